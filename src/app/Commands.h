@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct RunOptions {
+    bool headless = false;
+    bool quiet = false;
+    std::string dataDir;
+    std::optional<uint32_t> seed;
+    int frames = 600;
+};
+
+// `tiletrio json FILE`: 0 and the compact text, or 1 and the reader's error.
+int JsonCommand(const std::string& file);
+// `tiletrio data FILE`: 0 and one line per table, or 1 and the error that stops the load.
+int DataCommand(const std::string& file);
+// Starts the game; headless it runs start-up to its end and reports what was loaded.
+int RunGame(const RunOptions& options);

@@ -1,0 +1,200 @@
+#include "core/Client.h"
+
+#include "core/AsyncExt.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "events/EventModule.h"
+#include "events/SUtility.h"
+#include "storage/CacheFile.h"
+#include "tables/JsonLiteDB.h"
+#include "tables/UResources.h"
+
+#include <cxxabi.h>
+#include <filesystem>
+#include <typeinfo>
+
+namespace {
+
+std::string ModuleName(const BaseModule& module) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(module).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeid(module).name();
+    std::free(demangled);
+    return name;
+}
+
+// Keeps a save document that cannot be read beside the save file instead of overwriting it with the
+// next save: "SaveData.corrupt-<unix seconds>".
+void MoveCorruptSaveAside(const std::string& problem) {
+    namespace fs = std::filesystem;
+    const std::string path = CacheFile::RootDir() + Client::SAVE_FILE;
+    std::string aside = path + ".corrupt-" + std::to_string(TimeUtil::Timestamp());
+    for (int n = 1; fs::exists(aside); ++n)
+        aside = path + ".corrupt-" + std::to_string(TimeUtil::Timestamp()) + "-" + std::to_string(n);
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (ec)
+        Debug::LogError("Save file " + path + " is damaged (" + problem + ") and could not be moved aside: " +
+                        ec.message() + "; starting from an empty document");
+    else
+        Debug::LogError("Save file " + path + " is damaged (" + problem + "); kept as " + aside +
+                        ", starting from an empty document");
+}
+
+} // namespace
+
+Client* Client::Create() {
+    // Reading the configuration first: a build resource that cannot be read stops creation before
+    // any object exists.
+    auto config = std::make_unique<ClientConfig>(ClientConfig::Load());
+    if (Client* previous = Ins.Get()) Object::Destroy(previous->gameObject());
+    GameObject* go = GameObject::Create("Client");
+    Object::DontDestroyOnLoad(go);
+    Client* client = go->AddComponent<Client>();
+    client->Config = std::move(config);
+    Ins = client;
+    return client;
+}
+
+bool Client::IsInited() { return Ins && Ins->Inited; }
+
+Client::Client() = default;
+Client::~Client() = default;
+
+void Client::Awake() {}
+
+void Client::AddModules() {
+    if (modulesAdded) return;
+    modulesAdded = true;
+    Event = AddModule(std::make_unique<EventModule>());
+}
+
+void Client::Init(std::function<void(const std::optional<std::string>&)> onDone) {
+    Debug::Log("客户端开始初始化");
+    AddModules();
+    if (!Inited) StartCoroutine(StartUp(std::move(onDone)));
+}
+
+JObjectPtr Client::ReadSaveDocument() {
+    std::string text;
+    if (!CacheFile::Read(SAVE_FILE, text)) return JObject::New();
+    try {
+        JObjectPtr doc = JObject::Parse(text);
+        if (doc) return doc;
+        MoveCorruptSaveAside(text.empty() ? "the file is empty" : "the text is not a JSON object");
+    } catch (const JsonException& e) {
+        MoveCorruptSaveAside(e.what());
+    }
+    return JObject::New();
+}
+
+Routine Client::StartUp(std::function<void(const std::optional<std::string>&)> onDone) {
+    co_await NextFrame{};
+    exception.reset();
+
+    auto dataText = UResources::LoadText("Data");
+    if (!dataText) {
+        Debug::LogError("[客户端]初始化失败: the configuration database \"Data\" is missing");
+        co_return;
+    }
+    try {
+        JObjectPtr data = JObject::Parse(*dataText);
+        if (!data) throw JsonException("the text is not a JSON object");
+        db = std::make_unique<JsonLiteDB>();
+        db->Load(data);
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("[客户端]初始化失败: configuration database \"Data\": ") + e.what());
+        co_return;
+    }
+    JObjectPtr save = ReadSaveDocument();
+
+    // A module that throws ends start-up there: nothing after it starts and Inited stays false.
+    auto failed = std::make_shared<bool>(false);
+    AsyncExt::ForEachAsync(
+        modList,
+        [this, save, failed](std::unique_ptr<BaseModule>& module, std::function<void()> next) {
+            try {
+                module->Init(*db, save, std::move(next));
+            } catch (const std::exception& e) {
+                *failed = true;
+                Debug::LogError("[客户端]初始化失败: " + ModuleName(*module) + ".Init: " + e.what());
+            }
+        },
+        [this, onDone, failed]() {
+            if (*failed) return;
+            for (auto& module : modList) {
+                try {
+                    module->Ready();
+                } catch (const std::exception& e) {
+                    Debug::LogError("[客户端]初始化失败: " + ModuleName(*module) + ".Ready: " + e.what());
+                    return;
+                }
+            }
+            if (exception)
+                Debug::LogError(*exception);
+            else
+                Debug::Log("[客户端]初始化完成");
+            Ref<Client> self(this);
+            if (NeedsConsentForm && NeedsConsentForm() && ShowConsentForm) {
+                ShowConsentForm([self, onDone]() {
+                    if (self) self->Finish(onDone);
+                });
+            } else {
+                Finish(onDone);
+            }
+        });
+}
+
+void Client::Finish(const std::function<void(const std::optional<std::string>&)>& onDone) {
+    Inited = true;
+    if (onDone) onDone(exception);
+}
+
+JObjectPtr Client::BuildSaveDocument() const {
+    JObjectPtr doc = JObject::New();
+    for (const auto& module : modList) {
+        std::string key = module->ToJsonKey();
+        if (key.empty()) continue;
+        JObjectPtr value = module->ToJsonValue();
+        if (value) doc->Set(key, value);
+    }
+    return doc;
+}
+
+void Client::Save() {
+    if (!Inited) return;
+    SaveData();
+}
+
+void Client::SaveData() {
+    if (isSaving) {
+        Debug::LogError("IsSaving");
+        return;
+    }
+    isSaving = true;
+    struct Guard {
+        ~Guard() { isSaving = false; }
+    } guard;
+    try {
+        CacheFile::Save(SAVE_FILE, BuildSaveDocument()->ToString());
+    } catch (const std::exception& e) {
+        exception = e.what();
+        Debug::LogError(std::string("Saving failed: ") + e.what());
+    }
+}
+
+void Client::Destroy() {
+    for (auto& module : modList) module->Destroy();
+}
+
+void Client::RestartGame() {
+    for (int i = 0; i < SceneManager::sceneCount(); ++i) {
+        Scene* scene = SceneManager::GetSceneAt(i);
+        for (GameObject* root : scene->GetRootGameObjects()) Object::Destroy(root);
+    }
+    Destroy();
+    SceneManager::LoadScene("Menu");
+}
+
+void Client::OnApplicationPause(bool paused) {}

@@ -1,0 +1,112 @@
+#pragma once
+// The root of the running game: a behaviour on the persistent object "Client" that owns every module,
+// starts them one after another from the configuration database and the save document, and writes
+// the save document back when asked.
+#include "config/ClientConfig.h"
+#include "core/BaseModule.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class JsonLiteDB;
+class NativeModule;
+class EventModule;
+class AdsModule;
+class AnalytcsModule;
+class LoginModule;
+class LuckyTurnModule;
+class GameModule;
+class NotificationModule;
+class WordFilterModule;
+class PlayerModule;
+class LevelModule;
+class DailySignModule;
+class ItemModule;
+class BagModule;
+class WallPaperModule;
+class DailyChallengeModule;
+class ActivityModule;
+
+class Client : public MonoBehaviour {
+public:
+    static inline Ref<Client> Ins;
+    static inline bool isSaving = false;
+
+    // The file the save document lives in, under the data folder.
+    static constexpr const char* SAVE_FILE = "SaveData";
+
+    // Creates the persistent object "Client" with its configuration. Throws ConfigException when the
+    // build configuration cannot be read.
+    static Client* Create();
+    static bool IsInited();
+
+    Client();
+    ~Client() override;
+
+    // Starts the modules; `onDone` gets the error recorded by start-up, if any.
+    void Init(std::function<void(const std::optional<std::string>&)> onDone);
+    // Saves when start-up has completed.
+    void Save();
+    void SaveData();
+    void RestartGame();
+    void Destroy();
+
+    // Appends a module after those of AddModules; it takes part in start-up, saving and Destroy.
+    template <class T> T* AddModule(std::unique_ptr<T> module) {
+        T* raw = module.get();
+        modList.push_back(std::move(module));
+        return raw;
+    }
+
+    const std::vector<std::unique_ptr<BaseModule>>& Modules() const { return modList; }
+    const JsonLiteDB* Database() const { return db.get(); }
+    // Builds the save document without writing it.
+    JObjectPtr BuildSaveDocument() const;
+
+    bool Inited = false;
+    std::optional<std::string> exception;
+    std::unique_ptr<ClientConfig> Config;
+
+    NativeModule* Native = nullptr;
+    EventModule* Event = nullptr;
+    AdsModule* Ads = nullptr;
+    AnalytcsModule* Analytcs = nullptr;
+    LoginModule* Login = nullptr;
+    LuckyTurnModule* LuckyTurn = nullptr;
+    GameModule* Game = nullptr;
+    NotificationModule* Notification = nullptr;
+    WordFilterModule* WordFilter = nullptr;
+    PlayerModule* Player = nullptr;
+    LevelModule* Level = nullptr;
+    DailySignModule* Sign = nullptr;
+    ItemModule* Item = nullptr;
+    BagModule* Bag = nullptr;
+    WallPaperModule* WallPaper = nullptr;
+    DailyChallengeModule* DailyChallenge = nullptr;
+    ActivityModule* Activity = nullptr;
+
+    // Hooks the modules of the platform layer fill: whether the consent form must be shown at
+    // start-up, and showing it (the continuation runs when the player has answered).
+    static inline std::function<bool()> NeedsConsentForm;
+    static inline std::function<void(std::function<void()>)> ShowConsentForm;
+
+protected:
+    void Awake() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    void AddModules();
+    Routine StartUp(std::function<void(const std::optional<std::string>&)> onDone);
+    JObjectPtr ReadSaveDocument();
+    void Finish(const std::function<void(const std::optional<std::string>&)>& onDone);
+
+    std::vector<std::unique_ptr<BaseModule>> modList;
+    std::unique_ptr<JsonLiteDB> db;
+    bool modulesAdded = false;
+};

@@ -1,0 +1,96 @@
+#include "core/ModMenu.h"
+
+#include "core/Client.h"
+#include "engine/Debug.h"
+#include "events/SUtility.h"
+#include "storage/PlayerPrefsAES.h"
+#include "ui/Localization.h"
+
+namespace {
+// Languages the game ships texts for.
+constexpr LanguageEnum SHIPPED[] = {LanguageEnum::zh, LanguageEnum::zht, LanguageEnum::en, LanguageEnum::de,
+                                    LanguageEnum::es, LanguageEnum::fr,  LanguageEnum::ja, LanguageEnum::ko,
+                                    LanguageEnum::rBR, LanguageEnum::ru, LanguageEnum::th};
+} // namespace
+
+LanguageEnum ModMenu::ChooseLanguage() {
+    LanguageEnum lang = LanguageEnum::unkonwn;
+    if (auto stored = PlayerPrefsAES::TryGetString("lang")) {
+        if (auto parsed = ParseLanguage(*stored)) lang = *parsed;
+    }
+    if (lang != LanguageEnum::unkonwn) return lang;
+    LanguageEnum system = LanguageEnum::unkonwn;
+    try {
+        system = Localization::SystemLang();
+    } catch (const std::exception& e) {
+        Debug::LogError(e.what());
+    }
+    for (LanguageEnum shipped : SHIPPED)
+        if (system == shipped) return system;
+    return LanguageEnum::en;
+}
+
+void ModMenu::Awake() { Ins = this; }
+
+void ModMenu::Start() {
+    lang = ChooseLanguage();
+    Localization::Init(lang);
+
+    Client* client = nullptr;
+    try {
+        client = Client::Create();
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("[客户端]无法创建: ") + e.what());
+        return;
+    }
+    if (goLoading) goLoading->SetActive(true);
+    UpdateManager::Init(client->Config->VersionCode, false);
+
+    Ref<ModMenu> self(this);
+    client->Init([self](const std::optional<std::string>& error) {
+        if (self) self->OnStartupDone(error);
+    });
+}
+
+void ModMenu::OnStartupDone(const std::optional<std::string>&) {
+    if (goLoading) goLoading->SetActive(false);
+    CheckUpdateIfNeed();
+}
+
+void ModMenu::CheckUpdateIfNeed() {
+    if (TimeUtil::Timestamp() - passUpdateTime <= UPDATE_CHECK_INTERVAL) return;
+    Client* client = Client::Ins.Get();
+    if (!client) return;
+    JObjectPtr data = JObject::New();
+    data->Add("appId", client->Config->KelvoAppID);
+    data->Add("pkgType", std::string());
+    data->Add("udid", std::string());
+    UpdateManager::CheckUpdate(client->Config->CheckUpdateURL, data, this);
+}
+
+void ModMenu::OnApplicationPause(bool paused) {
+    if (!paused && passUpdateTime != 0 && Client::IsInited()) CheckUpdateIfNeed();
+}
+
+void ModMenu::OnPassUpdate() {
+    passUpdateTime = TimeUtil::Timestamp();
+    if (hasPatch == 1) hasPatch = 2;
+    if (hasPatch == 2) {
+        if (Client::Ins) Client::Ins->RestartGame();
+        hasPatch = 0;
+    }
+}
+
+void ModMenu::OnFindMainUpdate(const std::string&) { UpdateManager::GoToMainUpdate(); }
+
+void ModMenu::OnFindPatchUpdate(const std::string& info, int64_t size) {
+    Debug::Log("Find patch: " + info + ", " + std::to_string(size));
+    hasPatch = 1;
+    UpdateManager::GotoPatchUpdate();
+}
+
+void ModMenu::OnError(const std::string& error) { Debug::LogError("热更新出错: " + error); }
+
+void ModMenu::OnDestroy() {
+    if (Ins.Get() == this) Ins = nullptr;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The scene behaviour that drives time outside the modules: date timers on the local-time stamp,
+// repeating interval timers on real time (checked about once a second), one-shot delays on game time,
+// and the per-frame steps of the modules that have one.
+#include "engine/MonoBehaviour.h"
+#include "engine/Object.h"
+#include "events/Delegate.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct UpdateTimer {
+    float lastUpdateTime = 0; // real time of the last firing
+    std::vector<Action> func;
+};
+
+class Utility : public MonoBehaviour {
+public:
+    static inline Ref<Utility> Ins;
+
+    // After `delay` seconds of game time (scaled), call `action`. Dropped with the Utility object.
+    static void Delay(Action action, float delay);
+    // Fire `act` once the local-time stamp reaches `date`.
+    static void AddTimer(int64_t date, Action act);
+    static void RemoveTimer(int64_t date, Action act);
+    // Fire `act` every `time` seconds of real time, also while the game's time scale is 0.
+    static void AddUpdateTimer(float time, Action act);
+    static void RemoveUpdateTimer(float time, Action act);
+
+    std::map<int64_t, std::vector<Action>> listTimer;
+    std::map<float, UpdateTimer> listUpdateTimer;
+    float checkTime = 1;
+    float lastUpdateTimer = 0;
+
+    int PendingDelays() const { return static_cast<int>(delays.size()); }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    struct PendingDelay {
+        double due; // game time
+        Action action;
+    };
+
+    void RunDateTimers();
+    void RunUpdateTimers();
+    void RunDelays();
+
+    std::vector<PendingDelay> delays;
+    int delayHook = 0;
+};

@@ -1,0 +1,63 @@
+#include "ui/LanguageEnum.h"
+
+#include <charconv>
+
+namespace {
+struct LanguageRow {
+    LanguageEnum lang;
+    const char* name;
+    const char* culture;
+};
+
+constexpr LanguageRow LANGUAGES[] = {
+    {LanguageEnum::unkonwn, "unkonwn", "en-US"}, {LanguageEnum::zh, "zh", "zh-CN"},
+    {LanguageEnum::zht, "zht", "zh-TW"},         {LanguageEnum::en, "en", "en-US"},
+    {LanguageEnum::fr, "fr", "fr-FR"},           {LanguageEnum::vi, "vi", "fr-FR"},
+    {LanguageEnum::ja, "ja", "ja-JP"},           {LanguageEnum::ko, "ko", "ko-KR"},
+    {LanguageEnum::de, "de", "de-DE"},           {LanguageEnum::ru, "ru", "ru-RU"},
+    {LanguageEnum::rBR, "rBR", "pt-PT"},         {LanguageEnum::es, "es", "es-ES"},
+    {LanguageEnum::it, "it", "it-IT"},           {LanguageEnum::nl, "nl", "nl-NL"},
+    {LanguageEnum::th, "th", "en-US"},
+};
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+} // namespace
+
+const char* LanguageName(LanguageEnum lang) {
+    for (const auto& row : LANGUAGES)
+        if (row.lang == lang) return row.name;
+    return "unkonwn";
+}
+
+std::optional<LanguageEnum> ParseLanguage(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    for (const auto& row : LANGUAGES)
+        if (EqualsIgnoreCase(row.name, text)) return row.lang;
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
+        for (const auto& row : LANGUAGES)
+            if (static_cast<int>(row.lang) == value) return row.lang;
+    return std::nullopt;
+}
+
+const char* LanguageCulture(LanguageEnum lang) {
+    for (const auto& row : LANGUAGES)
+        if (row.lang == lang) return row.culture;
+    return "en-US";
+}
+
+std::string LanguageFolder(LanguageEnum lang) {
+    return lang == LanguageEnum::unkonwn ? std::string() : std::string(LanguageName(lang)) + "/";
+}
