@@ -11,27 +11,13 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 int64_t FloorMod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }
 } // namespace
 
-int64_t DaysFromCivil(int year, int month, int day) {
-    // Counts in 400-year eras starting on 1 March, where leap days fall at the end of the year.
-    int64_t y = static_cast<int64_t>(year) - (month <= 2);
-    const int64_t era = FloorDiv(y, 400);
-    const int64_t yoe = y - era * 400;
-    const int64_t mp = (month + 9) % 12;
-    const int64_t doy = (153 * mp + 2) / 5 + day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
+int64_t DaysFromCivil(int year, int month, int day) { return Clock::FromDateTime(year, month, day) / 86400; }
 
 void CivilFromDays(int64_t days, int& year, int& month, int& day) {
-    days += 719468;
-    const int64_t era = FloorDiv(days, 146097);
-    const int64_t doe = days - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2));
+    Clock::DateTime date = Clock::ToDateTime(days * 86400);
+    year = date.year;
+    month = date.month;
+    day = date.day;
 }
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond)
@@ -43,13 +29,9 @@ DateTime DateTime::Now() {
 }
 DateTime DateTime::UtcNow() { return FromMilliseconds(Clock::UnixMilliseconds()); }
 
-bool DateTime::IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool DateTime::IsLeapYear(int year) { return Clock::IsLeapYear(year); }
 
-int DateTime::DaysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 0;
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
-}
+int DateTime::DaysInMonth(int year, int month) { return Clock::DaysInMonth(year, month); }
 
 int DateTime::Year() const {
     int y, m, d;

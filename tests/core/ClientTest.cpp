@@ -5,6 +5,7 @@
 #include "events/Utility.h"
 #include "storage/PlayerPrefsAES.h"
 #include "support/ClientHarness.h"
+#include "engine/PlayerPrefs.h"
 #include "ui/Localization.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +143,7 @@ TEST_F(ClientTest, ADamagedSaveIsKeptAsideAndStartUpGoesOnFromAnEmptyDocument) {
         const char* text;
         const char* problem;
     } cases[] = {
-        {"{\"ModGame\":{\"coins\":12", "Invalid"},
+        {"{\"ModGame\":{\"coins\":12", "input string"},
         {"[1,2,3]", "not a JSON object"},
         {"", "empty"},
         {"\x01\x02garbage", "Invalid character"},

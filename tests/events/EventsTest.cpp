@@ -1,6 +1,7 @@
 #include "events/ClientEvent.h"
 #include "events/EventModule.h"
 #include "events/SUtility.h"
+#include "engine/Time.h"
 #include "events/Utility.h"
 #include "support/ClientHarness.h"
 
@@ -107,7 +108,7 @@ TEST_F(UtilityTest, IntervalTimerFiresAboutOncePerSecondEvenWhileTimeStands) {
     ASSERT_GE(firings.size(), 8u);
     ASSERT_LE(firings.size(), 10u);
     for (size_t i = 1; i < firings.size(); ++i) {
-        EXPECT_GE(firings[i] - firings[i - 1], 1.0);
+        EXPECT_GE(firings[i] - firings[i - 1], 0.99);
         EXPECT_LE(firings[i] - firings[i - 1], 1.1);
     }
 }

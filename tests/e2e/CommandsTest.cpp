@@ -1,0 +1,91 @@
+// The executable as a maintainer and a player start it.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+using namespace testing_support;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;
+};
+
+Result RunTiletrio(const std::string& args) {
+    Result r;
+    std::string command = std::string(TILETRIO_EXE) + " " + args + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(CommandsTest, JsonPrintsTheWritersTextOrTheReadersError) {
+    TempDir dir;
+    struct Case {
+        const char* input;
+        int code;
+        const char* output;
+    } cases[] = {
+        {"{'a': 1, /* note */ \"b\": [1, 2.0] // end\n}", 0, "{\"a\":1,\"b\":[1,2.0]}\n"},
+        {"[\"\xc3\xbc\"]", 0, "[\"\\u00FC\"]\n"},
+        {"[1,2,]", 1, "Invalid token"},
+        {"{\"a\" 1}", 1, "Invalid"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir.File("in.json"), c.input);
+        Result r = RunTiletrio("json " + dir.File("in.json"));
+        EXPECT_EQ(r.code, c.code) << c.input;
+        EXPECT_NE(r.out.find(c.output), std::string::npos) << c.input << " -> " << r.out;
+    }
+    EXPECT_EQ(RunTiletrio("json " + dir.File("missing.json")).code, 1);
+}
+
+TEST(CommandsTest, DeepNestingIsAnErrorNotACrash) {
+    TempDir dir;
+    WriteFile(dir.File("deep.json"), std::string(100000, '['));
+    Result r = RunTiletrio("json " + dir.File("deep.json"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.out.empty());
+}
+
+TEST(CommandsTest, DataListsTablesOrTheErrorThatStopsTheLoad) {
+    TempDir dir;
+    WriteFile(dir.File("db.json"), "{\"Item\":{\"Columns\":[\"ID\",\"ItemType\"],\"Values\":[[1,1],[2,3]]},"
+                                   "\"Floor\":{\"Columes\":[\"ID\"],\"Values\":[]}}");
+    Result ok = RunTiletrio("data " + dir.File("db.json"));
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_NE(ok.out.find("Item\t2 rows\t2 columns"), std::string::npos) << ok.out;
+    EXPECT_NE(ok.out.find("Floor\t0 rows\t1 columns"), std::string::npos) << ok.out;
+
+    WriteFile(dir.File("bad.json"), "{\"Item\":{\"Values\":[]}}");
+    Result bad = RunTiletrio("data " + dir.File("bad.json"));
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.out.find("Column not exists"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("Item"), std::string::npos) << bad.out;
+}
+
+TEST(CommandsTest, HeadlessStartUpReportsWhatItLoadedAndSaves) {
+    TempDir dir;
+    Result r = RunTiletrio("--headless --quiet --data-dir " + dir.path());
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Tiletrio started"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("configuration database"), std::string::npos) << r.out;
+    EXPECT_NE(ReadFile(dir.File("tiletrio.log")).find("[客户端]初始化完成"), std::string::npos);
+
+    // A damaged save does not stop the game.
+    WriteFile(dir.File("SaveData"), "{\"ModGame\":");
+    Result again = RunTiletrio("--headless --quiet --data-dir " + dir.path());
+    EXPECT_EQ(again.code, 0) << again.out;
+}
+
+} // namespace
