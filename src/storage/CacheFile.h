@@ -1,0 +1,35 @@
+#pragma once
+// Files of player data in the persistent data folder, above all the save document "SaveData".
+// Writes replace the file atomically: after a failed write or a crash the file holds the old
+// content or the new, never a torn or empty one. Main thread only.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace CacheFile {
+
+// The persistent data folder followed by "/", taken from the engine on first use and then fixed.
+const std::string& RootDir();
+// Points RootDir at `folder` (a trailing "/" is added when missing), for tests and tools that work
+// on a folder of their own.
+void SetRootDirForTests(std::string folder);
+
+// Writes `content` to RootDir() + file, creating its folder when missing. False, logged with the
+// file and the reason, when the folder or the file cannot be written; the old file is then intact.
+bool Save(const std::string& file, std::string_view content);
+
+// The whole text of RootDir() + file. `content` is cleared first. False for a missing file (not
+// logged) and for one that cannot be read (logged).
+bool Read(const std::string& file, std::string& content);
+std::optional<std::string> Read(const std::string& file);
+
+struct FileInfo {
+    bool exists = false;
+    bool isFile = false;           // a regular file (not a folder)
+    std::uint64_t size = 0;        // bytes; 0 unless isFile
+    std::int64_t modifiedUnix = 0; // last modification, Unix seconds; 0 when absent
+};
+FileInfo GetFileInfo(const std::string& file);
+
+} // namespace CacheFile
