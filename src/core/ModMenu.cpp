@@ -4,6 +4,7 @@
 #include "engine/Debug.h"
 #include "events/SUtility.h"
 #include "storage/PlayerPrefsAES.h"
+#include "ui/LocalizedUtil.h"
 #include "ui/Localization.h"
 
 namespace {
@@ -35,6 +36,7 @@ void ModMenu::Awake() { Ins = this; }
 void ModMenu::Start() {
     lang = ChooseLanguage();
     Localization::Init(lang);
+    LocalizedUtil::LoadTextTables();
 
     Client* client = nullptr;
     try {
@@ -92,5 +94,6 @@ void ModMenu::OnFindPatchUpdate(const std::string& info, int64_t size) {
 void ModMenu::OnError(const std::string& error) { Debug::LogError("热更新出错: " + error); }
 
 void ModMenu::OnDestroy() {
+    LocalizedDict::Ins().UnLoad();
     if (Ins.Get() == this) Ins = nullptr;
 }

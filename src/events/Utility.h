@@ -7,6 +7,8 @@
 #include "events/Delegate.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -27,6 +29,13 @@ public:
     // Fire `act` every `time` seconds of real time, also while the game's time scale is 0.
     static void AddUpdateTimer(float time, Action act);
     static void RemoveUpdateTimer(float time, Action act);
+
+    // A rewarded video; the reward is granted in `finishCb`, called only when the video was watched
+    // to the end. `startCb` runs when the video starts.
+    static void Ads_ShowVideo(std::function<void()> finishCb, const std::string& placement = "",
+                              std::function<void()> startCb = nullptr);
+    // The client exists and a rewarded video is ready.
+    static bool IsAdsReady();
 
     std::map<int64_t, std::vector<Action>> listTimer;
     std::map<float, UpdateTimer> listUpdateTimer;

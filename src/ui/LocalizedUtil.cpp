@@ -1,0 +1,97 @@
+#include "ui/LocalizedUtil.h"
+
+#include "engine/Debug.h"
+#include "json/JToken.h"
+#include "tables/UResources.h"
+#include "ui/Localization.h"
+#include "ui/StringFormat.h"
+
+namespace LResources {
+
+std::optional<std::string> Resolve(std::string_view path) {
+    const std::string candidates[] = {Localization::CurrentPath() + std::string(path), "en/" + std::string(path),
+                                      std::string(path)};
+    for (const auto& candidate : candidates)
+        if (UResources::FindFile(candidate, {".txt", ".json", ".bytes"})) return candidate;
+    return std::nullopt;
+}
+
+std::optional<std::string> LoadText(std::string_view path) {
+    auto resolved = Resolve(path);
+    if (!resolved) return std::nullopt;
+    return UResources::LoadText(*resolved);
+}
+
+} // namespace LResources
+
+LocalizedDict& LocalizedDict::Ins() {
+    static LocalizedDict dict;
+    return dict;
+}
+
+void LocalizedDict::Load(std::string_view path) {
+    auto text = LResources::LoadText(path);
+    if (!text) {
+        Debug::LogError("没有找到当前语言对应的资源" + std::string(path));
+        return;
+    }
+    JObjectPtr table;
+    try {
+        table = JObject::Parse(*text);
+    } catch (const JsonException& e) {
+        Debug::LogError("Text table " + std::string(path) + " does not parse: " + e.what());
+        return;
+    }
+    if (!table) {
+        Debug::LogError("Text table " + std::string(path) + " is not a JSON object");
+        return;
+    }
+    for (const auto& member : *table) {
+        const std::string value = member.value->OptString();
+        auto [it, inserted] = texts.try_emplace(member.key, value);
+        if (!inserted) {
+            Debug::LogError("发现重复的key" + member.key + ",将替换该key对应的值");
+            it->second = value;
+        }
+    }
+}
+
+void LocalizedDict::UnLoad() { texts.clear(); }
+
+bool LocalizedDict::Has(std::string_view key) const { return texts.count(std::string(key)) > 0; }
+
+std::string LocalizedDict::Localized(std::string_view key, const std::vector<std::any>& args) {
+    auto it = texts.find(std::string(key));
+    if (it == texts.end() || it->second.empty()) {
+        Debug::LogError("没有找到相应的本地化字符串:" + std::string(key));
+        return std::string(key);
+    }
+    std::string text = args.empty() ? it->second : StringFormat(it->second, args);
+    return LocalizedUtil::RecoverNewLine(text);
+}
+
+namespace LocalizedUtil {
+
+std::string T(std::string_view key) { return LocalizedDict::Ins().Localized(key); }
+
+std::string ToLocalized(std::string_view key) { return T(key); }
+
+std::string RecoverNewLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, "$$$") == 0) {
+            out += "\r\n";
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void LoadTextTables() {
+    for (const char* table : {"VornText", "ScriptText", "UITemplateText"}) LocalizedDict::Ins().Load(table);
+}
+
+} // namespace LocalizedUtil
