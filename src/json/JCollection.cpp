@@ -1,0 +1,411 @@
+// JObject and JArray: storage, key index, indexers, deep copy and merge.
+#include "json/JToken.h"
+
+#include "json/JsonWriter.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// Up to this many members a linear scan beats hashing; past it the object builds its key index.
+constexpr std::size_t LINEAR_LIMIT = 8;
+
+// Keys are short, so an inline multiply-mix over 8-byte words beats a general byte hash here.
+inline std::size_t HashKey(std::string_view key) {
+    constexpr std::uint64_t MUL = 0x9E3779B97F4A7C15ull;
+    const char* p = key.data();
+    std::size_t size = key.size();
+    std::uint64_t h = size * MUL;
+    while (size >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * MUL;
+        h ^= h >> 29;
+        p += 8;
+        size -= 8;
+    }
+    if (size > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, size);
+        h = (h ^ word) * MUL;
+        h ^= h >> 29;
+    }
+    h *= MUL;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+inline bool SameKey(const std::string& a, std::string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
+}
+
+[[noreturn]] void ThrowTooDeep() {
+    throw JsonException("JSON nesting deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels");
+}
+
+bool IsCollection(const JToken* node) { return node->Kind() == JKind::Object || node->Kind() == JKind::Array; }
+
+} // namespace
+
+// Open addressing over member positions (position + 1; 0 marks an empty slot). Members are never
+// removed, so the table only grows.
+struct JObject::KeyIndex {
+    std::vector<std::uint32_t> slots;
+    std::size_t mask = 0;
+
+    void Rebuild(const std::vector<JMember>& members) {
+        std::size_t capacity = 32;
+        while (capacity < members.size() * 2 + 2) capacity *= 2;
+        slots.assign(capacity, 0);
+        mask = capacity - 1;
+        for (std::size_t i = 0; i < members.size(); ++i) Place(members[i].key, i);
+    }
+    void Place(std::string_view key, std::size_t position) {
+        std::size_t slot = HashKey(key) & mask;
+        while (slots[slot] != 0) slot = (slot + 1) & mask;
+        slots[slot] = static_cast<std::uint32_t>(position + 1);
+    }
+    void Added(const std::vector<JMember>& members) {
+        if (members.size() * 2 + 2 > slots.size())
+            Rebuild(members);
+        else
+            Place(members.back().key, members.size() - 1);
+    }
+    int Find(const std::vector<JMember>& members, std::string_view key) const {
+        std::size_t slot = HashKey(key) & mask;
+        while (std::uint32_t entry = slots[slot]) {
+            if (SameKey(members[entry - 1].key, key)) return static_cast<int>(entry - 1);
+            slot = (slot + 1) & mask;
+        }
+        return -1;
+    }
+};
+
+// ---- JObject ----
+
+JObjectPtr JObject::New() { return JObjectPtr(new JObject()); }
+
+JObject::~JObject() { delete index; }
+
+int JObject::Find(std::string_view name) const {
+    if (!index) {
+        if (members.size() <= LINEAR_LIMIT) {
+            for (std::size_t i = 0; i < members.size(); ++i)
+                if (SameKey(members[i].key, name)) return static_cast<int>(i);
+            return -1;
+        }
+        index = new KeyIndex();
+        index->Rebuild(members);
+    }
+    return index->Find(members, name);
+}
+
+void JObject::Append(std::string_view name, JTokenPtr node) {
+    members.push_back(JMember{std::string(name), std::move(node)});
+    if (index) index->Added(members);
+}
+
+JToken* JObject::Store(std::string_view name, JTokenPtr node) {
+    JToken* stored = node.Get();
+    int position = Find(name);
+    if (position >= 0)
+        members[static_cast<std::size_t>(position)].value = std::move(node);
+    else
+        Append(name, std::move(node));
+    return stored;
+}
+
+void JObject::AdoptParsed(JMember* first, std::size_t count) {
+    members.reserve(members.size() + count);
+    if (members.size() + count <= LINEAR_LIMIT && !index) {
+        for (std::size_t i = 0; i < count; ++i) {
+            JMember& member = first[i];
+            std::size_t j = 0;
+            while (j < members.size() && !SameKey(members[j].key, member.key)) ++j;
+            if (j < members.size())
+                members[j].value = std::move(member.value);
+            else
+                members.push_back(std::move(member));
+        }
+        return;
+    }
+    if (!index) index = new KeyIndex();
+    // Size the table for the final count once, then place each key while checking for repeats.
+    std::size_t capacity = 32;
+    while (capacity < (members.size() + count) * 2 + 2) capacity *= 2;
+    if (index->slots.size() < capacity) {
+        index->slots.assign(capacity, 0);
+        index->mask = capacity - 1;
+        for (std::size_t i = 0; i < members.size(); ++i) index->Place(members[i].key, i);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        JMember& member = first[i];
+        std::size_t slot = HashKey(member.key) & index->mask;
+        std::uint32_t entry;
+        while ((entry = index->slots[slot]) != 0 && !SameKey(members[entry - 1].key, member.key))
+            slot = (slot + 1) & index->mask;
+        if (entry != 0) {
+            members[entry - 1].value = std::move(member.value);
+        } else {
+            index->slots[slot] = static_cast<std::uint32_t>(members.size() + 1);
+            members.push_back(std::move(member));
+        }
+    }
+}
+
+JToken* JObject::TryGet(std::string_view name) const {
+    int position = Find(name);
+    return position >= 0 ? members[static_cast<std::size_t>(position)].value.Get() : nullptr;
+}
+
+JTokenPtr JObject::Get(std::string_view name) const {
+    int position = Find(name);
+    if (position >= 0) return members[static_cast<std::size_t>(position)].value;
+    return JNone::New(name);
+}
+
+void JObject::Set(std::string_view name, JTokenPtr node) {
+    if (!node) node = JNull::New();
+    node->SetName(name);
+    Store(name, std::move(node));
+}
+
+JTokenPtr JObject::Get(int index) const {
+    char buffer[16];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, index);
+    return Get(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+}
+
+void JObject::Set(int index, JTokenPtr node) {
+    char buffer[16];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, index);
+    Set(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)), std::move(node));
+}
+
+JObjectPtr JObject::AsObject() const { return JObjectPtr(const_cast<JObject*>(this)); }
+JObjectPtr JObject::GetObject() const { return JObjectPtr(const_cast<JObject*>(this)); }
+JObjectPtr JObject::OptObject(JObjectPtr) const { return JObjectPtr(const_cast<JObject*>(this)); }
+void JObject::Write(JsonWriter& writer) const { writer.Write(static_cast<const JToken&>(*this)); }
+
+// ---- JArray ----
+
+JArrayPtr JArray::New() { return JArrayPtr(new JArray()); }
+
+void JArray::CheckIndex(int index) const {
+    if (index < 0 || index >= Count()) throw JIndexOutOfRangeException(index, Count(), Name());
+}
+
+int JArray::ParseIndex(std::string_view name, std::string_view operation) const {
+    std::string_view text = name;
+    while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r')))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r')))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int index = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) ThrowInvalid(operation);
+    return index;
+}
+
+JTokenPtr JArray::Get(std::string_view name) const { return Get(ParseIndex(name, "Get[string]")); }
+void JArray::Set(std::string_view name, JTokenPtr node) { Set(ParseIndex(name, "Set[string]"), std::move(node)); }
+
+JTokenPtr JArray::Get(int index) const {
+    CheckIndex(index);
+    return items[static_cast<std::size_t>(index)];
+}
+
+void JArray::Set(int index, JTokenPtr node) {
+    CheckIndex(index);
+    items[static_cast<std::size_t>(index)] = node ? std::move(node) : JTokenPtr(JNull::New());
+}
+
+void JArray::Add(JTokenPtr node) { items.push_back(node ? std::move(node) : JTokenPtr(JNull::New())); }
+
+void JArray::Insert(int index, JTokenPtr node) {
+    if (index < 0 || index > Count()) throw JIndexOutOfRangeException(index, Count(), Name());
+    items.insert(items.begin() + index, node ? std::move(node) : JTokenPtr(JNull::New()));
+}
+
+int JArray::IndexOf(const JTokenPtr& node) const {
+    if (!node) return -1;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i]->Equals(*node)) return static_cast<int>(i);
+    return -1;
+}
+
+bool JArray::Remove(const JTokenPtr& node) {
+    int position = IndexOf(node);
+    if (position < 0) return false;
+    items.erase(items.begin() + position);
+    return true;
+}
+
+void JArray::RemoveAt(int index) {
+    CheckIndex(index);
+    items.erase(items.begin() + index);
+}
+
+void JArray::CopyTo(std::vector<JTokenPtr>& array, int index) const {
+    if (index < 0) throw JIndexOutOfRangeException(index, Count(), Name());
+    std::size_t start = static_cast<std::size_t>(index);
+    if (array.size() < start + items.size()) array.resize(start + items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) array[start + i] = items[i];
+}
+
+JArrayPtr JArray::AsArray() const { return JArrayPtr(const_cast<JArray*>(this)); }
+JArrayPtr JArray::GetArray() const { return JArrayPtr(const_cast<JArray*>(this)); }
+JArrayPtr JArray::OptArray(JArrayPtr) const { return JArrayPtr(const_cast<JArray*>(this)); }
+void JArray::Write(JsonWriter& writer) const { writer.Write(static_cast<const JToken&>(*this)); }
+
+// ---- deep copy ----
+
+namespace {
+
+JTokenPtr EmptyLike(const JToken& node) {
+    JTokenPtr copy;
+    if (node.Kind() == JKind::Object)
+        copy = JObject::New();
+    else
+        copy = JArray::New();
+    copy->SetName(node.Name());
+    return copy;
+}
+
+} // namespace
+
+// Collections are copied with an explicit stack, so a deep tree cannot exhaust the call stack.
+static JTokenPtr CopyTree(const JToken& root) {
+    struct Item {
+        const JToken* source;
+        JToken* target;
+        std::size_t next;
+    };
+    JTokenPtr result = EmptyLike(root);
+    std::vector<Item> items;
+    items.push_back({&root, result.Get(), 0});
+    while (!items.empty()) {
+        Item& top = items.back();
+        const JToken* child;
+        std::string_view key;
+        if (top.source->Kind() == JKind::Object) {
+            const auto& members = static_cast<const JObject*>(top.source)->Members();
+            if (top.next == members.size()) {
+                items.pop_back();
+                continue;
+            }
+            const JMember& member = members[top.next++];
+            child = member.value.Get();
+            key = member.key;
+        } else {
+            const auto& elements = static_cast<const JArray*>(top.source)->Items();
+            if (top.next == elements.size()) {
+                items.pop_back();
+                continue;
+            }
+            child = elements[top.next++].Get();
+        }
+        JTokenPtr copy;
+        bool nested = IsCollection(child);
+        if (nested) {
+            if (items.size() >= static_cast<std::size_t>(JSON_MAX_DEPTH)) ThrowTooDeep();
+            copy = EmptyLike(*child);
+        } else {
+            copy = child->Copy();
+        }
+        JToken* target = copy.Get();
+        JToken* parent = top.target;
+        if (parent->Kind() == JKind::Object) {
+            static_cast<JObject*>(parent)->Set(key, std::move(copy));
+        } else {
+            static_cast<JArray*>(parent)->Add(std::move(copy));
+        }
+        if (nested) items.push_back({child, target, 0});
+    }
+    return result;
+}
+
+JTokenPtr JObject::Copy() const { return CopyTree(*this); }
+JTokenPtr JArray::Copy() const { return CopyTree(*this); }
+
+// ---- merge ----
+//
+// The recursion of the merge rules runs on an explicit stack in the same order as a recursive walk.
+// Frames hold shares of their nodes, so replacing a member cannot free a node still being merged.
+
+namespace {
+
+struct MergeFrame {
+    JTokenPtr target;
+    JTokenPtr source;
+    std::size_t next;
+};
+
+void RunMerge(std::vector<MergeFrame>& frames) {
+    auto push = [&](const JTokenPtr& target, const JTokenPtr& source) {
+        if (target.Get() == source.Get()) return; // merging a node into itself changes nothing
+        if (frames.size() >= static_cast<std::size_t>(JSON_MAX_DEPTH)) ThrowTooDeep();
+        frames.push_back({target, source, 0});
+    };
+    while (!frames.empty()) {
+        MergeFrame& top = frames.back();
+        if (top.target->Kind() == JKind::Object) {
+            auto* target = static_cast<JObject*>(top.target.Get());
+            const auto& members = static_cast<const JObject*>(top.source.Get())->Members();
+            if (top.next >= members.size()) {
+                frames.pop_back();
+                continue;
+            }
+            JMember member = members[top.next++];
+            JToken* existing = target->TryGet(member.key);
+            JKind kind = member.value->Kind();
+            if (existing && existing->Kind() == kind && (kind == JKind::Object || kind == JKind::Array)) {
+                push(JTokenPtr(existing), member.value);
+            } else {
+                target->Set(member.key, member.value->Copy());
+            }
+        } else {
+            auto* target = static_cast<JArray*>(top.target.Get());
+            const auto& elements = static_cast<const JArray*>(top.source.Get())->Items();
+            if (top.next >= elements.size()) {
+                frames.pop_back();
+                continue;
+            }
+            std::size_t i = top.next++;
+            JTokenPtr element = elements[i];
+            if (i < target->Items().size()) {
+                JTokenPtr existing = target->Items()[i];
+                JKind kind = element->Kind();
+                if (existing->Kind() == kind && (kind == JKind::Object || kind == JKind::Array))
+                    push(existing, element);
+                else
+                    target->Set(static_cast<int>(i), element->Copy());
+            } else {
+                target->Add(element->Copy());
+            }
+        }
+    }
+}
+
+} // namespace
+
+JObjectPtr JObject::Merge(const JObjectPtr& other) {
+    JObjectPtr self(this);
+    if (other && other.Get() != this) {
+        std::vector<MergeFrame> frames;
+        frames.push_back({self, other, 0});
+        RunMerge(frames);
+    }
+    return self;
+}
+
+JArrayPtr JArray::Merge(const JArrayPtr& other) {
+    JArrayPtr self(this);
+    if (other && other.Get() != this) {
+        std::vector<MergeFrame> frames;
+        frames.push_back({self, other, 0});
+        RunMerge(frames);
+    }
+    return self;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Node memory (internal to the JSON model).
+//
+// Documents are trees of many small nodes that are built and freed together, so nodes come from
+// per-thread free lists of 8-byte size classes carved out of 64 KiB chunks. Chunks are never handed
+// back: the memory of a freed document is reused by the next one (the pool keeps its peak size).
+// A node freed on another thread than the one that made it simply joins that thread's lists.
+// Building with JSON_NO_POOL uses the global heap instead (so the address sanitizer sees every node).
+#include <cstddef>
+#include <new>
+
+namespace jpool {
+
+inline constexpr std::size_t GRAIN = 8;
+inline constexpr std::size_t MAX_POOLED = 128;
+inline constexpr std::size_t CLASS_COUNT = MAX_POOLED / GRAIN;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct ThreadPool {
+    FreeBlock* heads[CLASS_COUNT];
+    char* bump;
+    char* bumpEnd;
+};
+
+extern thread_local ThreadPool threadPool;
+
+// Takes a fresh chunk and returns its first `bytes`.
+void* CarveSlow(ThreadPool& pool, std::size_t bytes);
+
+inline void* Allocate(std::size_t size) {
+#ifdef JSON_NO_POOL
+    return ::operator new(size);
+#else
+    if (size > MAX_POOLED) return ::operator new(size);
+    std::size_t cls = (size + GRAIN - 1) / GRAIN - 1;
+    ThreadPool& pool = threadPool;
+    if (FreeBlock* block = pool.heads[cls]) {
+        pool.heads[cls] = block->next;
+        return block;
+    }
+    std::size_t bytes = (cls + 1) * GRAIN;
+    if (static_cast<std::size_t>(pool.bumpEnd - pool.bump) >= bytes) {
+        void* block = pool.bump;
+        pool.bump += bytes;
+        return block;
+    }
+    return CarveSlow(pool, bytes);
+#endif
+}
+
+inline void Free(void* block, std::size_t size) noexcept {
+#ifdef JSON_NO_POOL
+    ::operator delete(block, size);
+#else
+    if (!block) return;
+    if (size > MAX_POOLED) {
+        ::operator delete(block, size);
+        return;
+    }
+    std::size_t cls = (size + GRAIN - 1) / GRAIN - 1;
+    ThreadPool& pool = threadPool;
+    FreeBlock* free = static_cast<FreeBlock*>(block);
+    free->next = pool.heads[cls];
+    pool.heads[cls] = free;
+#endif
+}
+
+// Constructs a node in pool memory; it is freed by `delete` (JToken's operator delete) as usual.
+template <class T, class... Args> T* Make(Args&&... args) {
+    void* block = Allocate(sizeof(T));
+    try {
+        return ::new (block) T(static_cast<Args&&>(args)...);
+    } catch (...) {
+        Free(block, sizeof(T));
+        throw;
+    }
+}
+
+} // namespace jpool

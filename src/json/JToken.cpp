@@ -1,0 +1,301 @@
+// Base rules of the accessors, errors, conversions into nodes, node allocation and release.
+#include "json/JToken.h"
+
+#include "json/JPool.h"
+#include "json/JsonWriter.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+// ---- errors ----
+
+const char* JTypeName(JType type) {
+    switch (type) {
+    case JType::None:
+        return "None";
+    case JType::Null:
+        return "Null";
+    case JType::Bool:
+        return "Bool";
+    case JType::Number:
+        return "Number";
+    case JType::String:
+        return "String";
+    case JType::Object:
+        return "Object";
+    case JType::Array:
+        return "Array";
+    }
+    return "None";
+}
+
+namespace {
+
+std::string InvalidTypeMessage(std::string_view operation, JType type, std::string_view name) {
+    std::string text = "Try to do ";
+    text.append(operation);
+    text += "() on ";
+    text += JTypeName(type);
+    text += " token! (name=\"";
+    text.append(name);
+    text += "\")";
+    return text;
+}
+
+std::string IndexMessage(int index, int count, std::string_view name) {
+    std::string text = "Index " + std::to_string(index) + " out of array range! (count=" + std::to_string(count) +
+                       ",name=\"";
+    text.append(name);
+    text += "\")";
+    return text;
+}
+
+} // namespace
+
+JInvalidTypeException::JInvalidTypeException(std::string_view operation, JType type, std::string_view name)
+    : JsonException(InvalidTypeMessage(operation, type, name)) {}
+
+JIndexOutOfRangeException::JIndexOutOfRangeException(int index, int count, std::string_view name)
+    : JsonException(IndexMessage(index, count, name)) {}
+
+void JThrowMissingNode(std::string_view operation) {
+    std::string text = "Try to do ";
+    text.append(operation);
+    text += "() on a missing node!";
+    throw JInvalidTypeException(text);
+}
+
+void JToken::ThrowInvalid(std::string_view operation) const {
+    throw JInvalidTypeException(operation, Type(), Name());
+}
+
+// ---- culture ----
+
+namespace {
+JCulture& CurrentCulture() {
+    static JCulture culture;
+    return culture;
+}
+} // namespace
+
+void SetJsonCulture(JCulture culture) { CurrentCulture() = std::move(culture); }
+const JCulture& GetJsonCulture() { return CurrentCulture(); }
+
+// ---- names ----
+
+constinit const std::string JToken::EMPTY_NAME;
+
+JToken::~JToken() {
+    if (name) {
+        name->~basic_string();
+        jpool::Free(name, sizeof(std::string));
+    }
+}
+
+void JToken::SetName(std::string_view value) {
+    if (name) {
+        name->assign(value.data(), value.size());
+    } else if (!value.empty()) {
+        name = jpool::Make<std::string>(value);
+    }
+}
+
+// ---- base rules ----
+
+JTokenPtr JToken::Get(std::string_view) const { ThrowInvalid("Get[string]"); }
+void JToken::Set(std::string_view, JTokenPtr) { ThrowInvalid("Set[string]"); }
+JTokenPtr JToken::Get(int) const { ThrowInvalid("Get[int]"); }
+void JToken::Set(int, JTokenPtr) { ThrowInvalid("Set[int]"); }
+int JToken::Count() const { ThrowInvalid("Count"); }
+
+bool JToken::AsBool() const { ThrowInvalid("AsBool"); }
+std::int32_t JToken::AsInt() const { ThrowInvalid("AsInt"); }
+std::int64_t JToken::AsLong() const { ThrowInvalid("AsLong"); }
+float JToken::AsFloat() const { ThrowInvalid("AsFloat"); }
+double JToken::AsDouble() const { ThrowInvalid("AsDouble"); }
+const std::string& JToken::AsString() const { ThrowInvalid("AsString"); }
+JArrayPtr JToken::AsArray() const { ThrowInvalid("AsArray"); }
+JObjectPtr JToken::AsObject() const { ThrowInvalid("AsObject"); }
+
+const std::string* JToken::GetString() const { return nullptr; }
+JArrayPtr JToken::GetArray() const { return nullptr; }
+JObjectPtr JToken::GetObject() const { return nullptr; }
+
+bool JToken::OptBool(bool def) const { return def; }
+std::int32_t JToken::OptInt(std::int32_t def) const { return def; }
+std::int64_t JToken::OptLong(std::int64_t def) const { return def; }
+float JToken::OptFloat(float def) const { return def; }
+double JToken::OptDouble(double def) const { return def; }
+std::string JToken::OptString(std::string def) const { return def; }
+JArrayPtr JToken::OptArray(JArrayPtr def) const { return def; }
+JObjectPtr JToken::OptObject(JObjectPtr def) const { return def; }
+
+JArrayPtr JToken::OptArray() const {
+    JArrayPtr array = OptArray(nullptr);
+    return array ? array : JArray::New();
+}
+
+JObjectPtr JToken::OptObject() const {
+    JObjectPtr object = OptObject(nullptr);
+    return object ? object : JObject::New();
+}
+
+std::string JToken::ToString() const {
+    JsonWriter writer;
+    writer.Write(*this);
+    return writer.TakeText();
+}
+
+bool JToken::Equals(const JToken& other) const {
+    if (this == &other) return true;
+    return kind == other.kind && (kind == JKind::Null || kind == JKind::None);
+}
+
+bool JEquals(const JToken* a, const JToken* b) {
+    if (!a || !b) return a == b;
+    return a->Equals(*b);
+}
+
+// ---- conversions into nodes ----
+
+JTokenPtr JToken::Create(std::nullptr_t) { return JNull::New(); }
+JTokenPtr JToken::Create(const JTokenPtr& node) { return node ? node : JTokenPtr(JNull::New()); }
+JTokenPtr JToken::Create(std::string_view text) { return JString::New(text); }
+JTokenPtr JToken::Create(const char* text) {
+    if (!text) return JNull::New();
+    return JString::New(std::string_view(text));
+}
+
+// ---- JNull and JNone ----
+
+JNullPtr JNull::New() { return JNullPtr(new JNull()); }
+JTokenPtr JNull::Copy() const {
+    JNullPtr copy = New();
+    copy->SetName(Name());
+    return copy;
+}
+
+JNonePtr JNone::New(std::string_view name) {
+    JNonePtr node(new JNone());
+    node->SetName(name);
+    return node;
+}
+JTokenPtr JNone::Copy() const { return New(Name()); }
+
+// ---- allocation ----
+
+namespace jpool {
+
+thread_local ThreadPool threadPool{};
+
+namespace {
+
+constexpr std::size_t CHUNK_SIZE = 64 * 1024;
+
+// Keeps every chunk reachable for the life of the process (leak checkers see them as owned).
+struct ChunkRegistry {
+    std::mutex mutex;
+    std::vector<void*> chunks;
+};
+
+ChunkRegistry& Registry() {
+    static ChunkRegistry* registry = new ChunkRegistry();
+    return *registry;
+}
+
+} // namespace
+
+void* CarveSlow(ThreadPool& pool, std::size_t bytes) {
+    void* chunk = std::malloc(CHUNK_SIZE);
+    if (!chunk) throw std::bad_alloc();
+    {
+        ChunkRegistry& registry = Registry();
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        registry.chunks.push_back(chunk);
+    }
+    pool.bump = static_cast<char*>(chunk) + bytes;
+    pool.bumpEnd = static_cast<char*>(chunk) + CHUNK_SIZE;
+    return chunk;
+}
+
+} // namespace jpool
+
+void* JToken::operator new(std::size_t size) { return jpool::Allocate(size); }
+void JToken::operator delete(void* block, std::size_t size) noexcept { jpool::Free(block, size); }
+
+namespace {
+
+// Frees a scalar. Numbers, booleans and null without a name own nothing besides their block, so
+// their block goes straight back to the pool.
+void DestroyScalar(JToken* node) noexcept {
+    if (node->Name().empty()) {
+        switch (node->Kind()) {
+        case JKind::Int:
+            jpool::Free(node, sizeof(JInt));
+            return;
+        case JKind::Float:
+            jpool::Free(node, sizeof(JFloat));
+            return;
+        case JKind::Long:
+            jpool::Free(node, sizeof(JLong));
+            return;
+        case JKind::Double:
+            jpool::Free(node, sizeof(JDouble));
+            return;
+        case JKind::Bool:
+            jpool::Free(node, sizeof(JBool));
+            return;
+        default:
+            break;
+        }
+    }
+    delete node;
+}
+
+} // namespace
+
+// Frees a node whose count reached zero. Children are released through an explicit stack, so freeing
+// a tree of any depth uses constant call stack. Nodes are freed in exactly the reverse of document
+// order (last child first, a collection after its children): the reader allocates in document order,
+// so the pool's free lists hand the same blocks back in the same order to the next document read.
+void JToken::Destroy(JToken* node) noexcept {
+    if (node->kind != JKind::Object && node->kind != JKind::Array) {
+        DestroyScalar(node);
+        return;
+    }
+    struct Frame {
+        JToken* node;
+        std::size_t remaining; // children not yet released, counted from the end
+    };
+    thread_local std::vector<Frame> frames;
+    thread_local bool draining = false;
+    auto childCount = [](JToken* collection) {
+        return collection->kind == JKind::Object ? static_cast<JObject*>(collection)->members.size()
+                                                 : static_cast<JArray*>(collection)->items.size();
+    };
+    frames.push_back({node, childCount(node)});
+    if (draining) return; // an outer Destroy on this thread is running the stack
+    draining = true;
+    while (!frames.empty()) {
+        Frame& top = frames.back();
+        JToken* current = top.node;
+        bool descended = false;
+        while (top.remaining > 0) {
+            std::size_t i = --top.remaining;
+            JToken* child = current->kind == JKind::Object ? static_cast<JObject*>(current)->members[i].value.Detach()
+                                                            : static_cast<JArray*>(current)->items[i].Detach();
+            if (!child || --child->refCount != 0) continue;
+            if (child->kind == JKind::Object || child->kind == JKind::Array) {
+                frames.push_back({child, childCount(child)});
+                descended = true;
+                break;
+            }
+            DestroyScalar(child);
+        }
+        if (descended) continue;
+        frames.pop_back();
+        delete current;
+    }
+    draining = false;
+}

@@ -1,0 +1,508 @@
+// The reader: standard JSON plus comments (// and /* */), single-quoted strings and the escape \'.
+//
+// Errors (all JsonException):
+//   "Invalid character '{c}' in input string"   a character no token can start or continue with;
+//   "Invalid token '{t}' in input string"       a well-formed token in the wrong place;
+//   "Unexpected end of input string"            the text ends inside a value, string or comment;
+//   "JSON nesting deeper than 1000 levels"      more open brackets than JSON_MAX_DEPTH.
+// Only the first value is read; whatever follows it is ignored. Nesting is tracked on an explicit
+// stack, so no input can exhaust the call stack.
+#include "json/JToken.h"
+
+#include "json/JPool.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <type_traits>
+
+namespace {
+
+struct SpaceTable {
+    bool space[256];
+    constexpr SpaceTable() : space() {
+        space[static_cast<unsigned char>(' ')] = true;
+        for (int c = '\t'; c <= '\r'; ++c) space[c] = true; // tab, LF, VT, FF, CR
+    }
+};
+constexpr SpaceTable SPACE;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void AppendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        // Lone surrogates keep their 3-byte form, so the writer gives back the same \u escape.
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool IsCollection(const JToken* node) { return node->Kind() == JKind::Object || node->Kind() == JKind::Array; }
+
+} // namespace
+
+class JsonParser {
+public:
+    explicit JsonParser(std::string_view text) : p(text.data()), end(text.data() + text.size()) {}
+    JTokenPtr ParseDocument();
+
+private:
+    // Compact text has no space between tokens, so the common case returns at once.
+    void SkipSpace() {
+        if (p < end && static_cast<unsigned char>(*p) > ' ' && *p != '/') return;
+        SkipSpaceSlow();
+    }
+    void SkipSpaceSlow();
+    JTokenPtr ReadValue();
+    JTokenPtr ReadNumber();
+    void ExpectWord(const char* word);
+    // The text of a string token; points into the input or into `scratch` (valid until the next call).
+    std::string_view ReadString();
+    unsigned ReadHex4();
+    [[noreturn]] void InvalidCharacter(const char* at);
+    [[noreturn]] void InvalidToken();
+    [[noreturn]] void UnexpectedEnd();
+
+    // Nodes built in pool memory directly (the constructors are private to the node classes).
+    template <class T, class... Args> static JTokenPtr Node(Args&&... args) {
+        void* block = jpool::Allocate(sizeof(T));
+        if constexpr (std::is_nothrow_constructible_v<T, Args&&...>) {
+            return JTokenPtr(::new (block) T(static_cast<Args&&>(args)...));
+        } else {
+            try {
+                return JTokenPtr(::new (block) T(static_cast<Args&&>(args)...));
+            } catch (...) {
+                jpool::Free(block, sizeof(T));
+                throw;
+            }
+        }
+    }
+
+    const char* p;
+    const char* end;
+    std::string scratch;
+};
+
+[[noreturn]] void JsonParser::UnexpectedEnd() { throw JsonException("Unexpected end of input string"); }
+
+void JsonParser::InvalidCharacter(const char* at) {
+    if (at >= end) UnexpectedEnd();
+    unsigned char c = static_cast<unsigned char>(*at);
+    std::string shown;
+    if (c >= 32 && c < 127) {
+        shown = static_cast<char>(c);
+    } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        shown = hex;
+    }
+    throw JsonException("Invalid character '" + shown + "' in input string");
+}
+
+// Lexes the token at `p` only to name it in the error; a malformed token reports its bad character.
+void JsonParser::InvalidToken() {
+    if (p >= end) UnexpectedEnd();
+    const char* start = p;
+    std::string text;
+    char c = *p;
+    if (c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':') {
+        text = c;
+    } else if (c == '"' || c == '\'') {
+        text = std::string(ReadString());
+    } else if (c == '-' || IsDigit(c)) {
+        ReadNumber();
+        text.assign(start, p);
+    } else if (c == 't') {
+        ExpectWord("true");
+        text = "true";
+    } else if (c == 'f') {
+        ExpectWord("false");
+        text = "false";
+    } else if (c == 'n') {
+        ExpectWord("null");
+        text = "null";
+    } else {
+        InvalidCharacter(p);
+    }
+    throw JsonException("Invalid token '" + text + "' in input string");
+}
+
+void JsonParser::SkipSpaceSlow() {
+    while (p < end) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (SPACE.space[c]) {
+            ++p;
+        } else if (c == '/') {
+            if (p + 1 < end && p[1] == '/') {
+                const void* lineEnd = std::memchr(p + 2, '\n', static_cast<std::size_t>(end - p - 2));
+                p = lineEnd ? static_cast<const char*>(lineEnd) + 1 : end;
+            } else if (p + 1 < end && p[1] == '*') {
+                const char* q = p + 2;
+                while (true) {
+                    if (q + 1 >= end) UnexpectedEnd();
+                    if (q[0] == '*' && q[1] == '/') break;
+                    ++q;
+                }
+                p = q + 2;
+            } else {
+                InvalidCharacter(p);
+            }
+        } else {
+            return;
+        }
+    }
+}
+
+void JsonParser::ExpectWord(const char* word) {
+    for (const char* w = word; *w; ++w, ++p) {
+        if (p >= end) UnexpectedEnd();
+        if (*p != *w) InvalidCharacter(p);
+    }
+}
+
+unsigned JsonParser::ReadHex4() {
+    unsigned unit = 0;
+    for (int k = 0; k < 4; ++k, ++p) {
+        if (p >= end) UnexpectedEnd();
+        int digit = HexValue(*p);
+        if (digit < 0) InvalidCharacter(p);
+        unit = unit * 16 + static_cast<unsigned>(digit);
+    }
+    return unit;
+}
+
+std::string_view JsonParser::ReadString() {
+    char quote = *p++;
+    const char* start = p;
+    while (p < end && *p != quote && *p != '\\') ++p;
+    if (p >= end) UnexpectedEnd();
+    if (*p == quote) {
+        std::string_view text(start, static_cast<std::size_t>(p - start));
+        ++p;
+        return text;
+    }
+    scratch.assign(start, p);
+    while (true) {
+        if (p >= end) UnexpectedEnd();
+        char c = *p;
+        if (c == quote) {
+            ++p;
+            return scratch;
+        }
+        if (c != '\\') {
+            const char* run = p;
+            while (p < end && *p != quote && *p != '\\') ++p;
+            scratch.append(run, p);
+            continue;
+        }
+        ++p;
+        if (p >= end) UnexpectedEnd();
+        c = *p++;
+        switch (c) {
+        case '"':
+        case '\'':
+        case '\\':
+        case '/':
+            scratch += c;
+            break;
+        case 'b':
+            scratch += '\b';
+            break;
+        case 'f':
+            scratch += '\f';
+            break;
+        case 'n':
+            scratch += '\n';
+            break;
+        case 'r':
+            scratch += '\r';
+            break;
+        case 't':
+            scratch += '\t';
+            break;
+        case 'u': {
+            unsigned unit = ReadHex4();
+            if (unit >= 0xD800 && unit <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                const char* back = p;
+                p += 2;
+                unsigned low = ReadHex4();
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    AppendUtf8(scratch, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                    break;
+                }
+                p = back; // not a pair: the next escape is read on its own
+            }
+            AppendUtf8(scratch, unit);
+            break;
+        }
+        default:
+            InvalidCharacter(p - 1);
+        }
+    }
+}
+
+// Number typing: a text with ".", "e" or "E" becomes a JFloat when it fits a float, else a JDouble;
+// an integer text becomes a JInt, else a JLong, else a JLong with the bits of an unsigned 64-bit value;
+// anything else (out of every range) becomes JInt 0.
+JTokenPtr JsonParser::ReadNumber() {
+    const char* start = p;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    if (p >= end) UnexpectedEnd();
+    if (!IsDigit(*p)) InvalidCharacter(p);
+    // All digits of the mantissa as one integer (integer and fraction part), while it fits.
+    std::uint64_t mantissa = 0;
+    bool overflow = false;
+    auto digit = [&](char c) {
+        unsigned value = static_cast<unsigned>(c - '0');
+        if (!overflow &&
+            (__builtin_mul_overflow(mantissa, 10u, &mantissa) || __builtin_add_overflow(mantissa, value, &mantissa)))
+            overflow = true;
+    };
+    // Up to 19 digits cannot overflow; only longer runs need the checked step.
+    const char* fastEnd = end - p > 19 ? p + 19 : end;
+    while (p < fastEnd && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    while (p < end && IsDigit(*p)) digit(*p++);
+    bool fractional = false;
+    int scale = 0; // decimal exponent of the mantissa's last digit
+    if (p < end && *p == '.') {
+        fractional = true;
+        ++p;
+        while (p < end && IsDigit(*p)) {
+            digit(*p++);
+            --scale;
+        }
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        fractional = true;
+        ++p;
+        bool negativeExponent = false;
+        if (p < end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+        if (p >= end) UnexpectedEnd();
+        if (!IsDigit(*p)) InvalidCharacter(p);
+        int exponent = 0;
+        while (p < end && IsDigit(*p)) {
+            if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+            ++p;
+        }
+        scale += negativeExponent ? -exponent : exponent;
+    }
+    if (fractional) {
+        // A mantissa below 2^24 and a power of ten up to 10^10 are exact floats, so one multiplication
+        // or division gives the correctly rounded float; everything else goes the general way.
+        if (!overflow && mantissa < (1u << 24) && scale >= -10 && scale <= 10) {
+            static constexpr float POW10F[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                               1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+            float f = static_cast<float>(mantissa);
+            f = scale < 0 ? f / POW10F[-scale] : f * POW10F[scale];
+            return Node<JFloat>(negative ? -f : f);
+        }
+        float f = 0;
+        auto single = std::from_chars(start, p, f);
+        if (single.ec == std::errc() && single.ptr == p) return Node<JFloat>(f);
+        double d = 0;
+        auto wide = std::from_chars(start, p, d);
+        if (wide.ec == std::errc() && wide.ptr == p) return Node<JDouble>(d);
+        return Node<JInt>(0);
+    }
+    if (overflow) return Node<JInt>(0);
+    if (!negative) {
+        if (mantissa <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            return Node<JInt>(static_cast<std::int32_t>(mantissa));
+        return Node<JLong>(static_cast<std::int64_t>(mantissa)); // above INT64_MAX: the same 64 bits
+    }
+    if (mantissa <= 0x80000000ull) return Node<JInt>(static_cast<std::int32_t>(-static_cast<std::int64_t>(mantissa)));
+    if (mantissa <= 0x8000000000000000ull) return Node<JLong>(static_cast<std::int64_t>(0 - mantissa));
+    return Node<JInt>(0);
+}
+
+JTokenPtr JsonParser::ReadValue() {
+    switch (*p) {
+    case '{':
+        ++p;
+        return Node<JObject>();
+    case '[':
+        ++p;
+        return Node<JArray>();
+    case '"':
+    case '\'': {
+        std::string_view text = ReadString();
+        return Node<JString>(std::string(text));
+    }
+    case 't':
+        ExpectWord("true");
+        return Node<JBool>(true);
+    case 'f':
+        ExpectWord("false");
+        return Node<JBool>(false);
+    case 'n':
+        ExpectWord("null");
+        return Node<JNull>();
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        return ReadNumber();
+    case '}':
+    case ']':
+    case ',':
+    case ':':
+        InvalidToken();
+    default:
+        InvalidCharacter(p);
+    }
+}
+
+JTokenPtr JsonParser::ParseDocument() {
+    SkipSpace();
+    if (p >= end) return nullptr;
+    JTokenPtr root = ReadValue();
+    if (!IsCollection(root.Get())) return root;
+
+    // Open collections, innermost last. Their children gather on two scratch stacks and move into
+    // the collection, sized exactly, when it closes. The stacks own the pending children, so an error
+    // anywhere frees everything read so far.
+    struct Frame {
+        JToken* node;
+        std::size_t base;
+    };
+    std::vector<Frame> open;
+    std::vector<JTokenPtr> elements;
+    std::vector<JMember> members;
+    open.reserve(32);
+    elements.reserve(64);
+    members.reserve(32);
+    open.push_back({root.Get(), 0});
+    bool first = true; // the innermost collection has no child yet
+    while (true) {
+        Frame& top = open.back();
+        bool isObject = top.node->Kind() == JKind::Object;
+        SkipSpace();
+        if (p >= end) UnexpectedEnd();
+        char c = *p;
+        if (c == (isObject ? '}' : ']')) {
+            ++p;
+            if (isObject) {
+                static_cast<JObject*>(top.node)->AdoptParsed(members.data() + top.base, members.size() - top.base);
+                members.resize(top.base);
+            } else {
+                auto* array = static_cast<JArray*>(top.node);
+                array->items.assign(std::make_move_iterator(elements.begin() + static_cast<std::ptrdiff_t>(top.base)),
+                                    std::make_move_iterator(elements.end()));
+                elements.resize(top.base);
+            }
+            open.pop_back();
+            if (open.empty()) return root;
+            first = false;
+            continue;
+        }
+        if (!first) {
+            if (c != ',') InvalidToken();
+            ++p;
+            SkipSpace();
+            if (p >= end) UnexpectedEnd();
+        }
+        JToken* node;
+        if (isObject) {
+            if (*p != '"' && *p != '\'') InvalidToken();
+            JMember& member = members.emplace_back();
+            member.key = ReadString();
+            SkipSpace();
+            if (p >= end) UnexpectedEnd();
+            if (*p != ':') InvalidToken();
+            ++p;
+            SkipSpace();
+            if (p >= end) UnexpectedEnd();
+            member.value = ReadValue();
+            node = member.value.Get();
+            node->SetName(member.key);
+        } else {
+            elements.push_back(ReadValue());
+            node = elements.back().Get();
+        }
+        first = false;
+        if (IsCollection(node)) {
+            if (open.size() >= static_cast<std::size_t>(JSON_MAX_DEPTH))
+                throw JsonException("JSON nesting deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels");
+            open.push_back({node, node->Kind() == JKind::Object ? members.size() : elements.size()});
+            first = true;
+        }
+    }
+}
+
+// ---- entry points ----
+
+JTokenPtr JToken::Parse(std::string_view text) { return JsonParser(text).ParseDocument(); }
+
+JTokenPtr JToken::OptParse(std::string_view text, JTokenPtr def) {
+    try {
+        return Parse(text);
+    } catch (const JsonException&) {
+        return def;
+    }
+}
+
+JObjectPtr JObject::Parse(std::string_view text) {
+    JTokenPtr node = JToken::Parse(text);
+    return node ? node->GetObject() : nullptr;
+}
+
+JObjectPtr JObject::OptParse(std::string_view text) {
+    JObjectPtr object = OptParse(text, nullptr);
+    return object ? object : New();
+}
+
+JObjectPtr JObject::OptParse(std::string_view text, JObjectPtr def) {
+    try {
+        JObjectPtr object = Parse(text);
+        return object ? object : def;
+    } catch (const JsonException&) {
+        return def;
+    }
+}
+
+JArrayPtr JArray::Parse(std::string_view text) {
+    JTokenPtr node = JToken::Parse(text);
+    return node ? node->GetArray() : nullptr;
+}
+
+JArrayPtr JArray::OptParse(std::string_view text) {
+    JArrayPtr array = OptParse(text, nullptr);
+    return array ? array : New();
+}
+
+JArrayPtr JArray::OptParse(std::string_view text, JArrayPtr def) {
+    try {
+        JArrayPtr array = Parse(text);
+        return array ? array : def;
+    } catch (const JsonException&) {
+        return def;
+    }
+}

@@ -1,0 +1,700 @@
+#include "json/JsonWriter.h"
+
+#include "json/JToken.h"
+
+#include <charconv>
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr char HEX[] = "0123456789ABCDEF";
+
+// Writes through a raw pointer into a per-thread scratch buffer that keeps its size between uses (so a
+// document is not written into a string that grows and zero-fills step by step), and appends the
+// result to the target string when it goes away. Callers ask for the most bytes an item can need.
+class Cursor {
+public:
+    explicit Cursor(std::string& target) : target(target), buffer(busy ? own : scratch) {
+        nested = busy;
+        busy = true;
+        if (buffer.size() < 4096) buffer.resize(4096);
+        cur = buffer.data();
+        limit = buffer.data() + buffer.size();
+    }
+    ~Cursor() {
+        target.append(buffer.data(), static_cast<std::size_t>(cur - buffer.data()));
+        if (!nested) {
+            busy = false;
+            if (buffer.size() > KEEP_LIMIT) std::string().swap(buffer);
+        }
+    }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    void Ensure(std::size_t bytes) {
+        if (static_cast<std::size_t>(limit - cur) < bytes) Grow(bytes);
+    }
+    void Put(char c) { *cur++ = c; }
+    void Put(const char* text, std::size_t size) {
+        std::memcpy(cur, text, size);
+        cur += size;
+    }
+
+    char* cur;
+
+private:
+    // A buffer above this size is released after use, so one huge document does not pin memory.
+    static constexpr std::size_t KEEP_LIMIT = 4u << 20;
+
+    [[gnu::noinline]] void Grow(std::size_t bytes) {
+        std::size_t used = static_cast<std::size_t>(cur - buffer.data());
+        buffer.resize(std::max(buffer.size() * 2, used + bytes));
+        cur = buffer.data() + used;
+        limit = buffer.data() + buffer.size();
+    }
+
+    static thread_local std::string scratch;
+    static thread_local bool busy;
+    std::string& target;
+    std::string own;
+    std::string& buffer;
+    char* limit;
+    bool nested;
+};
+
+thread_local std::string Cursor::scratch;
+thread_local bool Cursor::busy = false;
+
+// True for bytes written as they are; false for bytes that need an escape or UTF-8 decoding.
+struct PlainTable {
+    bool plain[256];
+    constexpr PlainTable() : plain() {
+        for (int c = 32; c < 127; ++c) plain[c] = c != '"' && c != '\\';
+    }
+};
+constexpr PlainTable PLAIN;
+
+// True when one of the eight bytes is below 32, '"', '\\', 127 or above (a byte-wise test without
+// carries between bytes: each check keeps to its own byte's high bit).
+inline bool NeedsEscape(std::uint64_t x) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    constexpr std::uint64_t HIGH = 0x8080808080808080ull;
+    auto hasZero = [](std::uint64_t v) { return (v - ONES) & ~v & HIGH; };
+    std::uint64_t low = (x & ~HIGH) + ONES * (0x80 - 0x20); // high bit set when the 7-bit value >= 32
+    std::uint64_t control = ~low & ~x & HIGH;                // below 32
+    return (control | (x & HIGH) | hasZero(x ^ (ONES * '"')) | hasZero(x ^ (ONES * '\\')) |
+            hasZero(x ^ (ONES * 0x7F))) != 0;
+}
+
+char* PutUnit(char* out, unsigned unit) {
+    out[0] = '\\';
+    out[1] = 'u';
+    out[2] = HEX[(unit >> 12) & 15];
+    out[3] = HEX[(unit >> 8) & 15];
+    out[4] = HEX[(unit >> 4) & 15];
+    out[5] = HEX[unit & 15];
+    return out + 6;
+}
+
+// Decodes one UTF-8 sequence (surrogates in their 3-byte form included) starting at `s[i]`, a byte of
+// 0x80 or more. Returns the code point and advances `i`; an invalid byte gives U+FFFD and advances by 1.
+unsigned DecodeUtf8(const unsigned char* s, std::size_t size, std::size_t& i) {
+    unsigned char lead = s[i];
+    auto continuation = [&](std::size_t k) { return i + k < size && (s[i + k] & 0xC0) == 0x80; };
+    if (lead >= 0xC2 && lead <= 0xDF && continuation(1)) {
+        unsigned cp = ((lead & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+        i += 2;
+        return cp;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && continuation(1) && continuation(2)) {
+        unsigned cp = ((lead & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+        if (cp >= 0x800) {
+            i += 3;
+            return cp;
+        }
+    } else if (lead >= 0xF0 && lead <= 0xF4 && continuation(1) && continuation(2) && continuation(3)) {
+        unsigned cp = ((lead & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
+                      (s[i + 3] & 0x3Fu);
+        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+            i += 4;
+            return cp;
+        }
+    }
+    i += 1;
+    return 0xFFFD;
+}
+
+constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+inline int CountDigits(std::uint64_t value) {
+    int count = 1;
+    while (value >= 10000) {
+        value /= 10000;
+        count += 4;
+    }
+    if (value >= 1000) return count + 3;
+    if (value >= 100) return count + 2;
+    if (value >= 10) return count + 1;
+    return count;
+}
+
+// Decimal digits, two per step, written straight to `out` from the last digit back.
+inline char* PutUnsigned(char* out, std::uint64_t value) {
+    if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
+    char* end = out + CountDigits(value);
+    char* p = end;
+    while (value >= 100) {
+        std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
+        value /= 100;
+        p -= 2;
+        p[0] = DIGIT_PAIRS[pair];
+        p[1] = DIGIT_PAIRS[pair + 1];
+    }
+    if (value >= 10) {
+        p[-2] = DIGIT_PAIRS[value * 2];
+        p[-1] = DIGIT_PAIRS[value * 2 + 1];
+    } else {
+        p[-1] = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+// The shortest round-trip digits of a value and its decimal exponent: value = 0.d1d2... * 10^(exp+1),
+// i.e. d1.d2d3... * 10^exp.
+struct Decimal {
+    bool negative = false;
+    char digits[40];
+    int count = 0;
+    int exponent = 0;
+};
+
+// Exact powers of ten: 10^k is exact in float for k <= 10 and in double for k <= 22.
+constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Fills `d` from the integer `m` and the scale k (value = m * 10^-k).
+void FromScaled(Decimal& d, std::uint64_t m, int k) {
+    int length = static_cast<int>(PutUnsigned(d.digits, m) - d.digits);
+    d.exponent = length - 1 - k;
+    while (length > 1 && d.digits[length - 1] == '0') --length;
+    d.count = length;
+}
+
+// Round to nearest, ties to even, for 0 <= x < 2^52 (adding 2^52 drops the fraction bits in the
+// current rounding mode, which is round-to-nearest).
+inline double RoundToInteger(double x) {
+    double shifted = x + 4503599627370496.0;
+    return shifted - 4503599627370496.0;
+}
+
+// The shortest decimal for most values met in practice, without the general algorithm: the smallest
+// number of fraction digits k for which the nearest integer m to |value| * 10^k reads back as the
+// value. Reading back is checked exactly: m and 10^k are exact in the type and one division rounds
+// correctly (so the text written always reads back to the same value). Fewer fraction digits means
+// fewer significant digits, so the first k found is the shortest form, and its last fraction digit is
+// not 0. Gives up (false) when m or k leave the exact range; the caller then uses the general
+// algorithm. A candidate further from the value than the type's precision is skipped without dividing.
+bool ShortestScaled(float magnitude, std::uint64_t& mOut, int& kOut) {
+    const double wide = magnitude;
+    for (int k = 0; k <= 10; ++k) {
+        double scaled = wide * POW10[k]; // exact: 24-bit mantissa times a power of ten below 2^24
+        if (scaled >= 16777216.0) return false;
+        double m = RoundToInteger(scaled);
+        if (std::fabs(m - scaled) > scaled * 0x1p-23) continue;
+        if (static_cast<float>(m) / static_cast<float>(POW10[k]) == magnitude) {
+            mOut = static_cast<std::uint64_t>(m);
+            kOut = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ShortestScaled(double magnitude, std::uint64_t& mOut, int& kOut) {
+    for (int k = 0; k <= 17; ++k) {
+        double scaled = magnitude * POW10[k];
+        if (scaled >= 4503599627370496.0) return false; // 2^52, the range of RoundToInteger
+        double m = RoundToInteger(scaled);
+        if (std::fabs(m - scaled) > scaled * 0x1p-51) continue;
+        if (m / POW10[k] == magnitude) {
+            mOut = static_cast<std::uint64_t>(m);
+            kOut = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Float> [[gnu::noinline]] Decimal ToDecimalSlow(Float value) {
+    char buffer[48];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    Decimal d;
+    const char* p = buffer;
+    if (*p == '-') {
+        d.negative = true;
+        ++p;
+    }
+    for (; p < result.ptr && *p != 'e'; ++p) {
+        if (*p != '.') d.digits[d.count++] = *p;
+    }
+    // Trailing zeros are not significant ("1e+20" may come as "1e+20" already; keep at least one digit).
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    ++p; // 'e'
+    int sign = 1;
+    if (*p == '-' || *p == '+') {
+        sign = *p == '-' ? -1 : 1;
+        ++p;
+    }
+    int exponent = 0;
+    for (; p < result.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+    d.exponent = sign * exponent;
+    return d;
+}
+
+// General format: fixed notation for -5 < exponent < fixedLimit, else d.dddE+XX. See JsonWriter.h.
+// Needs at most 32 bytes at `out`.
+template <class Float> char* PutGeneral(char* out, Float value, int fixedLimit, char decimalSeparator, bool jsonForm) {
+    if (!std::isfinite(value)) {
+        const char* text = jsonForm ? "null" : std::isnan(value) ? "NaN" : value < 0 ? "-Infinity" : "Infinity";
+        std::size_t size = std::strlen(text);
+        std::memcpy(out, text, size);
+        return out + size;
+    }
+    Decimal d;
+    d.negative = std::signbit(value);
+    Float magnitude = std::fabs(value);
+    std::uint64_t m = 0;
+    int k = 0;
+    if (magnitude == 0) {
+        d.digits[0] = '0';
+        d.count = 1;
+    } else if (ShortestScaled(magnitude, m, k)) {
+        int length = CountDigits(m);
+        int exponent = length - 1 - k;
+        if (k > 0 && exponent > -5 && exponent < fixedLimit) {
+            // Fixed notation straight from m, written from the last digit back: k fraction digits,
+            // the separator, then the integer part ("0" when m has no more digits than k).
+            if (d.negative) *out++ = '-';
+            int integerDigits = length > k ? length - k : 1;
+            char* end = out + integerDigits + 1 + k;
+            char* q = end;
+            for (int i = 0; i < k; ++i) {
+                *--q = static_cast<char>('0' + m % 10);
+                m /= 10;
+            }
+            *--q = decimalSeparator;
+            do {
+                *--q = static_cast<char>('0' + m % 10);
+                m /= 10;
+            } while (q > out);
+            return end;
+        }
+        FromScaled(d, m, k);
+    } else {
+        d = ToDecimalSlow(value);
+    }
+    if (d.negative) *out++ = '-';
+    bool hasPointOrExponent = true;
+    if (d.exponent > -5 && d.exponent < fixedLimit) {
+        if (d.exponent >= 0) {
+            int intDigits = d.exponent + 1;
+            for (int k = 0; k < intDigits; ++k) *out++ = k < d.count ? d.digits[k] : '0';
+            if (d.count > intDigits) {
+                *out++ = decimalSeparator;
+                for (int k = intDigits; k < d.count; ++k) *out++ = d.digits[k];
+            } else {
+                hasPointOrExponent = false;
+            }
+        } else {
+            *out++ = '0';
+            *out++ = decimalSeparator;
+            for (int k = -d.exponent - 1; k > 0; --k) *out++ = '0';
+            for (int k = 0; k < d.count; ++k) *out++ = d.digits[k];
+        }
+    } else {
+        *out++ = d.digits[0];
+        if (d.count > 1) {
+            *out++ = decimalSeparator;
+            for (int k = 1; k < d.count; ++k) *out++ = d.digits[k];
+        }
+        *out++ = 'E';
+        *out++ = d.exponent < 0 ? '-' : '+';
+        int magnitude = d.exponent < 0 ? -d.exponent : d.exponent;
+        if (magnitude < 10) *out++ = '0';
+        out = std::to_chars(out, out + 4, magnitude).ptr;
+    }
+    if (jsonForm && !hasPointOrExponent) {
+        *out++ = '.';
+        *out++ = '0';
+    }
+    return out;
+}
+
+constexpr std::size_t NUMBER_ROOM = 32;
+
+void PutEscaped(Cursor& out, std::string_view text) {
+    // Every input byte becomes at most 6 output bytes (4 bytes of UTF-8 become a 12-byte pair).
+    out.Ensure(text.size() * 6 + 2);
+    char* o = out.cur;
+    *o++ = '"';
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Eight bytes at a time while none of them needs attention (the room asked for covers it).
+        while (i + 8 <= size) {
+            std::uint64_t x;
+            std::memcpy(&x, s + i, 8);
+            if (NeedsEscape(x)) break;
+            std::memcpy(o, s + i, 8);
+            o += 8;
+            i += 8;
+        }
+        while (i < size && PLAIN.plain[s[i]]) *o++ = static_cast<char>(s[i++]);
+        if (i >= size) break;
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            char shortForm = 0;
+            switch (c) {
+            case '"':
+                shortForm = '"';
+                break;
+            case '\\':
+                shortForm = '\\';
+                break;
+            case '\b':
+                shortForm = 'b';
+                break;
+            case '\t':
+                shortForm = 't';
+                break;
+            case '\n':
+                shortForm = 'n';
+                break;
+            case '\f':
+                shortForm = 'f';
+                break;
+            case '\r':
+                shortForm = 'r';
+                break;
+            default:
+                break;
+            }
+            if (shortForm) {
+                *o++ = '\\';
+                *o++ = shortForm;
+            } else {
+                o = PutUnit(o, c);
+            }
+            continue;
+        }
+        unsigned cp = DecodeUtf8(s, size, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            o = PutUnit(o, 0xD800 + (cp >> 10));
+            o = PutUnit(o, 0xDC00 + (cp & 0x3FF));
+        } else {
+            o = PutUnit(o, cp);
+        }
+    }
+    *o++ = '"';
+    out.cur = o;
+}
+
+inline char* PutSigned(char* out, std::int64_t value) {
+    if (value < 0) {
+        *out++ = '-';
+        return PutUnsigned(out, 0 - static_cast<std::uint64_t>(value));
+    }
+    return PutUnsigned(out, static_cast<std::uint64_t>(value));
+}
+
+// Writes a scalar node; the caller has made NUMBER_ROOM bytes of room (strings ask for their own).
+inline void PutScalar(Cursor& out, const JToken& node) {
+    JKind kind = node.Kind();
+    if (kind == JKind::Int) {
+        out.cur = PutSigned(out.cur, static_cast<const JInt&>(node).Value());
+    } else if (kind == JKind::String) {
+        PutEscaped(out, static_cast<const JString&>(node).Value());
+    } else if (kind == JKind::Float) {
+        out.cur = PutGeneral(out.cur, static_cast<const JFloat&>(node).Value(), 7, '.', true);
+    } else if (kind == JKind::Bool) {
+        if (static_cast<const JBool&>(node).Value())
+            out.Put("true", 4);
+        else
+            out.Put("false", 5);
+    } else if (kind == JKind::Long) {
+        out.cur = PutSigned(out.cur, static_cast<const JLong&>(node).Value());
+    } else if (kind == JKind::Double) {
+        out.cur = PutGeneral(out.cur, static_cast<const JDouble&>(node).Value(), 15, '.', true);
+    } else {
+        out.Put("null", 4);
+    }
+}
+
+[[noreturn]] void ThrowTooDeep() {
+    throw JsonException("JSON nesting deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels");
+}
+
+} // namespace
+
+void JsonWriter::AppendEscaped(std::string& out, std::string_view text) {
+    Cursor cursor(out);
+    PutEscaped(cursor, text);
+}
+
+void JsonWriter::AppendFloat(std::string& out, float value, char decimalSeparator, bool jsonForm) {
+    char buffer[NUMBER_ROOM];
+    out.append(buffer, PutGeneral(buffer, value, 7, decimalSeparator, jsonForm));
+}
+
+void JsonWriter::AppendDouble(std::string& out, double value, char decimalSeparator, bool jsonForm) {
+    char buffer[NUMBER_ROOM];
+    out.append(buffer, PutGeneral(buffer, value, 15, decimalSeparator, jsonForm));
+}
+
+JsonWriter::JsonWriter() = default;
+JsonWriter::JsonWriter(std::size_t expectedSize) { out.reserve(expectedSize); }
+
+bool JsonWriter::IsComplete() const { return complete; }
+
+void JsonWriter::Reset() {
+    out.clear();
+    stack.clear();
+    complete = false;
+    needComma = false;
+}
+
+// Checks that a scalar may stand here and writes the separator before it.
+void JsonWriter::BeforeValue() {
+    if (complete) throw JsonException("A complete JSON symbol has already been written");
+    if (stack.empty()) throw JsonException("Can't add a value here");
+    BeforeContainer();
+}
+
+void JsonWriter::BeforeContainer() {
+    if (complete) throw JsonException("A complete JSON symbol has already been written");
+    if (stack.empty()) return;
+    switch (stack.back()) {
+    case Context::ObjectKey:
+        throw JsonException("Expected a property");
+    case Context::Array:
+        if (needComma) out += ',';
+        break;
+    case Context::ObjectValue:
+        break;
+    }
+}
+
+void JsonWriter::AfterValue() {
+    if (stack.empty()) {
+        complete = true;
+        return;
+    }
+    if (stack.back() == Context::ObjectValue) stack.back() = Context::ObjectKey;
+    needComma = true;
+}
+
+void JsonWriter::WriteObjectStart() {
+    BeforeContainer();
+    if (stack.size() >= static_cast<std::size_t>(JSON_MAX_DEPTH)) ThrowTooDeep();
+    out += '{';
+    stack.push_back(Context::ObjectKey);
+    needComma = false;
+}
+
+void JsonWriter::WriteObjectEnd() {
+    if (complete) throw JsonException("A complete JSON symbol has already been written");
+    if (stack.empty() || stack.back() != Context::ObjectKey) throw JsonException("Can't close an object here");
+    out += '}';
+    stack.pop_back();
+    AfterValue();
+}
+
+void JsonWriter::WriteArrayStart() {
+    BeforeContainer();
+    if (stack.size() >= static_cast<std::size_t>(JSON_MAX_DEPTH)) ThrowTooDeep();
+    out += '[';
+    stack.push_back(Context::Array);
+    needComma = false;
+}
+
+void JsonWriter::WriteArrayEnd() {
+    if (complete) throw JsonException("A complete JSON symbol has already been written");
+    if (stack.empty() || stack.back() != Context::Array) throw JsonException("Can't close an array here");
+    out += ']';
+    stack.pop_back();
+    AfterValue();
+}
+
+void JsonWriter::WritePropertyName(std::string_view name) {
+    if (complete) throw JsonException("A complete JSON symbol has already been written");
+    if (stack.empty() || stack.back() != Context::ObjectKey) throw JsonException("Can't add a property here");
+    if (needComma) out += ',';
+    AppendEscaped(out, name);
+    out += ':';
+    stack.back() = Context::ObjectValue;
+}
+
+void JsonWriter::Write(bool value) {
+    BeforeValue();
+    out += value ? "true" : "false";
+    AfterValue();
+}
+
+void JsonWriter::Write(std::int32_t value) {
+    BeforeValue();
+    Cursor cursor(out);
+    cursor.Ensure(NUMBER_ROOM);
+    cursor.cur = PutSigned(cursor.cur, value);
+    AfterValue();
+}
+
+void JsonWriter::Write(std::int64_t value) {
+    BeforeValue();
+    Cursor cursor(out);
+    cursor.Ensure(NUMBER_ROOM);
+    cursor.cur = PutSigned(cursor.cur, value);
+    AfterValue();
+}
+
+void JsonWriter::Write(float value) {
+    BeforeValue();
+    AppendFloat(out, value, '.', true);
+    AfterValue();
+}
+
+void JsonWriter::Write(double value) {
+    BeforeValue();
+    AppendDouble(out, value, '.', true);
+    AfterValue();
+}
+
+void JsonWriter::Write(std::string_view text) {
+    BeforeValue();
+    AppendEscaped(out, text);
+    AfterValue();
+}
+
+void JsonWriter::WriteNull() {
+    BeforeValue();
+    out += "null";
+    AfterValue();
+}
+
+void JsonWriter::Write(const JToken& node) {
+    if (node.Kind() != JKind::Object && node.Kind() != JKind::Array) {
+        node.Write(*this);
+        return;
+    }
+    BeforeContainer();
+    WriteTree(node);
+    AfterValue();
+}
+
+constexpr std::size_t PREFETCH_AHEAD = 16;
+
+// `"key":`. Keys are short and plain nearly always, so they are copied inline; a key with anything to
+// escape goes the general way. The caller has made room for the escaped key and the colon.
+inline void PutKey(Cursor& out, const std::string& key) {
+    const auto* s = reinterpret_cast<const unsigned char*>(key.data());
+    std::size_t size = key.size();
+    char* o = out.cur;
+    *o++ = '"';
+    std::size_t i = 0;
+    while (i < size && PLAIN.plain[s[i]]) *o++ = static_cast<char>(s[i++]);
+    if (i < size) {
+        PutEscaped(out, key);
+        out.Put(':');
+        return;
+    }
+    *o++ = '"';
+    *o++ = ':';
+    out.cur = o;
+}
+
+// Writes a collection and everything below it with an explicit stack. The tree is well-formed by
+// construction, so only the depth is checked here.
+void JsonWriter::WriteTree(const JToken& root) {
+    struct Item {
+        const JToken* node;
+        std::size_t next;
+    };
+    std::vector<Item> items;
+    items.reserve(16);
+    const std::size_t depthLimit = static_cast<std::size_t>(JSON_MAX_DEPTH) - stack.size();
+    Cursor cursor(out);
+    auto open = [&](const JToken& node) {
+        if (items.size() >= depthLimit) ThrowTooDeep();
+        cursor.Ensure(1);
+        cursor.Put(node.Kind() == JKind::Object ? '{' : '[');
+        items.push_back({&node, 0});
+    };
+    auto isCollection = [](const JToken* node) {
+        return node->Kind() == JKind::Object || node->Kind() == JKind::Array;
+    };
+    open(root);
+    // Each pass writes children of the innermost open collection until it ends or a child opens.
+    while (!items.empty()) {
+        Item& top = items.back();
+        const JToken* opened = nullptr;
+        if (top.node->Kind() == JKind::Object) {
+            const auto& members = static_cast<const JObject*>(top.node)->Members();
+            std::size_t i = top.next;
+            for (; i < members.size(); ++i) {
+                // Children are separate blocks: ask for the next ones early to hide the memory latency.
+                if (i + PREFETCH_AHEAD < members.size()) __builtin_prefetch(members[i + PREFETCH_AHEAD].value.Get());
+                const JMember& member = members[i];
+                // Separator, key (at most 6 bytes per byte), colon and a number.
+                cursor.Ensure(member.key.size() * 6 + 4 + NUMBER_ROOM);
+                if (i > 0) cursor.Put(',');
+                PutKey(cursor, member.key);
+                const JToken* child = member.value.Get();
+                if (isCollection(child)) {
+                    opened = child;
+                    break;
+                }
+                PutScalar(cursor, *child);
+            }
+            if (opened) {
+                top.next = i + 1;
+            } else {
+                cursor.Ensure(1);
+                cursor.Put('}');
+                items.pop_back();
+                continue;
+            }
+        } else {
+            const auto& elements = static_cast<const JArray*>(top.node)->Items();
+            std::size_t i = top.next;
+            for (; i < elements.size(); ++i) {
+                if (i + PREFETCH_AHEAD < elements.size()) __builtin_prefetch(elements[i + PREFETCH_AHEAD].Get());
+                cursor.Ensure(1 + NUMBER_ROOM);
+                if (i > 0) cursor.Put(',');
+                const JToken* child = elements[i].Get();
+                if (isCollection(child)) {
+                    opened = child;
+                    break;
+                }
+                PutScalar(cursor, *child);
+            }
+            if (opened) {
+                top.next = i + 1;
+            } else {
+                cursor.Ensure(1);
+                cursor.Put(']');
+                items.pop_back();
+                continue;
+            }
+        }
+        open(*opened);
+    }
+}
