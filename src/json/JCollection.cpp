@@ -4,6 +4,8 @@
 #include "json/JsonWriter.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -11,12 +13,21 @@ namespace {
 // Up to this many members a linear scan beats hashing; past it the object builds its key index.
 constexpr std::size_t LINEAR_LIMIT = 8;
 
+// Keys come from outside (save files, service answers), so the hash is seeded per process: a text
+// crafted to make its keys collide cannot turn lookups quadratic without knowing the seed.
+std::uint64_t MakeSeed() {
+    int local = 0;
+    auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return now ^ (reinterpret_cast<std::uintptr_t>(&local) * 0x9E3779B97F4A7C15ull);
+}
+const std::uint64_t HASH_SEED = MakeSeed();
+
 // Keys are short, so an inline multiply-mix over 8-byte words beats a general byte hash here.
 inline std::size_t HashKey(std::string_view key) {
     constexpr std::uint64_t MUL = 0x9E3779B97F4A7C15ull;
     const char* p = key.data();
     std::size_t size = key.size();
-    std::uint64_t h = size * MUL;
+    std::uint64_t h = (HASH_SEED ^ size) * MUL;
     while (size >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
@@ -43,7 +54,9 @@ inline bool SameKey(const std::string& a, std::string_view b) {
     throw JsonException("JSON nesting deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels");
 }
 
-bool IsCollection(const JToken* node) { return node->Kind() == JKind::Object || node->Kind() == JKind::Array; }
+bool IsCollection(const JToken* node) {
+    return node->Kind() == JKind::Object || node->Kind() == JKind::Array;
+}
 
 } // namespace
 
@@ -55,14 +68,17 @@ struct JObject::KeyIndex {
 
     void Rebuild(const std::vector<JMember>& members) {
         std::size_t capacity = 32;
-        while (capacity < members.size() * 2 + 2) capacity *= 2;
+        while (capacity < members.size() * 2 + 2)
+            capacity *= 2;
         slots.assign(capacity, 0);
         mask = capacity - 1;
-        for (std::size_t i = 0; i < members.size(); ++i) Place(members[i].key, i);
+        for (std::size_t i = 0; i < members.size(); ++i)
+            Place(members[i].key, i);
     }
     void Place(std::string_view key, std::size_t position) {
         std::size_t slot = HashKey(key) & mask;
-        while (slots[slot] != 0) slot = (slot + 1) & mask;
+        while (slots[slot] != 0)
+            slot = (slot + 1) & mask;
         slots[slot] = static_cast<std::uint32_t>(position + 1);
     }
     void Added(const std::vector<JMember>& members) {
@@ -83,9 +99,13 @@ struct JObject::KeyIndex {
 
 // ---- JObject ----
 
-JObjectPtr JObject::New() { return JObjectPtr(new JObject()); }
+JObjectPtr JObject::New() {
+    return JObjectPtr(new JObject());
+}
 
-JObject::~JObject() { delete index; }
+JObject::~JObject() {
+    delete index;
+}
 
 int JObject::Find(std::string_view name) const {
     if (!index) {
@@ -100,19 +120,14 @@ int JObject::Find(std::string_view name) const {
     return index->Find(members, name);
 }
 
-void JObject::Append(std::string_view name, JTokenPtr node) {
+void JObject::Store(std::string_view name, JTokenPtr node) {
+    int position = Find(name);
+    if (position >= 0) {
+        members[static_cast<std::size_t>(position)].value = std::move(node);
+        return;
+    }
     members.push_back(JMember{std::string(name), std::move(node)});
     if (index) index->Added(members);
-}
-
-JToken* JObject::Store(std::string_view name, JTokenPtr node) {
-    JToken* stored = node.Get();
-    int position = Find(name);
-    if (position >= 0)
-        members[static_cast<std::size_t>(position)].value = std::move(node);
-    else
-        Append(name, std::move(node));
-    return stored;
 }
 
 void JObject::AdoptParsed(JMember* first, std::size_t count) {
@@ -121,7 +136,8 @@ void JObject::AdoptParsed(JMember* first, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             JMember& member = first[i];
             std::size_t j = 0;
-            while (j < members.size() && !SameKey(members[j].key, member.key)) ++j;
+            while (j < members.size() && !SameKey(members[j].key, member.key))
+                ++j;
             if (j < members.size())
                 members[j].value = std::move(member.value);
             else
@@ -132,11 +148,13 @@ void JObject::AdoptParsed(JMember* first, std::size_t count) {
     if (!index) index = new KeyIndex();
     // Size the table for the final count once, then place each key while checking for repeats.
     std::size_t capacity = 32;
-    while (capacity < (members.size() + count) * 2 + 2) capacity *= 2;
+    while (capacity < (members.size() + count) * 2 + 2)
+        capacity *= 2;
     if (index->slots.size() < capacity) {
         index->slots.assign(capacity, 0);
         index->mask = capacity - 1;
-        for (std::size_t i = 0; i < members.size(); ++i) index->Place(members[i].key, i);
+        for (std::size_t i = 0; i < members.size(); ++i)
+            index->Place(members[i].key, i);
     }
     for (std::size_t i = 0; i < count; ++i) {
         JMember& member = first[i];
@@ -182,14 +200,24 @@ void JObject::Set(int index, JTokenPtr node) {
     Set(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)), std::move(node));
 }
 
-JObjectPtr JObject::AsObject() const { return JObjectPtr(const_cast<JObject*>(this)); }
-JObjectPtr JObject::GetObject() const { return JObjectPtr(const_cast<JObject*>(this)); }
-JObjectPtr JObject::OptObject(JObjectPtr) const { return JObjectPtr(const_cast<JObject*>(this)); }
-void JObject::Write(JsonWriter& writer) const { writer.Write(static_cast<const JToken&>(*this)); }
+JObjectPtr JObject::AsObject() const {
+    return JObjectPtr(const_cast<JObject*>(this));
+}
+JObjectPtr JObject::GetObject() const {
+    return JObjectPtr(const_cast<JObject*>(this));
+}
+JObjectPtr JObject::OptObject(JObjectPtr) const {
+    return JObjectPtr(const_cast<JObject*>(this));
+}
+void JObject::Write(JsonWriter& writer) const {
+    writer.Write(static_cast<const JToken&>(*this));
+}
 
 // ---- JArray ----
 
-JArrayPtr JArray::New() { return JArrayPtr(new JArray()); }
+JArrayPtr JArray::New() {
+    return JArrayPtr(new JArray());
+}
 
 void JArray::CheckIndex(int index) const {
     if (index < 0 || index >= Count()) throw JIndexOutOfRangeException(index, Count(), Name());
@@ -208,8 +236,12 @@ int JArray::ParseIndex(std::string_view name, std::string_view operation) const 
     return index;
 }
 
-JTokenPtr JArray::Get(std::string_view name) const { return Get(ParseIndex(name, "Get[string]")); }
-void JArray::Set(std::string_view name, JTokenPtr node) { Set(ParseIndex(name, "Set[string]"), std::move(node)); }
+JTokenPtr JArray::Get(std::string_view name) const {
+    return Get(ParseIndex(name, "Get[string]"));
+}
+void JArray::Set(std::string_view name, JTokenPtr node) {
+    Set(ParseIndex(name, "Set[string]"), std::move(node));
+}
 
 JTokenPtr JArray::Get(int index) const {
     CheckIndex(index);
@@ -221,7 +253,9 @@ void JArray::Set(int index, JTokenPtr node) {
     items[static_cast<std::size_t>(index)] = node ? std::move(node) : JTokenPtr(JNull::New());
 }
 
-void JArray::Add(JTokenPtr node) { items.push_back(node ? std::move(node) : JTokenPtr(JNull::New())); }
+void JArray::Add(JTokenPtr node) {
+    items.push_back(node ? std::move(node) : JTokenPtr(JNull::New()));
+}
 
 void JArray::Insert(int index, JTokenPtr node) {
     if (index < 0 || index > Count()) throw JIndexOutOfRangeException(index, Count(), Name());
@@ -251,13 +285,22 @@ void JArray::CopyTo(std::vector<JTokenPtr>& array, int index) const {
     if (index < 0) throw JIndexOutOfRangeException(index, Count(), Name());
     std::size_t start = static_cast<std::size_t>(index);
     if (array.size() < start + items.size()) array.resize(start + items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) array[start + i] = items[i];
+    for (std::size_t i = 0; i < items.size(); ++i)
+        array[start + i] = items[i];
 }
 
-JArrayPtr JArray::AsArray() const { return JArrayPtr(const_cast<JArray*>(this)); }
-JArrayPtr JArray::GetArray() const { return JArrayPtr(const_cast<JArray*>(this)); }
-JArrayPtr JArray::OptArray(JArrayPtr) const { return JArrayPtr(const_cast<JArray*>(this)); }
-void JArray::Write(JsonWriter& writer) const { writer.Write(static_cast<const JToken&>(*this)); }
+JArrayPtr JArray::AsArray() const {
+    return JArrayPtr(const_cast<JArray*>(this));
+}
+JArrayPtr JArray::GetArray() const {
+    return JArrayPtr(const_cast<JArray*>(this));
+}
+JArrayPtr JArray::OptArray(JArrayPtr) const {
+    return JArrayPtr(const_cast<JArray*>(this));
+}
+void JArray::Write(JsonWriter& writer) const {
+    writer.Write(static_cast<const JToken&>(*this));
+}
 
 // ---- deep copy ----
 
@@ -326,8 +369,12 @@ static JTokenPtr CopyTree(const JToken& root) {
     return result;
 }
 
-JTokenPtr JObject::Copy() const { return CopyTree(*this); }
-JTokenPtr JArray::Copy() const { return CopyTree(*this); }
+JTokenPtr JObject::Copy() const {
+    return CopyTree(*this);
+}
+JTokenPtr JArray::Copy() const {
+    return CopyTree(*this);
+}
 
 // ---- merge ----
 //

@@ -53,11 +53,12 @@ inline void* Allocate(std::size_t size) {
 
 inline void Free(void* block, std::size_t size) noexcept {
 #ifdef JSON_NO_POOL
-    ::operator delete(block, size);
+    (void)size;
+    ::operator delete(block); // unsized: not every compiler enables sized deallocation
 #else
     if (!block) return;
     if (size > MAX_POOLED) {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
     std::size_t cls = (size + GRAIN - 1) / GRAIN - 1;

@@ -44,8 +44,8 @@ std::string InvalidTypeMessage(std::string_view operation, JType type, std::stri
 }
 
 std::string IndexMessage(int index, int count, std::string_view name) {
-    std::string text = "Index " + std::to_string(index) + " out of array range! (count=" + std::to_string(count) +
-                       ",name=\"";
+    std::string text = "Index " + std::to_string(index) +
+                       " out of array range! (count=" + std::to_string(count) + ",name=\"";
     text.append(name);
     text += "\")";
     return text;
@@ -79,12 +79,14 @@ JCulture& CurrentCulture() {
 }
 } // namespace
 
-void SetJsonCulture(JCulture culture) { CurrentCulture() = std::move(culture); }
-const JCulture& GetJsonCulture() { return CurrentCulture(); }
+void SetJsonCulture(JCulture culture) {
+    CurrentCulture() = std::move(culture);
+}
+const JCulture& GetJsonCulture() {
+    return CurrentCulture();
+}
 
 // ---- names ----
-
-constinit const std::string JToken::EMPTY_NAME;
 
 JToken::~JToken() {
     if (name) {
@@ -103,33 +105,81 @@ void JToken::SetName(std::string_view value) {
 
 // ---- base rules ----
 
-JTokenPtr JToken::Get(std::string_view) const { ThrowInvalid("Get[string]"); }
-void JToken::Set(std::string_view, JTokenPtr) { ThrowInvalid("Set[string]"); }
-JTokenPtr JToken::Get(int) const { ThrowInvalid("Get[int]"); }
-void JToken::Set(int, JTokenPtr) { ThrowInvalid("Set[int]"); }
-int JToken::Count() const { ThrowInvalid("Count"); }
+JTokenPtr JToken::Get(std::string_view) const {
+    ThrowInvalid("Get[string]");
+}
+void JToken::Set(std::string_view, JTokenPtr) {
+    ThrowInvalid("Set[string]");
+}
+JTokenPtr JToken::Get(int) const {
+    ThrowInvalid("Get[int]");
+}
+void JToken::Set(int, JTokenPtr) {
+    ThrowInvalid("Set[int]");
+}
+int JToken::Count() const {
+    ThrowInvalid("Count");
+}
 
-bool JToken::AsBool() const { ThrowInvalid("AsBool"); }
-std::int32_t JToken::AsInt() const { ThrowInvalid("AsInt"); }
-std::int64_t JToken::AsLong() const { ThrowInvalid("AsLong"); }
-float JToken::AsFloat() const { ThrowInvalid("AsFloat"); }
-double JToken::AsDouble() const { ThrowInvalid("AsDouble"); }
-const std::string& JToken::AsString() const { ThrowInvalid("AsString"); }
-JArrayPtr JToken::AsArray() const { ThrowInvalid("AsArray"); }
-JObjectPtr JToken::AsObject() const { ThrowInvalid("AsObject"); }
+bool JToken::AsBool() const {
+    ThrowInvalid("AsBool");
+}
+std::int32_t JToken::AsInt() const {
+    ThrowInvalid("AsInt");
+}
+std::int64_t JToken::AsLong() const {
+    ThrowInvalid("AsLong");
+}
+float JToken::AsFloat() const {
+    ThrowInvalid("AsFloat");
+}
+double JToken::AsDouble() const {
+    ThrowInvalid("AsDouble");
+}
+const std::string& JToken::AsString() const {
+    ThrowInvalid("AsString");
+}
+JArrayPtr JToken::AsArray() const {
+    ThrowInvalid("AsArray");
+}
+JObjectPtr JToken::AsObject() const {
+    ThrowInvalid("AsObject");
+}
 
-const std::string* JToken::GetString() const { return nullptr; }
-JArrayPtr JToken::GetArray() const { return nullptr; }
-JObjectPtr JToken::GetObject() const { return nullptr; }
+const std::string* JToken::GetString() const {
+    return nullptr;
+}
+JArrayPtr JToken::GetArray() const {
+    return nullptr;
+}
+JObjectPtr JToken::GetObject() const {
+    return nullptr;
+}
 
-bool JToken::OptBool(bool def) const { return def; }
-std::int32_t JToken::OptInt(std::int32_t def) const { return def; }
-std::int64_t JToken::OptLong(std::int64_t def) const { return def; }
-float JToken::OptFloat(float def) const { return def; }
-double JToken::OptDouble(double def) const { return def; }
-std::string JToken::OptString(std::string def) const { return def; }
-JArrayPtr JToken::OptArray(JArrayPtr def) const { return def; }
-JObjectPtr JToken::OptObject(JObjectPtr def) const { return def; }
+bool JToken::OptBool(bool def) const {
+    return def;
+}
+std::int32_t JToken::OptInt(std::int32_t def) const {
+    return def;
+}
+std::int64_t JToken::OptLong(std::int64_t def) const {
+    return def;
+}
+float JToken::OptFloat(float def) const {
+    return def;
+}
+double JToken::OptDouble(double def) const {
+    return def;
+}
+std::string JToken::OptString(std::string def) const {
+    return def;
+}
+JArrayPtr JToken::OptArray(JArrayPtr def) const {
+    return def;
+}
+JObjectPtr JToken::OptObject(JObjectPtr def) const {
+    return def;
+}
 
 JArrayPtr JToken::OptArray() const {
     JArrayPtr array = OptArray(nullptr);
@@ -159,9 +209,15 @@ bool JEquals(const JToken* a, const JToken* b) {
 
 // ---- conversions into nodes ----
 
-JTokenPtr JToken::Create(std::nullptr_t) { return JNull::New(); }
-JTokenPtr JToken::Create(const JTokenPtr& node) { return node ? node : JTokenPtr(JNull::New()); }
-JTokenPtr JToken::Create(std::string_view text) { return JString::New(text); }
+JTokenPtr JToken::Create(std::nullptr_t) {
+    return JNull::New();
+}
+JTokenPtr JToken::Create(const JTokenPtr& node) {
+    return node ? node : JTokenPtr(JNull::New());
+}
+JTokenPtr JToken::Create(std::string_view text) {
+    return JString::New(text);
+}
 JTokenPtr JToken::Create(const char* text) {
     if (!text) return JNull::New();
     return JString::New(std::string_view(text));
@@ -169,7 +225,9 @@ JTokenPtr JToken::Create(const char* text) {
 
 // ---- JNull and JNone ----
 
-JNullPtr JNull::New() { return JNullPtr(new JNull()); }
+JNullPtr JNull::New() {
+    return JNullPtr(new JNull());
+}
 JTokenPtr JNull::Copy() const {
     JNullPtr copy = New();
     copy->SetName(Name());
@@ -181,7 +239,9 @@ JNonePtr JNone::New(std::string_view name) {
     node->SetName(name);
     return node;
 }
-JTokenPtr JNone::Copy() const { return New(Name()); }
+JTokenPtr JNone::Copy() const {
+    return New(Name());
+}
 
 // ---- allocation ----
 
@@ -221,15 +281,17 @@ void* CarveSlow(ThreadPool& pool, std::size_t bytes) {
 
 } // namespace jpool
 
-void* JToken::operator new(std::size_t size) { return jpool::Allocate(size); }
-void JToken::operator delete(void* block, std::size_t size) noexcept { jpool::Free(block, size); }
-
-namespace {
+void* JToken::operator new(std::size_t size) {
+    return jpool::Allocate(size);
+}
+void JToken::operator delete(void* block, std::size_t size) noexcept {
+    jpool::Free(block, size);
+}
 
 // Frees a scalar. Numbers, booleans and null without a name own nothing besides their block, so
 // their block goes straight back to the pool.
-void DestroyScalar(JToken* node) noexcept {
-    if (node->Name().empty()) {
+void JToken::DestroyScalar(JToken* node) noexcept {
+    if (!node->name) {
         switch (node->Kind()) {
         case JKind::Int:
             jpool::Free(node, sizeof(JInt));
@@ -252,8 +314,6 @@ void DestroyScalar(JToken* node) noexcept {
     }
     delete node;
 }
-
-} // namespace
 
 // Frees a node whose count reached zero. Children are released through an explicit stack, so freeing
 // a tree of any depth uses constant call stack. Nodes are freed in exactly the reverse of document
@@ -283,8 +343,9 @@ void JToken::Destroy(JToken* node) noexcept {
         bool descended = false;
         while (top.remaining > 0) {
             std::size_t i = --top.remaining;
-            JToken* child = current->kind == JKind::Object ? static_cast<JObject*>(current)->members[i].value.Detach()
-                                                            : static_cast<JArray*>(current)->items[i].Detach();
+            JToken* child = current->kind == JKind::Object
+                                ? static_cast<JObject*>(current)->members[i].value.Detach()
+                                : static_cast<JArray*>(current)->items[i].Detach();
             if (!child || --child->refCount != 0) continue;
             if (child->kind == JKind::Object || child->kind == JKind::Array) {
                 frames.push_back({child, childCount(child)});

@@ -39,21 +39,21 @@ inline constexpr int JSON_MAX_DEPTH = 1000;
 
 // Syntax errors of the reader and misuse of the writer.
 class JsonException : public std::runtime_error {
-public:
+  public:
     explicit JsonException(const std::string& message) : std::runtime_error(message) {}
 };
 
-// An operation the node kind does not support:
-// `Try to do {op}() on {kind} token! (name="{name}")`, or "Can not cast from {0} to {1}!".
+// An operation the node kind does not support: `Try to do {op}() on {kind} token! (name="{name}")`.
+// (Conversions of unsupported value types into nodes are refused at compile time instead.)
 class JInvalidTypeException : public JsonException {
-public:
+  public:
     explicit JInvalidTypeException(const std::string& message) : JsonException(message) {}
     JInvalidTypeException(std::string_view operation, JType type, std::string_view name);
 };
 
 // `Index {index} out of array range! (count={count},name="{name}")`.
 class JIndexOutOfRangeException : public JsonException {
-public:
+  public:
     JIndexOutOfRangeException(int index, int count, std::string_view name);
 };
 
@@ -87,7 +87,7 @@ class JsonWriter;
 // operator[] forwards to the node, so `doc["ModGame"]["coins"]->OptInt(0)` reads a nested value;
 // on a null handle it throws JInvalidTypeException instead of dereferencing null.
 template <class T> class JPtr {
-public:
+  public:
     JPtr() noexcept = default;
     JPtr(std::nullptr_t) noexcept {}
     // Takes a share of `node` (the count lives in the node, so this is safe for any heap node).
@@ -95,13 +95,11 @@ public:
     JPtr(const JPtr& other) noexcept : p(other.p) { Acquire(); }
     JPtr(JPtr&& other) noexcept : p(other.p) { other.p = nullptr; }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    JPtr(const JPtr<U>& other) noexcept : p(other.Get()) {
-        Acquire();
-    }
+    requires std::is_convertible_v<U*, T*> JPtr(const JPtr<U>& other)
+    noexcept : p(other.Get()) { Acquire(); }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    JPtr(JPtr<U>&& other) noexcept : p(other.Detach()) {}
+    requires std::is_convertible_v<U*, T*> JPtr(JPtr<U>&& other)
+    noexcept : p(other.Detach()) {}
     ~JPtr() { Drop(); }
 
     JPtr& operator=(const JPtr& other) noexcept {
@@ -134,7 +132,7 @@ public:
     }
     void Swap(JPtr& other) noexcept { std::swap(p, other.p); }
 
-private:
+  private:
     void Acquire() noexcept;
     void Drop() noexcept;
 
@@ -158,23 +156,22 @@ using JNonePtr = JPtr<JNone>;
 namespace jdetail {
 template <class T> struct IsJPtr : std::false_type {};
 template <class T> struct IsJPtr<JPtr<T>> : std::true_type {};
-template <class T> struct IsOptional : std::false_type {};
-template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 template <class T>
-concept Sequence = !std::is_convertible_v<const T&, std::string_view> && !IsJPtr<T>::value && requires(const T& r) {
+concept Sequence =
+    !std::is_convertible_v<const T&, std::string_view> && !IsJPtr<T>::value && requires(const T& r) {
     std::begin(r);
     std::end(r);
 };
 } // namespace jdetail
 
 class JToken {
-public:
+  public:
     virtual ~JToken();
     JToken(const JToken&) = delete;
     JToken& operator=(const JToken&) = delete;
 
     // The key under which the node was last stored in an object (for a JNone: the missing key).
-    const std::string& Name() const { return name ? *name : EMPTY_NAME; }
+    const std::string& Name() const { return name ? *name : NoName(); }
     void SetName(std::string_view value);
     JType Type() const;
     JKind Kind() const { return kind; }
@@ -198,11 +195,9 @@ public:
     JTokenPtr operator[](std::string_view name) const { return Get(name); }
     JTokenPtr operator[](int index) const { return Get(index); }
     template <class T>
-        requires(!std::is_convertible_v<T, JTokenPtr>)
-    void Set(std::string_view name, const T& value);
+    requires(!std::is_convertible_v<T, JTokenPtr>) void Set(std::string_view name, const T& value);
     template <class T>
-        requires(!std::is_convertible_v<T, JTokenPtr>)
-    void Set(int index, const T& value);
+    requires(!std::is_convertible_v<T, JTokenPtr>) void Set(int index, const T& value);
 
     // Deep copy: collections copy every child, scalars their value, JNone/JNull give a new node of the
     // same kind. The copy carries this node's Name. Throws JsonException past JSON_MAX_DEPTH.
@@ -265,13 +260,13 @@ public:
     static JTokenPtr Create(const std::string& text) { return Create(std::string_view(text)); }
     static JTokenPtr Create(const char* text); // null gives a new JNull
     template <class T>
-        requires std::is_arithmetic_v<T>
+    requires std::is_arithmetic_v<T>
     static JTokenPtr Create(T value);
     template <class T> static JTokenPtr Create(const std::optional<T>& value) {
         return value.has_value() ? Create(*value) : Create(nullptr);
     }
     template <class T>
-        requires jdetail::Sequence<T>
+    requires jdetail::Sequence<T>
     static JTokenPtr Create(const T& sequence);
     template <class T> static JTokenPtr Create(std::initializer_list<T> sequence);
 
@@ -279,16 +274,20 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
 
-protected:
+  protected:
     explicit JToken(JKind kind) : kind(kind) {}
     [[noreturn]] void ThrowInvalid(std::string_view operation) const;
 
-private:
+  private:
     template <class> friend class JPtr;
     friend class JObject;
     friend class JArray;
     static void Destroy(JToken* node) noexcept;
-    static const std::string EMPTY_NAME;
+    static void DestroyScalar(JToken* node) noexcept;
+    static const std::string& NoName() {
+        static const std::string empty;
+        return empty;
+    }
 
     // Most nodes (array elements, roots) have no name, so it lives out of line: null when empty.
     std::string* name = nullptr;
@@ -298,14 +297,18 @@ private:
 
 // Node equality through handles: two null handles are equal; a null handle equals no node.
 bool JEquals(const JToken* a, const JToken* b);
-inline bool operator==(const JToken& a, const JToken& b) { return a.Equals(b); }
+inline bool operator==(const JToken& a, const JToken& b) {
+    return a.Equals(b);
+}
 template <class A, class B> bool operator==(const JPtr<A>& a, const JPtr<B>& b) {
     return JEquals(a.Get(), b.Get());
 }
-template <class A> bool operator==(const JPtr<A>& a, std::nullptr_t) { return !a; }
+template <class A> bool operator==(const JPtr<A>& a, std::nullptr_t) {
+    return !a;
+}
 
 class JCollection : public JToken {
-protected:
+  protected:
     using JToken::JToken;
 };
 
@@ -319,7 +322,7 @@ struct JMember {
 // A key-to-node map that keeps insertion order. Replacing a key's value keeps its position; there is
 // no removal. Above a few members a hash index beside the member list keeps lookups constant-time.
 class JObject final : public JCollection {
-public:
+  public:
     static JObjectPtr New();
     ~JObject() override;
 
@@ -359,15 +362,14 @@ public:
     static JObjectPtr OptParse(std::string_view text);
     static JObjectPtr OptParse(std::string_view text, JObjectPtr def);
 
-private:
+  private:
     friend class JToken;
     friend class JsonParser;
     struct KeyIndex;
     JObject() : JCollection(JKind::Object) {}
     int Find(std::string_view name) const;
-    void Append(std::string_view name, JTokenPtr node);
-    // Stores `node` under `name` without naming it or converting null (both done by the caller).
-    JToken* Store(std::string_view name, JTokenPtr node);
+    // Stores `node` under `name`, replacing in place; the caller names the node and converts null.
+    void Store(std::string_view name, JTokenPtr node);
     // For the reader: takes all members at once (a repeated key replaces the earlier value in place).
     void AdoptParsed(JMember* first, std::size_t count);
 
@@ -377,7 +379,7 @@ private:
 
 // An ordered list of nodes. Null handles are stored as new JNull nodes.
 class JArray final : public JCollection {
-public:
+  public:
     static JArrayPtr New();
     // Each element goes through JToken::Create.
     template <class T> static JArrayPtr From(const T& sequence);
@@ -424,7 +426,7 @@ public:
     static JArrayPtr OptParse(std::string_view text);
     static JArrayPtr OptParse(std::string_view text, JArrayPtr def);
 
-private:
+  private:
     friend class JToken;
     friend class JObject;
     friend class JsonParser;
@@ -437,12 +439,12 @@ private:
 
 // A scalar. ToString gives the plain text of the value, not JSON.
 class JValue : public JToken {
-protected:
+  protected:
     using JToken::JToken;
 };
 
 class JInt final : public JValue {
-public:
+  public:
     static JIntPtr New(std::int32_t value = 0);
     std::int32_t Value() const { return value; }
     void SetValue(std::int32_t v) { value = v; }
@@ -462,21 +464,23 @@ public:
     void Write(JsonWriter& writer) const override;
     bool Equals(const JToken& other) const override;
 
-private:
+  private:
     friend class JsonParser;
     explicit JInt(std::int32_t v) : JValue(JKind::Int), value(v) {}
     std::int32_t value;
 };
 
 class JLong final : public JValue {
-public:
+  public:
     static JLongPtr New(std::int64_t value = 0);
     std::int64_t Value() const { return value; }
     void SetValue(std::int64_t v) { value = v; }
 
     JTokenPtr Copy() const override;
     // The low 32 bits.
-    std::int32_t AsInt() const override { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+    std::int32_t AsInt() const override {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    }
     std::int64_t AsLong() const override { return value; }
     float AsFloat() const override { return static_cast<float>(value); }
     double AsDouble() const override { return static_cast<double>(value); }
@@ -490,14 +494,14 @@ public:
     void Write(JsonWriter& writer) const override;
     bool Equals(const JToken& other) const override;
 
-private:
+  private:
     friend class JsonParser;
     explicit JLong(std::int64_t v) : JValue(JKind::Long), value(v) {}
     std::int64_t value;
 };
 
 class JFloat final : public JValue {
-public:
+  public:
     static JFloatPtr New(float value = 0);
     float Value() const { return value; }
     void SetValue(float v) { value = v; }
@@ -517,14 +521,14 @@ public:
     void Write(JsonWriter& writer) const override;
     bool Equals(const JToken& other) const override;
 
-private:
+  private:
     friend class JsonParser;
     explicit JFloat(float v) : JValue(JKind::Float), value(v) {}
     float value;
 };
 
 class JDouble final : public JValue {
-public:
+  public:
     static JDoublePtr New(double value = 0);
     double Value() const { return value; }
     void SetValue(double v) { value = v; }
@@ -544,7 +548,7 @@ public:
     void Write(JsonWriter& writer) const override;
     bool Equals(const JToken& other) const override;
 
-private:
+  private:
     friend class JsonParser;
     explicit JDouble(double v) : JValue(JKind::Double), value(v) {}
     double value;
@@ -553,8 +557,10 @@ private:
 // Text is UTF-8 (lone UTF-16 surrogates read from \u escapes are kept as their 3-byte forms, so a
 // text read and written again is unchanged).
 class JString final : public JValue {
-public:
+  public:
     static JStringPtr New(std::string_view value = {});
+    static JStringPtr New(const char* value) { return New(std::string_view(value ? value : "")); }
+    static JStringPtr New(const std::string& value) { return New(std::string_view(value)); }
     static JStringPtr New(std::string&& value);
     const std::string& Value() const { return value; }
     void SetValue(std::string v) { value = std::move(v); }
@@ -574,14 +580,14 @@ public:
     void Write(JsonWriter& writer) const override;
     bool Equals(const JToken& other) const override;
 
-private:
+  private:
     friend class JsonParser;
     explicit JString(std::string&& v) : JValue(JKind::String), value(std::move(v)) {}
     std::string value;
 };
 
 class JBool final : public JValue {
-public:
+  public:
     static JBoolPtr New(bool value = false);
     bool Value() const { return value; }
     void SetValue(bool v) { value = v; }
@@ -596,32 +602,32 @@ public:
     void Write(JsonWriter& writer) const override;
     bool Equals(const JToken& other) const override;
 
-private:
+  private:
     friend class JsonParser;
     explicit JBool(bool v) : JValue(JKind::Bool), value(v) {}
     bool value;
 };
 
 class JNull final : public JToken {
-public:
+  public:
     static JNullPtr New();
     JTokenPtr Copy() const override;
     std::string ToString() const override { return "null"; }
     void Write(JsonWriter& writer) const override;
 
-private:
+  private:
     friend class JsonParser;
     JNull() : JToken(JKind::Null) {}
 };
 
 class JNone final : public JToken {
-public:
+  public:
     static JNonePtr New(std::string_view name = {});
     JTokenPtr Copy() const override;
     std::string ToString() const override { return "null"; }
     void Write(JsonWriter& writer) const override;
 
-private:
+  private:
     JNone() : JToken(JKind::None) {}
 };
 
@@ -666,19 +672,16 @@ template <class T> JTokenPtr JPtr<T>::operator[](int index) const {
 }
 
 template <class T>
-    requires(!std::is_convertible_v<T, JTokenPtr>)
-void JToken::Set(std::string_view name, const T& value) {
+requires(!std::is_convertible_v<T, JTokenPtr>) void JToken::Set(std::string_view name, const T& value) {
     Set(name, Create(value));
 }
 template <class T>
-    requires(!std::is_convertible_v<T, JTokenPtr>)
-void JToken::Set(int index, const T& value) {
+requires(!std::is_convertible_v<T, JTokenPtr>) void JToken::Set(int index, const T& value) {
     Set(index, Create(value));
 }
 
 template <class T>
-    requires std::is_arithmetic_v<T>
-JTokenPtr JToken::Create(T value) {
+requires std::is_arithmetic_v<T> JTokenPtr JToken::Create(T value) {
     if constexpr (std::is_same_v<T, bool>) {
         return JBool::New(value);
     } else if constexpr (std::is_same_v<T, float>) {
@@ -687,8 +690,9 @@ JTokenPtr JToken::Create(T value) {
         return JDouble::New(value);
     } else if constexpr (std::is_floating_point_v<T>) {
         static_assert(sizeof(T) == 0, "long double has no JSON node");
-    } else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, wchar_t> || std::is_same_v<T, char8_t> ||
-                         std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>) {
+    } else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
+                         std::is_same_v<T, char8_t> || std::is_same_v<T, char16_t> ||
+                         std::is_same_v<T, char32_t>) {
         static_assert(sizeof(T) == 0, "characters have no JSON node; store a string");
     } else if constexpr (std::is_signed_v<T> && sizeof(T) <= 4) {
         return JInt::New(static_cast<std::int32_t>(value));
@@ -705,13 +709,13 @@ JTokenPtr JToken::Create(T value) {
 
 template <class T> JArrayPtr JArray::From(const T& sequence) {
     JArrayPtr array = New();
-    for (const auto& element : sequence) array->Add(JToken::Create(element));
+    for (const auto& element : sequence)
+        array->Add(JToken::Create(element));
     return array;
 }
 
 template <class T>
-    requires jdetail::Sequence<T>
-JTokenPtr JToken::Create(const T& sequence) {
+requires jdetail::Sequence<T> JTokenPtr JToken::Create(const T& sequence) {
     return JArray::From(sequence);
 }
 template <class T> JTokenPtr JToken::Create(std::initializer_list<T> sequence) {

@@ -21,11 +21,15 @@ template <class Int, class Float> Int TruncateSaturated(Float value) {
     return static_cast<Int>(value);
 }
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (IsSpace(text.front()) || text.front() == '\0')) text.remove_prefix(1);
-    while (!text.empty() && (IsSpace(text.back()) || text.back() == '\0')) text.remove_suffix(1);
+    while (!text.empty() && (IsSpace(text.front()) || text.front() == '\0'))
+        text.remove_prefix(1);
+    while (!text.empty() && (IsSpace(text.back()) || text.back() == '\0'))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -102,7 +106,8 @@ template <class Float> bool ParseCultureFloat(std::string_view text, Float& out)
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) canonical += text[i++];
         std::size_t exponentDigits = 0;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++exponentDigits) canonical += text[i];
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++exponentDigits)
+            canonical += text[i];
         if (exponentDigits == 0) return false;
     }
     if (i != text.size()) return false;
@@ -139,78 +144,124 @@ std::string DoubleText(double value) {
     return text;
 }
 
-template <class T> bool SameValue(T a, T b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+template <class T> bool SameValue(T a, T b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 
 } // namespace
 
 // ---- JInt ----
 
-JIntPtr JInt::New(std::int32_t value) { return JIntPtr(new JInt(value)); }
+JIntPtr JInt::New(std::int32_t value) {
+    return JIntPtr(new JInt(value));
+}
 JTokenPtr JInt::Copy() const {
     JIntPtr copy = New(value);
     copy->SetName(Name());
     return copy;
 }
-std::string JInt::OptString(std::string) const { return ToString(); }
-std::string JInt::ToString() const { return IntegerText(value); }
-void JInt::Write(JsonWriter& writer) const { writer.Write(value); }
+std::string JInt::OptString(std::string) const {
+    return ToString();
+}
+std::string JInt::ToString() const {
+    return IntegerText(value);
+}
+void JInt::Write(JsonWriter& writer) const {
+    writer.Write(value);
+}
 bool JInt::Equals(const JToken& other) const {
     return other.Kind() == JKind::Int && static_cast<const JInt&>(other).value == value;
 }
 
 // ---- JLong ----
 
-JLongPtr JLong::New(std::int64_t value) { return JLongPtr(new JLong(value)); }
+JLongPtr JLong::New(std::int64_t value) {
+    return JLongPtr(new JLong(value));
+}
 JTokenPtr JLong::Copy() const {
     JLongPtr copy = New(value);
     copy->SetName(Name());
     return copy;
 }
-std::string JLong::OptString(std::string) const { return ToString(); }
-std::string JLong::ToString() const { return IntegerText(value); }
-void JLong::Write(JsonWriter& writer) const { writer.Write(value); }
+std::string JLong::OptString(std::string) const {
+    return ToString();
+}
+std::string JLong::ToString() const {
+    return IntegerText(value);
+}
+void JLong::Write(JsonWriter& writer) const {
+    writer.Write(value);
+}
 bool JLong::Equals(const JToken& other) const {
     return other.Kind() == JKind::Long && static_cast<const JLong&>(other).value == value;
 }
 
 // ---- JFloat ----
 
-JFloatPtr JFloat::New(float value) { return JFloatPtr(new JFloat(value)); }
+JFloatPtr JFloat::New(float value) {
+    return JFloatPtr(new JFloat(value));
+}
 JTokenPtr JFloat::Copy() const {
     JFloatPtr copy = New(value);
     copy->SetName(Name());
     return copy;
 }
-std::int32_t JFloat::AsInt() const { return TruncateSaturated<std::int32_t>(value); }
-std::int64_t JFloat::AsLong() const { return TruncateSaturated<std::int64_t>(value); }
-std::string JFloat::OptString(std::string) const { return ToString(); }
-std::string JFloat::ToString() const { return FloatText(value); }
-void JFloat::Write(JsonWriter& writer) const { writer.Write(value); }
+std::int32_t JFloat::AsInt() const {
+    return TruncateSaturated<std::int32_t>(value);
+}
+std::int64_t JFloat::AsLong() const {
+    return TruncateSaturated<std::int64_t>(value);
+}
+std::string JFloat::OptString(std::string) const {
+    return ToString();
+}
+std::string JFloat::ToString() const {
+    return FloatText(value);
+}
+void JFloat::Write(JsonWriter& writer) const {
+    writer.Write(value);
+}
 bool JFloat::Equals(const JToken& other) const {
     return other.Kind() == JKind::Float && SameValue(static_cast<const JFloat&>(other).value, value);
 }
 
 // ---- JDouble ----
 
-JDoublePtr JDouble::New(double value) { return JDoublePtr(new JDouble(value)); }
+JDoublePtr JDouble::New(double value) {
+    return JDoublePtr(new JDouble(value));
+}
 JTokenPtr JDouble::Copy() const {
     JDoublePtr copy = New(value);
     copy->SetName(Name());
     return copy;
 }
-std::int32_t JDouble::AsInt() const { return TruncateSaturated<std::int32_t>(value); }
-std::int64_t JDouble::AsLong() const { return TruncateSaturated<std::int64_t>(value); }
-std::string JDouble::OptString(std::string) const { return ToString(); }
-std::string JDouble::ToString() const { return DoubleText(value); }
-void JDouble::Write(JsonWriter& writer) const { writer.Write(value); }
+std::int32_t JDouble::AsInt() const {
+    return TruncateSaturated<std::int32_t>(value);
+}
+std::int64_t JDouble::AsLong() const {
+    return TruncateSaturated<std::int64_t>(value);
+}
+std::string JDouble::OptString(std::string) const {
+    return ToString();
+}
+std::string JDouble::ToString() const {
+    return DoubleText(value);
+}
+void JDouble::Write(JsonWriter& writer) const {
+    writer.Write(value);
+}
 bool JDouble::Equals(const JToken& other) const {
     return other.Kind() == JKind::Double && SameValue(static_cast<const JDouble&>(other).value, value);
 }
 
 // ---- JString ----
 
-JStringPtr JString::New(std::string_view value) { return JStringPtr(new JString(std::string(value))); }
-JStringPtr JString::New(std::string&& value) { return JStringPtr(new JString(std::move(value))); }
+JStringPtr JString::New(std::string_view value) {
+    return JStringPtr(new JString(std::string(value)));
+}
+JStringPtr JString::New(std::string&& value) {
+    return JStringPtr(new JString(std::move(value)));
+}
 JTokenPtr JString::Copy() const {
     JStringPtr copy = New(std::string_view(value));
     copy->SetName(Name());
@@ -244,25 +295,35 @@ double JString::OptDouble(double def) const {
     return ParseCultureFloat(value, result) ? result : def;
 }
 
-void JString::Write(JsonWriter& writer) const { writer.Write(std::string_view(value)); }
+void JString::Write(JsonWriter& writer) const {
+    writer.Write(std::string_view(value));
+}
 bool JString::Equals(const JToken& other) const {
     return other.Kind() == JKind::String && static_cast<const JString&>(other).value == value;
 }
 
 // ---- JBool ----
 
-JBoolPtr JBool::New(bool value) { return JBoolPtr(new JBool(value)); }
+JBoolPtr JBool::New(bool value) {
+    return JBoolPtr(new JBool(value));
+}
 JTokenPtr JBool::Copy() const {
     JBoolPtr copy = New(value);
     copy->SetName(Name());
     return copy;
 }
-void JBool::Write(JsonWriter& writer) const { writer.Write(value); }
+void JBool::Write(JsonWriter& writer) const {
+    writer.Write(value);
+}
 bool JBool::Equals(const JToken& other) const {
     return other.Kind() == JKind::Bool && static_cast<const JBool&>(other).value == value;
 }
 
 // ---- JNull / JNone writing ----
 
-void JNull::Write(JsonWriter& writer) const { writer.WriteNull(); }
-void JNone::Write(JsonWriter& writer) const { writer.WriteNull(); }
+void JNull::Write(JsonWriter& writer) const {
+    writer.WriteNull();
+}
+void JNone::Write(JsonWriter& writer) const {
+    writer.WriteNull();
+}

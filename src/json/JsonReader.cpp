@@ -24,12 +24,15 @@ struct SpaceTable {
     bool space[256];
     constexpr SpaceTable() : space() {
         space[static_cast<unsigned char>(' ')] = true;
-        for (int c = '\t'; c <= '\r'; ++c) space[c] = true; // tab, LF, VT, FF, CR
+        for (int c = '\t'; c <= '\r'; ++c)
+            space[c] = true; // tab, LF, VT, FF, CR
     }
 };
 constexpr SpaceTable SPACE;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -57,19 +60,21 @@ void AppendUtf8(std::string& out, unsigned cp) {
     }
 }
 
-bool IsCollection(const JToken* node) { return node->Kind() == JKind::Object || node->Kind() == JKind::Array; }
+bool IsCollection(const JToken* node) {
+    return node->Kind() == JKind::Object || node->Kind() == JKind::Array;
+}
 
 } // namespace
 
 class JsonParser {
-public:
+  public:
     explicit JsonParser(std::string_view text) : p(text.data()), end(text.data() + text.size()) {}
     JTokenPtr ParseDocument();
 
-private:
+  private:
     // Compact text has no space between tokens, so the common case returns at once.
     void SkipSpace() {
-        if (p < end && static_cast<unsigned char>(*p) > ' ' && *p != '/') return;
+        if (p<end&& static_cast<unsigned char>(*p)> ' ' && *p != '/') return;
         SkipSpaceSlow();
     }
     void SkipSpaceSlow();
@@ -103,7 +108,9 @@ private:
     std::string scratch;
 };
 
-[[noreturn]] void JsonParser::UnexpectedEnd() { throw JsonException("Unexpected end of input string"); }
+[[noreturn]] void JsonParser::UnexpectedEnd() {
+    throw JsonException("Unexpected end of input string");
+}
 
 void JsonParser::InvalidCharacter(const char* at) {
     if (at >= end) UnexpectedEnd();
@@ -194,7 +201,8 @@ unsigned JsonParser::ReadHex4() {
 std::string_view JsonParser::ReadString() {
     char quote = *p++;
     const char* start = p;
-    while (p < end && *p != quote && *p != '\\') ++p;
+    while (p < end && *p != quote && *p != '\\')
+        ++p;
     if (p >= end) UnexpectedEnd();
     if (*p == quote) {
         std::string_view text(start, static_cast<std::size_t>(p - start));
@@ -211,7 +219,8 @@ std::string_view JsonParser::ReadString() {
         }
         if (c != '\\') {
             const char* run = p;
-            while (p < end && *p != quote && *p != '\\') ++p;
+            while (p < end && *p != quote && *p != '\\')
+                ++p;
             scratch.append(run, p);
             continue;
         }
@@ -275,14 +284,16 @@ JTokenPtr JsonParser::ReadNumber() {
     bool overflow = false;
     auto digit = [&](char c) {
         unsigned value = static_cast<unsigned>(c - '0');
-        if (!overflow &&
-            (__builtin_mul_overflow(mantissa, 10u, &mantissa) || __builtin_add_overflow(mantissa, value, &mantissa)))
+        if (!overflow && (__builtin_mul_overflow(mantissa, 10u, &mantissa) ||
+                          __builtin_add_overflow(mantissa, value, &mantissa)))
             overflow = true;
     };
     // Up to 19 digits cannot overflow; only longer runs need the checked step.
     const char* fastEnd = end - p > 19 ? p + 19 : end;
-    while (p < fastEnd && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-    while (p < end && IsDigit(*p)) digit(*p++);
+    while (p < fastEnd && IsDigit(*p))
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    while (p < end && IsDigit(*p))
+        digit(*p++);
     bool fractional = false;
     int scale = 0; // decimal exponent of the mantissa's last digit
     if (p < end && *p == '.') {
@@ -331,7 +342,8 @@ JTokenPtr JsonParser::ReadNumber() {
             return Node<JInt>(static_cast<std::int32_t>(mantissa));
         return Node<JLong>(static_cast<std::int64_t>(mantissa)); // above INT64_MAX: the same 64 bits
     }
-    if (mantissa <= 0x80000000ull) return Node<JInt>(static_cast<std::int32_t>(-static_cast<std::int64_t>(mantissa)));
+    if (mantissa <= 0x80000000ull)
+        return Node<JInt>(static_cast<std::int32_t>(-static_cast<std::int64_t>(mantissa)));
     if (mantissa <= 0x8000000000000000ull) return Node<JLong>(static_cast<std::int64_t>(0 - mantissa));
     return Node<JInt>(0);
 }
@@ -410,12 +422,14 @@ JTokenPtr JsonParser::ParseDocument() {
         if (c == (isObject ? '}' : ']')) {
             ++p;
             if (isObject) {
-                static_cast<JObject*>(top.node)->AdoptParsed(members.data() + top.base, members.size() - top.base);
+                static_cast<JObject*>(top.node)->AdoptParsed(members.data() + top.base,
+                                                             members.size() - top.base);
                 members.resize(top.base);
             } else {
                 auto* array = static_cast<JArray*>(top.node);
-                array->items.assign(std::make_move_iterator(elements.begin() + static_cast<std::ptrdiff_t>(top.base)),
-                                    std::make_move_iterator(elements.end()));
+                array->items.assign(
+                    std::make_move_iterator(elements.begin() + static_cast<std::ptrdiff_t>(top.base)),
+                    std::make_move_iterator(elements.end()));
                 elements.resize(top.base);
             }
             open.pop_back();
@@ -459,7 +473,9 @@ JTokenPtr JsonParser::ParseDocument() {
 
 // ---- entry points ----
 
-JTokenPtr JToken::Parse(std::string_view text) { return JsonParser(text).ParseDocument(); }
+JTokenPtr JToken::Parse(std::string_view text) {
+    return JsonParser(text).ParseDocument();
+}
 
 JTokenPtr JToken::OptParse(std::string_view text, JTokenPtr def) {
     try {

@@ -2,9 +2,9 @@
 
 #include "json/JToken.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -15,7 +15,7 @@ constexpr char HEX[] = "0123456789ABCDEF";
 // document is not written into a string that grows and zero-fills step by step), and appends the
 // result to the target string when it goes away. Callers ask for the most bytes an item can need.
 class Cursor {
-public:
+  public:
     explicit Cursor(std::string& target) : target(target), buffer(busy ? own : scratch) {
         nested = busy;
         busy = true;
@@ -44,7 +44,7 @@ public:
 
     char* cur;
 
-private:
+  private:
     // A buffer above this size is released after use, so one huge document does not pin memory.
     static constexpr std::size_t KEEP_LIMIT = 4u << 20;
 
@@ -71,7 +71,8 @@ thread_local bool Cursor::busy = false;
 struct PlainTable {
     bool plain[256];
     constexpr PlainTable() : plain() {
-        for (int c = 32; c < 127; ++c) plain[c] = c != '"' && c != '\\';
+        for (int c = 32; c < 127; ++c)
+            plain[c] = c != '"' && c != '\\';
     }
 };
 constexpr PlainTable PLAIN;
@@ -83,7 +84,7 @@ inline bool NeedsEscape(std::uint64_t x) {
     constexpr std::uint64_t HIGH = 0x8080808080808080ull;
     auto hasZero = [](std::uint64_t v) { return (v - ONES) & ~v & HIGH; };
     std::uint64_t low = (x & ~HIGH) + ONES * (0x80 - 0x20); // high bit set when the 7-bit value >= 32
-    std::uint64_t control = ~low & ~x & HIGH;                // below 32
+    std::uint64_t control = ~low & ~x & HIGH;               // below 32
     return (control | (x & HIGH) | hasZero(x ^ (ONES * '"')) | hasZero(x ^ (ONES * '\\')) |
             hasZero(x ^ (ONES * 0x7F))) != 0;
 }
@@ -126,9 +127,10 @@ unsigned DecodeUtf8(const unsigned char* s, std::size_t size, std::size_t& i) {
     return 0xFFFD;
 }
 
-constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                               "8081828384858687888990919293949596979899";
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 inline int CountDigits(std::uint64_t value) {
     int count = 1;
@@ -183,7 +185,8 @@ constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
 void FromScaled(Decimal& d, std::uint64_t m, int k) {
     int length = static_cast<int>(PutUnsigned(d.digits, m) - d.digits);
     d.exponent = length - 1 - k;
-    while (length > 1 && d.digits[length - 1] == '0') --length;
+    while (length > 1 && d.digits[length - 1] == '0')
+        --length;
     d.count = length;
 }
 
@@ -207,8 +210,10 @@ bool ShortestScaled(float magnitude, std::uint64_t& mOut, int& kOut) {
         double scaled = wide * POW10[k]; // exact: 24-bit mantissa times a power of ten below 2^24
         if (scaled >= 16777216.0) return false;
         double m = RoundToInteger(scaled);
-        if (std::fabs(m - scaled) > scaled * 0x1p-23) continue;
-        if (static_cast<float>(m) / static_cast<float>(POW10[k]) == magnitude) {
+        double error = std::fabs(m - scaled);
+        if (error > scaled * 0x1p-23) continue;
+        // An exact decimal reads back trivially; a near one is checked by reading it back.
+        if (error == 0 || static_cast<float>(m) / static_cast<float>(POW10[k]) == magnitude) {
             mOut = static_cast<std::uint64_t>(m);
             kOut = k;
             return true;
@@ -245,7 +250,8 @@ template <class Float> [[gnu::noinline]] Decimal ToDecimalSlow(Float value) {
         if (*p != '.') d.digits[d.count++] = *p;
     }
     // Trailing zeros are not significant ("1e+20" may come as "1e+20" already; keep at least one digit).
-    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        --d.count;
     ++p; // 'e'
     int sign = 1;
     if (*p == '-' || *p == '+') {
@@ -253,16 +259,21 @@ template <class Float> [[gnu::noinline]] Decimal ToDecimalSlow(Float value) {
         ++p;
     }
     int exponent = 0;
-    for (; p < result.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+    for (; p < result.ptr; ++p)
+        exponent = exponent * 10 + (*p - '0');
     d.exponent = sign * exponent;
     return d;
 }
 
 // General format: fixed notation for -5 < exponent < fixedLimit, else d.dddE+XX. See JsonWriter.h.
 // Needs at most 32 bytes at `out`.
-template <class Float> char* PutGeneral(char* out, Float value, int fixedLimit, char decimalSeparator, bool jsonForm) {
+template <class Float>
+char* PutGeneral(char* out, Float value, int fixedLimit, char decimalSeparator, bool jsonForm) {
     if (!std::isfinite(value)) {
-        const char* text = jsonForm ? "null" : std::isnan(value) ? "NaN" : value < 0 ? "-Infinity" : "Infinity";
+        const char* text = jsonForm            ? "null"
+                           : std::isnan(value) ? "NaN"
+                           : value < 0         ? "-Infinity"
+                                               : "Infinity";
         std::size_t size = std::strlen(text);
         std::memcpy(out, text, size);
         return out + size;
@@ -285,15 +296,21 @@ template <class Float> char* PutGeneral(char* out, Float value, int fixedLimit, 
             int integerDigits = length > k ? length - k : 1;
             char* end = out + integerDigits + 1 + k;
             char* q = end;
-            for (int i = 0; i < k; ++i) {
-                *--q = static_cast<char>('0' + m % 10);
-                m /= 10;
-            }
-            *--q = decimalSeparator;
-            do {
-                *--q = static_cast<char>('0' + m % 10);
-                m /= 10;
-            } while (q > out);
+            auto putDigits = [&](auto rest) {
+                for (int i = 0; i < k; ++i) {
+                    *--q = static_cast<char>('0' + rest % 10);
+                    rest /= 10;
+                }
+                *--q = decimalSeparator;
+                do {
+                    *--q = static_cast<char>('0' + rest % 10);
+                    rest /= 10;
+                } while (q > out);
+            };
+            if (m <= 0xFFFFFFFFu)
+                putDigits(static_cast<std::uint32_t>(m)); // every float and most doubles: cheaper steps
+            else
+                putDigits(m);
             return end;
         }
         FromScaled(d, m, k);
@@ -305,24 +322,29 @@ template <class Float> char* PutGeneral(char* out, Float value, int fixedLimit, 
     if (d.exponent > -5 && d.exponent < fixedLimit) {
         if (d.exponent >= 0) {
             int intDigits = d.exponent + 1;
-            for (int k = 0; k < intDigits; ++k) *out++ = k < d.count ? d.digits[k] : '0';
+            for (int k = 0; k < intDigits; ++k)
+                *out++ = k < d.count ? d.digits[k] : '0';
             if (d.count > intDigits) {
                 *out++ = decimalSeparator;
-                for (int k = intDigits; k < d.count; ++k) *out++ = d.digits[k];
+                for (int k = intDigits; k < d.count; ++k)
+                    *out++ = d.digits[k];
             } else {
                 hasPointOrExponent = false;
             }
         } else {
             *out++ = '0';
             *out++ = decimalSeparator;
-            for (int k = -d.exponent - 1; k > 0; --k) *out++ = '0';
-            for (int k = 0; k < d.count; ++k) *out++ = d.digits[k];
+            for (int k = -d.exponent - 1; k > 0; --k)
+                *out++ = '0';
+            for (int k = 0; k < d.count; ++k)
+                *out++ = d.digits[k];
         }
     } else {
         *out++ = d.digits[0];
         if (d.count > 1) {
             *out++ = decimalSeparator;
-            for (int k = 1; k < d.count; ++k) *out++ = d.digits[k];
+            for (int k = 1; k < d.count; ++k)
+                *out++ = d.digits[k];
         }
         *out++ = 'E';
         *out++ = d.exponent < 0 ? '-' : '+';
@@ -357,7 +379,8 @@ void PutEscaped(Cursor& out, std::string_view text) {
             o += 8;
             i += 8;
         }
-        while (i < size && PLAIN.plain[s[i]]) *o++ = static_cast<char>(s[i++]);
+        while (i < size && PLAIN.plain[s[i]])
+            *o++ = static_cast<char>(s[i++]);
         if (i >= size) break;
         unsigned char c = s[i];
         if (c < 0x80) {
@@ -417,13 +440,35 @@ inline char* PutSigned(char* out, std::int64_t value) {
     return PutUnsigned(out, static_cast<std::uint64_t>(value));
 }
 
+// A short plain string is copied inline; anything longer or with bytes to escape goes the general way.
+inline void PutString(Cursor& out, const std::string& text) {
+    std::size_t size = text.size();
+    if (size > 24) {
+        PutEscaped(out, text);
+        return;
+    }
+    out.Ensure(size + 2);
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    char* o = out.cur;
+    *o++ = '"';
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!PLAIN.plain[s[i]]) {
+            PutEscaped(out, text);
+            return;
+        }
+        *o++ = static_cast<char>(s[i]);
+    }
+    *o++ = '"';
+    out.cur = o;
+}
+
 // Writes a scalar node; the caller has made NUMBER_ROOM bytes of room (strings ask for their own).
 inline void PutScalar(Cursor& out, const JToken& node) {
     JKind kind = node.Kind();
     if (kind == JKind::Int) {
         out.cur = PutSigned(out.cur, static_cast<const JInt&>(node).Value());
     } else if (kind == JKind::String) {
-        PutEscaped(out, static_cast<const JString&>(node).Value());
+        PutString(out, static_cast<const JString&>(node).Value());
     } else if (kind == JKind::Float) {
         out.cur = PutGeneral(out.cur, static_cast<const JFloat&>(node).Value(), 7, '.', true);
     } else if (kind == JKind::Bool) {
@@ -462,9 +507,13 @@ void JsonWriter::AppendDouble(std::string& out, double value, char decimalSepara
 }
 
 JsonWriter::JsonWriter() = default;
-JsonWriter::JsonWriter(std::size_t expectedSize) { out.reserve(expectedSize); }
+JsonWriter::JsonWriter(std::size_t expectedSize) {
+    out.reserve(expectedSize);
+}
 
-bool JsonWriter::IsComplete() const { return complete; }
+bool JsonWriter::IsComplete() const {
+    return complete;
+}
 
 void JsonWriter::Reset() {
     out.clear();
@@ -513,7 +562,8 @@ void JsonWriter::WriteObjectStart() {
 
 void JsonWriter::WriteObjectEnd() {
     if (complete) throw JsonException("A complete JSON symbol has already been written");
-    if (stack.empty() || stack.back() != Context::ObjectKey) throw JsonException("Can't close an object here");
+    if (stack.empty() || stack.back() != Context::ObjectKey)
+        throw JsonException("Can't close an object here");
     out += '}';
     stack.pop_back();
     AfterValue();
@@ -610,7 +660,8 @@ inline void PutKey(Cursor& out, const std::string& key) {
     char* o = out.cur;
     *o++ = '"';
     std::size_t i = 0;
-    while (i < size && PLAIN.plain[s[i]]) *o++ = static_cast<char>(s[i++]);
+    while (i < size && PLAIN.plain[s[i]])
+        *o++ = static_cast<char>(s[i++]);
     if (i < size) {
         PutEscaped(out, key);
         out.Put(':');
@@ -651,7 +702,8 @@ void JsonWriter::WriteTree(const JToken& root) {
             std::size_t i = top.next;
             for (; i < members.size(); ++i) {
                 // Children are separate blocks: ask for the next ones early to hide the memory latency.
-                if (i + PREFETCH_AHEAD < members.size()) __builtin_prefetch(members[i + PREFETCH_AHEAD].value.Get());
+                if (i + PREFETCH_AHEAD < members.size())
+                    __builtin_prefetch(members[i + PREFETCH_AHEAD].value.Get());
                 const JMember& member = members[i];
                 // Separator, key (at most 6 bytes per byte), colon and a number.
                 cursor.Ensure(member.key.size() * 6 + 4 + NUMBER_ROOM);
@@ -676,7 +728,15 @@ void JsonWriter::WriteTree(const JToken& root) {
             const auto& elements = static_cast<const JArray*>(top.node)->Items();
             std::size_t i = top.next;
             for (; i < elements.size(); ++i) {
-                if (i + PREFETCH_AHEAD < elements.size()) __builtin_prefetch(elements[i + PREFETCH_AHEAD].Get());
+                if (i + PREFETCH_AHEAD < elements.size())
+                    __builtin_prefetch(elements[i + PREFETCH_AHEAD].Get());
+                // One level deeper for rows of tables: the element list of a nested array coming up
+                // (its node was asked for a few steps ago).
+                if (i + PREFETCH_AHEAD / 2 < elements.size()) {
+                    const JToken* ahead = elements[i + PREFETCH_AHEAD / 2].Get();
+                    if (ahead->Kind() == JKind::Array)
+                        __builtin_prefetch(static_cast<const JArray*>(ahead)->Items().data());
+                }
                 cursor.Ensure(1 + NUMBER_ROOM);
                 if (i > 0) cursor.Put(',');
                 const JToken* child = elements[i].Get();

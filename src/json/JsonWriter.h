@@ -26,7 +26,7 @@
 class JToken;
 
 class JsonWriter {
-public:
+  public:
     JsonWriter();
     // Reserves room for `expectedSize` bytes of output.
     explicit JsonWriter(std::size_t expectedSize);
@@ -60,7 +60,7 @@ public:
     static void AppendFloat(std::string& out, float value, char decimalSeparator, bool jsonForm);
     static void AppendDouble(std::string& out, double value, char decimalSeparator, bool jsonForm);
 
-private:
+  private:
     enum class Context : std::uint8_t { Array, ObjectKey, ObjectValue };
     void BeforeValue();
     void BeforeContainer();

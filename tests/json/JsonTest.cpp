@@ -1,0 +1,957 @@
+// The JSON document model: accessor rules per node kind, reader, writer, tree operations.
+#include "json/JToken.h"
+#include "json/JsonWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// ---- helpers ----
+
+std::string Num(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.9g", value);
+    return buffer;
+}
+
+// Runs `op` and renders its outcome, so one table can hold values and errors alike.
+std::string Outcome(const std::function<std::string()>& op) {
+    try {
+        return op();
+    } catch (const JIndexOutOfRangeException& e) {
+        return std::string("range: ") + e.what();
+    } catch (const JInvalidTypeException& e) {
+        return std::string("type: ") + e.what();
+    } catch (const JsonException& e) {
+        return std::string("json: ") + e.what();
+    }
+}
+
+// Any node as JSON text: scalars are wrapped in an array, since only collections make a document.
+std::string Json(const JTokenPtr& node) {
+    if (!node) return "<missing>";
+    if (node->IsObject() || node->IsArray()) return node->ToString();
+    JArrayPtr wrapper = JArray::New();
+    wrapper->Add(node);
+    return wrapper->ToString();
+}
+
+JTokenPtr Named(JTokenPtr node, const char* name) {
+    node->SetName(name);
+    return node;
+}
+
+// One node of every kind; each is named after itself so error texts show the name.
+struct Sample {
+    const char* label;
+    std::function<JTokenPtr()> make;
+};
+
+const std::vector<Sample>& Samples() {
+    static const std::vector<Sample> samples = {
+        {"none", [] { return JTokenPtr(JNone::New("none")); }},
+        {"null", [] { return Named(JNull::New(), "null"); }},
+        {"bool", [] { return Named(JBool::New(true), "bool"); }},
+        {"int", [] { return Named(JInt::New(-7), "int"); }},
+        {"long", [] { return Named(JLong::New(0x100000005ll), "long"); }},
+        {"float", [] { return Named(JFloat::New(-2.75f), "float"); }},
+        {"double", [] { return Named(JDouble::New(3.5), "double"); }},
+        {"string", [] { return Named(JString::New("12"), "string"); }},
+        {"object", [] { return Named(JObject::New(), "object"); }},
+        {"array", [] { return Named(JArray::New(), "array"); }},
+    };
+    return samples;
+}
+
+JTokenPtr Make(const std::string& label) {
+    for (const Sample& sample : Samples())
+        if (label == sample.label) return sample.make();
+    ADD_FAILURE() << "no sample " << label;
+    return nullptr;
+}
+
+// The accessors by name, each rendering its result.
+std::string Apply(const std::string& op, const JTokenPtr& n) {
+    if (op == "AsBool") return n->AsBool() ? "true" : "false";
+    if (op == "AsInt") return std::to_string(n->AsInt());
+    if (op == "AsLong") return std::to_string(n->AsLong());
+    if (op == "AsFloat") return Num(n->AsFloat());
+    if (op == "AsString") return n->AsString();
+    if (op == "AsArray") return n->AsArray().Get() == n.Get() ? "self" : "other";
+    if (op == "AsObject") return n->AsObject().Get() == n.Get() ? "self" : "other";
+    if (op == "GetString") return n->GetString() ? *n->GetString() : "<null>";
+    if (op == "GetArray") return n->GetArray() ? "self" : "<null>";
+    if (op == "GetObject") return n->GetObject() ? "self" : "<null>";
+    if (op == "OptBool") return n->OptBool(false) ? "true" : "false";
+    if (op == "OptInt") return std::to_string(n->OptInt(99));
+    if (op == "OptLong") return std::to_string(n->OptLong(99));
+    if (op == "OptFloat") return Num(n->OptFloat(99.5f));
+    if (op == "OptString") return n->OptString("def");
+    if (op == "OptString()") return std::string("[").append(n->OptString()).append("]");
+    if (op == "OptArray") return n->OptArray(nullptr) ? "self" : "<null>";
+    if (op == "OptArray()") return n->OptArray().Get() == n.Get() ? "self" : Json(n->OptArray());
+    if (op == "OptObject") return n->OptObject(nullptr) ? "self" : "<null>";
+    if (op == "OptObject()") return n->OptObject().Get() == n.Get() ? "self" : Json(n->OptObject());
+    if (op == "Count") return std::to_string(n->Count());
+    if (op == "Get[string]") return Json(n->Get("0"));
+    if (op == "Set[string]") {
+        n->Set("0", JInt::New(1));
+        return "ok";
+    }
+    if (op == "Get[int]") return Json(n->Get(0));
+    if (op == "Set[int]") {
+        n->Set(0, JInt::New(1));
+        return "ok";
+    }
+    if (op == "ToString") return n->ToString();
+    ADD_FAILURE() << "no op " << op;
+    return "";
+}
+
+std::string TypeError(const char* op, const char* kind, const char* name) {
+    return std::string("type: Try to do ") + op + "() on " + kind + " token! (name=\"" + name + "\")";
+}
+
+// ---- accessors ----
+
+struct AccessorCase {
+    const char* op;
+    const char* sample;
+    std::string expected;
+};
+
+class AccessorRules : public testing::TestWithParam<AccessorCase> {};
+
+TEST_P(AccessorRules, FollowKindRules) {
+    const AccessorCase& c = GetParam();
+    JTokenPtr node = Make(c.sample);
+    EXPECT_EQ(Outcome([&] { return Apply(c.op, node); }), c.expected) << c.op << " on " << c.sample;
+}
+
+std::vector<AccessorCase> AccessorCases() {
+    std::vector<AccessorCase> cases = {
+        // Strict accessors: the node's own value or a typed error naming operation, kind and name.
+        {"AsBool", "bool", "true"},
+        {"AsBool", "string", TypeError("AsBool", "String", "string")},
+        {"AsBool", "int", TypeError("AsBool", "Number", "int")},
+        {"AsInt", "int", "-7"},
+        {"AsInt", "long", "5"},   // low 32 bits
+        {"AsInt", "float", "-2"}, // truncated toward zero
+        {"AsInt", "double", "3"},
+        {"AsInt", "string", TypeError("AsInt", "String", "string")},
+        {"AsInt", "none", TypeError("AsInt", "None", "none")},
+        {"AsInt", "bool", TypeError("AsInt", "Bool", "bool")},
+        {"AsLong", "long", "4294967301"},
+        {"AsFloat", "int", "-7"},
+        {"AsFloat", "long", "4.2949673e+09"},
+        {"AsFloat", "double", "3.5"},
+        {"AsFloat", "null", TypeError("AsFloat", "Null", "null")},
+        {"AsString", "string", "12"},
+        {"AsString", "bool", TypeError("AsString", "Bool", "bool")},
+        {"AsString", "int", TypeError("AsString", "Number", "int")},
+        {"AsArray", "array", "self"},
+        {"AsArray", "object", TypeError("AsArray", "Object", "object")},
+        {"AsObject", "object", "self"},
+        {"AsObject", "array", TypeError("AsObject", "Array", "array")},
+        // Get*: null on a mismatch.
+        {"GetString", "string", "12"},
+        {"GetString", "int", "<null>"},
+        {"GetArray", "array", "self"},
+        {"GetArray", "object", "<null>"},
+        {"GetObject", "object", "self"},
+        {"GetObject", "none", "<null>"},
+        // Opt*: the value where the kind has one, text parsed for strings, else the default.
+        {"OptBool", "bool", "true"},
+        {"OptBool", "int", "false"},
+        {"OptBool", "string", "false"}, // "12" is no boolean: default
+        {"OptInt", "int", "-7"},
+        {"OptInt", "long", "5"},
+        {"OptInt", "float", "-2"}, // default ignored
+        {"OptInt", "double", "3"},
+        {"OptInt", "string", "12"},
+        {"OptInt", "bool", "99"},
+        {"OptInt", "none", "99"},
+        {"OptInt", "object", "99"},
+        {"OptLong", "long", "4294967301"},
+        {"OptLong", "float", "-2"},
+        {"OptLong", "string", "12"},
+        {"OptLong", "null", "99"},
+        {"OptFloat", "int", "-7"},
+        {"OptFloat", "float", "-2.75"},
+        {"OptFloat", "string", "12"},
+        {"OptFloat", "array", "99.5"},
+        {"OptString", "string", "12"},
+        {"OptString", "bool", "True"},
+        {"OptString", "int", "-7"},
+        {"OptString", "long", "4294967301"},
+        {"OptString", "float", "-2.75"},
+        {"OptString", "double", "3.5"},
+        {"OptString", "null", "def"},
+        {"OptString", "none", "def"},
+        {"OptString", "object", "def"},
+        {"OptString()", "none", "[]"},
+        {"OptString()", "string", "[12]"},
+        {"OptArray", "array", "self"},
+        {"OptArray", "object", "<null>"},
+        {"OptArray()", "array", "self"},
+        {"OptArray()", "none", "[]"},
+        {"OptObject", "object", "self"},
+        {"OptObject", "string", "<null>"},
+        {"OptObject()", "object", "self"},
+        {"OptObject()", "null", "{}"},
+        // Indexers and Count on scalars.
+        {"Count", "int", TypeError("Count", "Number", "int")},
+        {"Count", "none", TypeError("Count", "None", "none")},
+        {"Get[string]", "string", TypeError("Get[string]", "String", "string")},
+        {"Set[string]", "bool", TypeError("Set[string]", "Bool", "bool")},
+        {"Get[int]", "null", TypeError("Get[int]", "Null", "null")},
+        {"Set[int]", "double", TypeError("Set[int]", "Number", "double")},
+        // Indexers on collections.
+        {"Get[string]", "object", "[null]"}, // a JNone, written as null
+        {"Get[int]", "array", "range: Index 0 out of array range! (count=0,name=\"array\")"},
+        {"Get[string]", "array", "range: Index 0 out of array range! (count=0,name=\"array\")"},
+        {"Set[int]", "object", "ok"},
+        {"Count", "object", "0"},
+        // Plain text of scalars; JSON of collections.
+        {"ToString", "bool", "True"},
+        {"ToString", "string", "12"},
+        {"ToString", "float", "-2.75"},
+        {"ToString", "long", "4294967301"},
+        {"ToString", "null", "null"},
+        {"ToString", "none", "null"},
+        {"ToString", "object", "{}"},
+    };
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Json, AccessorRules, testing::ValuesIn(AccessorCases()));
+
+TEST(JsonAccessors, MissingKeyGivesNamedNoneWithDefaults) {
+    JObjectPtr object = JObject::New();
+    JTokenPtr missing = object->Get("missing");
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->IsNone());
+    EXPECT_FALSE(missing->IsValid());
+    EXPECT_EQ(missing->Name(), "missing");
+    EXPECT_EQ(missing->OptInt(7), 7);
+    EXPECT_EQ(Outcome([&] { return std::to_string(missing->AsInt()); }),
+              TypeError("AsInt", "None", "missing"));
+    EXPECT_EQ(object->Count(), 0) << "reading a key must not add it";
+    // A chained read is forgiving below a present object; a missing parent is no object to index.
+    object->Set("ModGame", JObject::New());
+    EXPECT_EQ(object["ModGame"]["coins"]->OptInt(5), 5);
+    EXPECT_EQ(Outcome([&] { return Json(object["ModLevel"]["stars"]); }),
+              TypeError("Get[string]", "None", "ModLevel"));
+}
+
+TEST(JsonAccessors, NullHandleIndexThrowsInsteadOfCrashing) {
+    JTokenPtr missing = JToken::Parse("");
+    ASSERT_FALSE(missing);
+    EXPECT_THROW(missing["x"], JInvalidTypeException);
+    EXPECT_THROW(missing[0], JInvalidTypeException);
+}
+
+TEST(JsonAccessors, StringTextIsParsedForOptAccessors) {
+    struct Case {
+        const char* text;
+        int optInt;
+        long long optLong;
+        float optFloat;
+        bool optBool;
+    };
+    const Case cases[] = {
+        {"12", 12, 12, 12, false},
+        {" -12 ", -12, -12, -12, false},
+        {"+7", 7, 7, 7, false},
+        {"1.5", -1, -1, 1.5f, false},
+        {"2147483648", -1, 2147483648ll, 2147483648.0f, false},
+        {"9223372036854775808", -1, -1, 9223372036854775808.0f, false},
+        {"true", -1, -1, -1, true},
+        {"FALSE", -1, -1, -1, false},
+        {" True ", -1, -1, -1, true},
+        {"yes", -1, -1, -1, false},
+        {"", -1, -1, -1, false},
+        {"1e3", -1, -1, 1000, false},
+        {"12abc", -1, -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        JStringPtr node = JString::New(c.text);
+        EXPECT_EQ(node->OptInt(-1), c.optInt) << c.text;
+        EXPECT_EQ(node->OptLong(-1), c.optLong) << c.text;
+        EXPECT_FLOAT_EQ(node->OptFloat(-1), c.optFloat) << c.text;
+        EXPECT_EQ(node->OptBool(false), c.optBool) << c.text;
+        EXPECT_THROW(node->AsInt(), JInvalidTypeException) << c.text;
+    }
+    EXPECT_TRUE(JString::New("maybe")->OptBool(true)) << "unparsable text gives the default";
+}
+
+TEST(JsonAccessors, FloatToIntegerSaturatesInsteadOfOverflowing) {
+    EXPECT_EQ(JFloat::New(3e9f)->AsInt(), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(JDouble::New(-1e300)->OptInt(0), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(JDouble::New(1e300)->AsLong(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(JFloat::New(std::numeric_limits<float>::quiet_NaN())->AsInt(), 0);
+    EXPECT_EQ(JDouble::New(-2147483648.9)->AsInt(), std::numeric_limits<std::int32_t>::min());
+}
+
+enum class Fruit { Apple = 1, Pear = 2, Unknown = 42 };
+
+TEST(JsonAccessors, EnumsGoThroughIntegers) {
+    JObjectPtr object = JObject::Parse("{\"f\":2,\"g\":\"42\",\"x\":1.9}");
+    EXPECT_EQ(object["f"]->AsEnum<Fruit>(), Fruit::Pear);
+    EXPECT_EQ(object["g"]->OptEnum(Fruit::Apple), Fruit::Unknown);
+    EXPECT_EQ(object["x"]->AsEnum<Fruit>(), Fruit::Apple);
+    EXPECT_EQ(object["none"]->OptEnum(Fruit::Pear), Fruit::Pear);
+    EXPECT_THROW(object["g"]->AsEnum<Fruit>(), JInvalidTypeException);
+}
+
+// ---- conversions into nodes ----
+
+TEST(JsonCreate, ConvertsValuesToTheMatchingNode) {
+    JTokenPtr existing = JInt::New(4);
+    const char* nullText = nullptr;
+    struct Case {
+        JTokenPtr node;
+        JKind kind;
+        std::string json;
+    };
+    const Case cases[] = {
+        {JToken::Create(nullptr), JKind::Null, "[null]"},
+        {JToken::Create(JTokenPtr()), JKind::Null, "[null]"},
+        {JToken::Create(nullText), JKind::Null, "[null]"},
+        {JToken::Create("text"), JKind::String, "[\"text\"]"},
+        {JToken::Create(std::string("s")), JKind::String, "[\"s\"]"},
+        {JToken::Create(true), JKind::Bool, "[true]"},
+        {JToken::Create(5), JKind::Int, "[5]"},
+        {JToken::Create(std::int16_t{-3}), JKind::Int, "[-3]"},
+        {JToken::Create(std::int64_t{5}), JKind::Long, "[5]"},
+        {JToken::Create(5LL), JKind::Long, "[5]"},
+        {JToken::Create(std::uint32_t{4000000000u}), JKind::Long, "[4000000000]"},
+        {JToken::Create(2.0f), JKind::Float, "[2.0]"},
+        {JToken::Create(2.5), JKind::Double, "[2.5]"},
+        {JToken::Create(std::optional<int>()), JKind::Null, "[null]"},
+        {JToken::Create(std::optional<bool>(false)), JKind::Bool, "[false]"},
+        {JToken::Create(std::optional<double>(0.5)), JKind::Double, "[0.5]"},
+        {JToken::Create(std::vector<int>{1, 2}), JKind::Array, "[1,2]"},
+        {JToken::Create(std::vector<std::vector<std::string>>{{"a"}, {}}), JKind::Array, "[[\"a\"],[]]"},
+        {JToken::Create({1.5f, 2.0f}), JKind::Array, "[1.5,2.0]"},
+        {JToken::Create(std::vector<JTokenPtr>{JInt::New(1), nullptr}), JKind::Array, "[1,null]"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.node) << c.json;
+        EXPECT_EQ(c.node->Kind(), c.kind) << c.json;
+        EXPECT_EQ(Json(c.node), c.json);
+    }
+    EXPECT_EQ(JToken::Create(existing).Get(), existing.Get()) << "a node is returned unchanged";
+}
+
+TEST(JsonCreate, TemplateAddAndSetConvert) {
+    JObjectPtr object = JObject::New();
+    object->Add("i", 1);
+    object->Add("s", "x");
+    object->Set("v", std::vector<long long>{1, 2});
+    object->Add("n", nullptr);
+    JArrayPtr array = JArray::New();
+    array->Add(false);
+    array->Add(object);
+    array->Add(JTokenPtr());
+    EXPECT_EQ(array->ToString(), "[false,{\"i\":1,\"s\":\"x\",\"v\":[1,2],\"n\":null},null]");
+}
+
+// ---- indexers ----
+
+TEST(JsonIndexers, ObjectKeepsInsertionOrderAndReplacesInPlace) {
+    JObjectPtr object = JObject::New();
+    object->Set("b", JInt::New(1));
+    object->Set("a", JInt::New(2));
+    object->Set("b", JInt::New(3));
+    EXPECT_EQ(object->ToString(), "{\"b\":3,\"a\":2}");
+    object->Set("c", JTokenPtr());
+    EXPECT_TRUE(object["c"]->IsNull());
+    EXPECT_EQ(object["c"]->Name(), "c");
+    object->Set(7, JString::New("seven"));
+    EXPECT_EQ(object["7"]->AsString(), "seven");
+    EXPECT_EQ(object[7]->AsString(), "seven");
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : *object)
+        keys.push_back(key + "=" + value->Name());
+    EXPECT_EQ(keys, (std::vector<std::string>{"b=b", "a=a", "c=c", "7=7"}));
+}
+
+TEST(JsonIndexers, ObjectStoredNodeTakesTheKeyAsName) {
+    JObjectPtr first = JObject::New();
+    JObjectPtr second = JObject::New();
+    JTokenPtr node = JInt::New(1);
+    first->Set("one", node);
+    second->Set("uno", node);
+    EXPECT_EQ(node->Name(), "uno") << "the key it was last stored under";
+    EXPECT_EQ(first["one"].Get(), node.Get());
+}
+
+TEST(JsonIndexers, ManyMembersStayCorrectPastTheKeyIndex) {
+    JObjectPtr object = JObject::New();
+    const int count = 5000;
+    auto key = [](int i) { return std::string("k").append(std::to_string(i)); };
+    for (int i = 0; i < count; ++i)
+        object->Set(key(i), i);
+    object->Set("k2500", JString::New("replaced"));
+    ASSERT_EQ(object->Count(), count);
+    EXPECT_EQ(object->Members()[2500].key, "k2500");
+    EXPECT_EQ(object["k2500"]->AsString(), "replaced");
+    for (int i = 0; i < count; i += 7) {
+        if (i == 2500) continue;
+        ASSERT_EQ(object[key(i)]->AsInt(), i);
+    }
+    EXPECT_FALSE(object->Has("k5000"));
+    EXPECT_EQ(object->TryGet("nope"), nullptr);
+    EXPECT_TRUE(object["nope"]->IsNone());
+    // The reader's path (all members at once) agrees, including a repeated key past the index size.
+    std::string text = "{";
+    for (int i = 0; i < 20; ++i)
+        text.append("\"").append(key(i)).append("\":").append(std::to_string(i)).append(",");
+    text += "\"k3\":\"again\"}";
+    JObjectPtr parsed = JObject::Parse(text);
+    ASSERT_EQ(parsed->Count(), 20);
+    EXPECT_EQ(parsed->Members()[3].key, "k3");
+    EXPECT_EQ(parsed["k3"]->AsString(), "again");
+    EXPECT_EQ(parsed["k19"]->AsInt(), 19);
+}
+
+TEST(JsonIndexers, ArrayIndexByNumberOrNumericName) {
+    JArrayPtr array = JArray::Parse("[10,20,30]");
+    array->SetName("arr");
+    EXPECT_EQ(array["1"]->AsInt(), 20);
+    EXPECT_EQ(array[" 2 "]->AsInt(), 30);
+    array->Set("0", JTokenPtr());
+    EXPECT_TRUE(array[0]->IsNull());
+    EXPECT_EQ(Outcome([&] { return Json(array->Get(3)); }),
+              "range: Index 3 out of array range! (count=3,name=\"arr\")");
+    EXPECT_EQ(Outcome([&] { return Json(array->Get(-1)); }),
+              "range: Index -1 out of array range! (count=3,name=\"arr\")");
+    EXPECT_EQ(Outcome([&] { return Json(array->Get("x")); }), TypeError("Get[string]", "Array", "arr"));
+    EXPECT_EQ(Outcome([&] {
+                  array->Set("1.5", JInt::New(1));
+                  return std::string("set");
+              }),
+              TypeError("Set[string]", "Array", "arr"));
+    EXPECT_EQ(Outcome([&] {
+                  array->Set(3, JInt::New(1));
+                  return std::string("set");
+              }),
+              "range: Index 3 out of array range! (count=3,name=\"arr\")");
+}
+
+TEST(JsonArray, ListOperations) {
+    JArrayPtr array = JArray::New();
+    array->Add(1);
+    array->Add(2);
+    array->Add(JTokenPtr());
+    array->Insert(0, JString::New("first"));
+    array->Insert(4, JInt::New(2));
+    EXPECT_EQ(array->ToString(), "[\"first\",1,2,null,2]");
+    EXPECT_THROW(array->Insert(6, JInt::New(0)), JIndexOutOfRangeException);
+    EXPECT_EQ(array->IndexOf(JInt::New(2)), 2);
+    EXPECT_EQ(array->IndexOf(JLong::New(2)), -1) << "equality is by class and value";
+    EXPECT_TRUE(array->Contains(JNull::New()));
+    EXPECT_FALSE(array->Contains(nullptr));
+    EXPECT_TRUE(array->Remove(JInt::New(2)));
+    EXPECT_EQ(array->ToString(), "[\"first\",1,null,2]");
+    EXPECT_FALSE(array->Remove(JString::New("absent")));
+    array->RemoveAt(0);
+    EXPECT_THROW(array->RemoveAt(3), JIndexOutOfRangeException);
+    std::vector<JTokenPtr> target(1);
+    array->CopyTo(target, 1);
+    ASSERT_EQ(target.size(), 4u);
+    EXPECT_FALSE(target[0]);
+    EXPECT_EQ(target[1].Get(), array->Items()[0].Get());
+    EXPECT_FALSE(array->IsReadOnly());
+    array->Clear();
+    EXPECT_EQ(array->Count(), 0);
+}
+
+// ---- reader ----
+
+struct ReadCase {
+    const char* text;
+    const char* json; // the parsed node as JSON, "<missing>" for none, or the error outcome
+};
+
+class ReaderCases : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReaderCases, ReadAsExpected) {
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(Outcome([&] { return Json(JToken::Parse(c.text)); }), c.json) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deviations, ReaderCases,
+    testing::Values(ReadCase{"{'a': 1, /* note */ \"b\": [1, 2] // end\n}", "{\"a\":1,\"b\":[1,2]}"},
+                    ReadCase{"'single \"quoted\"'", "[\"single \\\"quoted\\\"\"]"},
+                    ReadCase{"\"\\\" \\' \\\\ \\/ \\b \\f \\n \\r \\t\"",
+                             "[\"\\\" ' \\\\ / \\b \\f \\n \\r \\t\"]"},
+                    ReadCase{"\"\\u00fc\\u65E5\\uD83D\\uDE00\"", "[\"\\u00FC\\u65E5\\uD83D\\uDE00\"]"},
+                    ReadCase{"\"\\ud800x\\udc00\"", "[\"\\uD800x\\uDC00\"]"}, // lone surrogates survive
+                    ReadCase{"\v\f[1,\r\n\t2 ]", "[1,2]"}, ReadCase{"/* a */ // b\n [] // c", "[]"},
+                    ReadCase{"[1] trailing @ garbage", "[1]"}, ReadCase{"{}{", "{}"},
+                    ReadCase{"", "<missing>"}, ReadCase{" \n\t ", "<missing>"},
+                    ReadCase{"// only a comment", "<missing>"},
+                    ReadCase{"[true,false,null]", "[true,false,null]"},
+                    ReadCase{"\"tab\tinside\"", "[\"tab\\tinside\"]"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ReaderCases,
+    testing::Values(ReadCase{"[1,]", "json: Invalid token ']' in input string"},
+                    ReadCase{"{\"a\":1,}", "json: Invalid token '}' in input string"},
+                    ReadCase{"[1 2]", "json: Invalid token '2' in input string"},
+                    ReadCase{"{\"a\" 1}", "json: Invalid token '1' in input string"},
+                    ReadCase{"{1:2}", "json: Invalid token '1' in input string"},
+                    ReadCase{"{\"a\":1 \"b\":2}", "json: Invalid token 'b' in input string"},
+                    ReadCase{"]", "json: Invalid token ']' in input string"},
+                    ReadCase{"[,1]", "json: Invalid token ',' in input string"},
+                    ReadCase{"[@]", "json: Invalid character '@' in input string"},
+                    ReadCase{"[tru]", "json: Invalid character ']' in input string"},
+                    ReadCase{"[True]", "json: Invalid character 'T' in input string"},
+                    ReadCase{"[-]", "json: Invalid character ']' in input string"},
+                    ReadCase{"[1e]", "json: Invalid character ']' in input string"},
+                    ReadCase{"\"\\q\"", "json: Invalid character 'q' in input string"},
+                    ReadCase{"\"\\u12G4\"", "json: Invalid character 'G' in input string"},
+                    ReadCase{"/x", "json: Invalid character '/' in input string"},
+                    ReadCase{"[\x01]", "json: Invalid character '\\x01' in input string"},
+                    ReadCase{"{", "json: Unexpected end of input string"},
+                    ReadCase{"[\"abc", "json: Unexpected end of input string"},
+                    ReadCase{"[1,", "json: Unexpected end of input string"},
+                    ReadCase{"/* open", "json: Unexpected end of input string"},
+                    ReadCase{"\"\\u12", "json: Unexpected end of input string"}));
+
+struct NumberCase {
+    const char* text;
+    JKind kind;
+    const char* value; // as written back
+};
+
+TEST(JsonReader, NumberTypingFollowsTheText) {
+    const NumberCase cases[] = {
+        {"3", JKind::Int, "3"},
+        {"-3", JKind::Int, "-3"},
+        {"007", JKind::Int, "7"},
+        {"2147483647", JKind::Int, "2147483647"},
+        {"-2147483648", JKind::Int, "-2147483648"},
+        {"2147483648", JKind::Long, "2147483648"},
+        {"-2147483649", JKind::Long, "-2147483649"},
+        {"4294967296", JKind::Long, "4294967296"},
+        {"9223372036854775807", JKind::Long, "9223372036854775807"},
+        {"-9223372036854775808", JKind::Long, "-9223372036854775808"},
+        {"9223372036854775808", JKind::Long, "-9223372036854775808"}, // unsigned bits
+        {"18446744073709551615", JKind::Long, "-1"},
+        {"18446744073709551616", JKind::Int, "0"}, // out of every range
+        {"-9223372036854775809", JKind::Int, "0"},
+        {"3.0", JKind::Float, "3.0"},
+        {"3e0", JKind::Float, "3.0"},
+        {"1E2", JKind::Float, "100.0"},
+        {"1.5", JKind::Float, "1.5"},
+        {"0.1", JKind::Float, "0.1"},
+        {"-0.0", JKind::Float, "-0.0"},
+        {"0.30000000000000004", JKind::Float, "0.3"}, // a fraction keeps only float precision
+        {"123456789.5", JKind::Float, "1.2345679E+08"},
+        {"1e39", JKind::Double, "1E+39"}, // beyond float range
+        {"-1e-50", JKind::Double, "-1E-50"},
+        {"1e400", JKind::Int, "0"},
+    };
+    for (const NumberCase& c : cases) {
+        JTokenPtr node = JToken::Parse(c.text);
+        ASSERT_TRUE(node) << c.text;
+        EXPECT_EQ(node->Kind(), c.kind) << c.text;
+        EXPECT_EQ(node->Type(), JType::Number) << c.text;
+        EXPECT_EQ(Json(node), std::string("[") + c.value + "]") << c.text;
+    }
+    EXPECT_TRUE(std::signbit(JToken::Parse("-0.0")->AsFloat()));
+}
+
+TEST(JsonReader, RepeatedKeyReplacesAtFirstPosition) {
+    JObjectPtr object = JObject::Parse("{\"b\":1,\"a\":2,\"b\":{\"x\":3}}");
+    EXPECT_EQ(object->ToString(), "{\"b\":{\"x\":3},\"a\":2}");
+    EXPECT_EQ(object["b"]->Name(), "b");
+    EXPECT_EQ(object["b"]["x"]->Name(), "x");
+}
+
+TEST(JsonReader, EntryPointsGiveTheirDefaults) {
+    JObjectPtr def = JObject::New();
+    JArrayPtr defArray = JArray::New();
+    EXPECT_FALSE(JObject::Parse(""));
+    EXPECT_FALSE(JObject::Parse("[]"));
+    EXPECT_THROW(JObject::Parse("{"), JsonException);
+    EXPECT_EQ(JObject::OptParse("{")->Count(), 0);
+    EXPECT_EQ(JObject::OptParse("[1]")->ToString(), "{}");
+    EXPECT_EQ(JObject::OptParse("{\"a\":1}")->ToString(), "{\"a\":1}");
+    EXPECT_EQ(JObject::OptParse("{", def).Get(), def.Get());
+    EXPECT_EQ(JObject::OptParse("", def).Get(), def.Get());
+    EXPECT_FALSE(JObject::OptParse("[]", nullptr));
+    EXPECT_FALSE(JArray::Parse("{}"));
+    EXPECT_EQ(JArray::OptParse("x")->ToString(), "[]");
+    EXPECT_EQ(JArray::OptParse("[1,", defArray).Get(), defArray.Get());
+    EXPECT_EQ(JArray::Parse("[1]")->ToString(), "[1]");
+    JTokenPtr fallback = JInt::New(1);
+    EXPECT_EQ(JToken::OptParse("[", fallback).Get(), fallback.Get());
+    EXPECT_EQ(JToken::OptParse("2", fallback)->AsInt(), 2);
+}
+
+TEST(JsonReader, NestingIsLimitedWithoutCrashing) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    JTokenPtr atLimit = JToken::Parse(nested(JSON_MAX_DEPTH));
+    ASSERT_TRUE(atLimit);
+    EXPECT_EQ(atLimit->ToString(), nested(JSON_MAX_DEPTH));
+    EXPECT_EQ(atLimit->Copy()->ToString(), nested(JSON_MAX_DEPTH));
+    EXPECT_THROW(JToken::Parse(nested(JSON_MAX_DEPTH + 1)), JsonException);
+    EXPECT_THROW(JToken::Parse(std::string(100000, '[')), JsonException);
+    std::string objects;
+    for (int i = 0; i < 100000; ++i)
+        objects += "{\"a\":";
+    EXPECT_THROW(JToken::Parse(objects), JsonException);
+    EXPECT_EQ(JObject::OptParse(objects)->Count(), 0);
+}
+
+// ---- writer ----
+
+TEST(JsonWriter, EscapesExactly) {
+    struct Case {
+        const char* text;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"plain ASCII 019 ~/", "\"plain ASCII 019 ~/\""},
+        {"\xC3\xBC", "\"\\u00FC\""},                // U+00FC
+        {"\xE6\x97\xA5", "\"\\u65E5\""},            // U+65E5
+        {"\xF0\x9F\x98\x80", "\"\\uD83D\\uDE00\""}, // U+1F600 as a surrogate pair
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"\b\t\n\f\r", "\"\\b\\t\\n\\f\\r\""},
+        {"\x01\x1F\x7F", "\"\\u0001\\u001F\\u007F\""},
+        {"\xFF", "\"\\uFFFD\""},            // not UTF-8
+        {"\xE6\x97", "\"\\uFFFD\\uFFFD\""}, // truncated sequence
+        {"\xC0\xAF", "\"\\uFFFD\\uFFFD\""}, // overlong form
+        {"\xED\xA0\x80", "\"\\uD800\""},    // a lone surrogate read from \uD800
+        {"abcdefgh\"ijklmnopq", "\"abcdefgh\\\"ijklmnopq\""},
+        {"0123456789abcdef\xC3\xBC"
+         "0123456789abcdef",
+         "\"0123456789abcdef\\u00FC0123456789abcdef\""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        JsonWriter::AppendEscaped(out, c.text);
+        EXPECT_EQ(out, c.json) << c.text;
+    }
+    std::string withNul("a\0b", 3);
+    EXPECT_EQ(JArray::From(std::vector<std::string>{withNul})->ToString(), "[\"a\\u0000b\"]");
+}
+
+TEST(JsonWriter, FloatsUseTheGeneralFormat) {
+    struct Case {
+        JTokenPtr node;
+        const char* json;
+        const char* text; // ToString: no ".0"
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {JFloat::New(2), "2.0", "2"},
+        {JFloat::New(1.5f), "1.5", "1.5"},
+        {JFloat::New(0.1f), "0.1", "0.1"},
+        {JFloat::New(100), "100.0", "100"},
+        {JFloat::New(1234567), "1234567.0", "1234567"},
+        {JFloat::New(12345678), "1.2345678E+07", "1.2345678E+07"},
+        {JFloat::New(16777216), "1.6777216E+07", "1.6777216E+07"},
+        {JFloat::New(0.0001f), "0.0001", "0.0001"},
+        {JFloat::New(0.00001f), "1E-05", "1E-05"},
+        {JFloat::New(1e20f), "1E+20", "1E+20"},
+        {JFloat::New(-0.0f), "-0.0", "-0"},
+        {JFloat::New(3.4028235e38f), "3.4028235E+38", "3.4028235E+38"},
+        {JFloat::New(1e-45f), "1E-45", "1E-45"},
+        {JFloat::New(-123.456f), "-123.456", "-123.456"},
+        {JDouble::New(2), "2.0", "2"},
+        {JDouble::New(0.1), "0.1", "0.1"},
+        {JDouble::New(0.1 + 0.2), "0.30000000000000004", "0.30000000000000004"},
+        {JDouble::New(1e14), "100000000000000.0", "100000000000000"},
+        {JDouble::New(1e15), "1E+15", "1E+15"},
+        {JDouble::New(1.5e-7), "1.5E-07", "1.5E-07"},
+        {JDouble::New(5e-324), "5E-324", "5E-324"},
+        {JDouble::New(1.7976931348623157e308), "1.7976931348623157E+308", "1.7976931348623157E+308"},
+        {JFloat::New(nan), "null", "NaN"}, // non-finite numbers have no JSON form
+        {JDouble::New(inf), "null", "Infinity"},
+        {JDouble::New(-inf), "null", "-Infinity"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Json(c.node), std::string("[") + c.json + "]") << c.json;
+        EXPECT_EQ(c.node->ToString(), c.text) << c.json;
+        EXPECT_EQ(c.node->OptString(), c.text) << c.json;
+    }
+}
+
+TEST(JsonWriter, WrittenNumbersReadBackUnchanged) {
+    // Every float written reads back as the same float (the writer's fast path checks its digits).
+    std::vector<float> values;
+    std::uint32_t bits = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+    }
+    for (int i = -2000; i <= 2000; ++i)
+        values.push_back(static_cast<float>(i) / 100.0f);
+    JArrayPtr array = JArray::From(values);
+    JArrayPtr back = JArray::Parse(array->ToString());
+    ASSERT_EQ(back->Count(), array->Count());
+    for (int i = 0; i < array->Count(); ++i) {
+        float expected = values[static_cast<std::size_t>(i)];
+        float actual = back[i]->AsFloat();
+        ASSERT_EQ(std::memcmp(&expected, &actual, sizeof expected), 0) << array[i]->ToString();
+    }
+}
+
+TEST(JsonWriter, ChecksStructure) {
+    using Step = std::function<void(JsonWriter&)>;
+    Step objectStart = [](JsonWriter& w) { w.WriteObjectStart(); };
+    Step objectEnd = [](JsonWriter& w) { w.WriteObjectEnd(); };
+    Step arrayStart = [](JsonWriter& w) { w.WriteArrayStart(); };
+    Step arrayEnd = [](JsonWriter& w) { w.WriteArrayEnd(); };
+    Step property = [](JsonWriter& w) { w.WritePropertyName("p"); };
+    Step value = [](JsonWriter& w) { w.Write(1); };
+    struct Case {
+        std::vector<Step> steps;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {{objectStart, objectEnd, arrayStart}, "json: A complete JSON symbol has already been written"},
+        {{arrayStart, arrayEnd, value}, "json: A complete JSON symbol has already been written"},
+        {{arrayStart, objectEnd}, "json: Can't close an object here"},
+        {{objectStart, property, objectEnd}, "json: Can't close an object here"},
+        {{objectStart, arrayEnd}, "json: Can't close an array here"},
+        {{arrayEnd}, "json: Can't close an array here"},
+        {{objectStart, value}, "json: Expected a property"},
+        {{objectStart, arrayStart}, "json: Expected a property"},
+        {{arrayStart, property}, "json: Can't add a property here"},
+        {{objectStart, property, property}, "json: Can't add a property here"},
+        {{property}, "json: Can't add a property here"},
+        {{value}, "json: Can't add a value here"},
+        {{objectStart, property, arrayStart, value, arrayEnd, property, value, objectEnd},
+         "{\"p\":[1],\"p\":1}"},
+    };
+    for (const Case& c : cases) {
+        JsonWriter writer;
+        EXPECT_EQ(Outcome([&] {
+                      for (const Step& step : c.steps)
+                          step(writer);
+                      return writer.Text();
+                  }),
+                  c.outcome);
+    }
+}
+
+TEST(JsonWriter, WritesValuesAndTreesCompactly) {
+    JsonWriter writer;
+    writer.WriteArrayStart();
+    writer.Write(true);
+    writer.WriteNull();
+    writer.Write(std::int64_t{-9000000000});
+    writer.Write(2.0f);
+    writer.Write(0.5);
+    writer.Write("\xC3\xBC");
+    writer.Write(*JObject::Parse("{ \"a\" : [ 1 , { } ] }"));
+    writer.WriteObjectStart();
+    writer.WritePropertyName("k");
+    writer.Write(*JArray::New());
+    writer.WriteObjectEnd();
+    writer.WriteArrayEnd();
+    EXPECT_TRUE(writer.IsComplete());
+    EXPECT_EQ(writer.Text(), "[true,null,-9000000000,2.0,0.5,\"\\u00FC\",{\"a\":[1,{}]},{\"k\":[]}]");
+    JObjectPtr object = JObject::New();
+    object->Set("gone", JNone::New("x"));
+    EXPECT_EQ(object->ToString(), "{\"gone\":null}") << "a JNone stored in an object is saved as null";
+}
+
+TEST(JsonWriter, EdgeDocumentsRoundTrip) {
+    const char* texts[] = {"{\"x\":1}", "{\"x\":1.5}",
+                           "{\"a\":{\"b\":[1,-2,3000000000,true,null,\"t\"]},\"c\":[]}",
+                           "[\"\\u00FC\\u65E5\\uD83D\\uDE00\"]"};
+    for (const char* text : texts)
+        EXPECT_EQ(JToken::Parse(text)->ToString(), text);
+}
+
+// ---- culture ----
+
+class JsonCulture : public testing::Test {
+  protected:
+    void TearDown() override { SetJsonCulture(JCulture{}); }
+};
+
+TEST_F(JsonCulture, NumberTextFollowsTheCultureButJsonDoesNot) {
+    EXPECT_EQ(GetJsonCulture().name, "en-US");
+    EXPECT_FLOAT_EQ(JString::New("1,5")->OptFloat(0), 15) << "en-US reads ',' as a group separator";
+    SetJsonCulture(JCulture{"vi", ',', '.'});
+    EXPECT_EQ(JFloat::New(1.5f)->ToString(), "1,5");
+    EXPECT_EQ(JDouble::New(-0.25)->OptString(), "-0,25");
+    EXPECT_FLOAT_EQ(JString::New("1,5")->OptFloat(0), 1.5f);
+    EXPECT_DOUBLE_EQ(JString::New("1.234,5")->OptDouble(0), 1234.5);
+    EXPECT_EQ(JString::New("1,5")->OptInt(-1), -1);
+    JArrayPtr array = JArray::New();
+    array->Add(1.5f);
+    EXPECT_EQ(array->ToString(), "[1.5]");
+    EXPECT_EQ(JToken::Parse("[2.5]")->Get(0)->AsFloat(), 2.5f) << "the reader ignores the culture";
+}
+
+// ---- tree operations ----
+
+TEST(JsonTree, ObjectMergeIsRecursiveAndCopies) {
+    JObjectPtr target = JObject::Parse("{\"keep\":1,\"obj\":{\"a\":1,\"b\":2},\"arr\":[1,{\"x\":1},[5]],"
+                                       "\"mismatch\":{\"m\":1},\"s\":\"old\"}");
+    JObjectPtr source = JObject::Parse("{\"obj\":{\"b\":20,\"c\":30},\"arr\":[9,{\"y\":2},[6,7],4],"
+                                       "\"mismatch\":[1],\"s\":\"new\",\"added\":{\"z\":true}}");
+    JObjectPtr result = target->Merge(source);
+    EXPECT_EQ(result.Get(), target.Get());
+    EXPECT_EQ(target->ToString(),
+              "{\"keep\":1,\"obj\":{\"a\":1,\"b\":20,\"c\":30},\"arr\":[9,{\"x\":1,\"y\":2},[6,7],4],"
+              "\"mismatch\":[1],\"s\":\"new\",\"added\":{\"z\":true}}");
+    // Merged-in values are copies: changing the source afterwards leaves the target alone.
+    source["added"]->Set("z", JBool::New(false));
+    source["mismatch"]->Set(0, JInt::New(99));
+    EXPECT_TRUE(target["added"]["z"]->AsBool());
+    EXPECT_EQ(target["mismatch"][0]->AsInt(), 1);
+    std::string before = target->ToString();
+    target->Merge(target);
+    target->Merge(nullptr);
+    EXPECT_EQ(target->ToString(), before);
+}
+
+TEST(JsonTree, ArrayMergeByIndex) {
+    JArrayPtr target = JArray::Parse("[1,{\"a\":1},[1,2],\"s\"]");
+    JArrayPtr source = JArray::Parse("[9,{\"b\":2},[7],[8],5]");
+    EXPECT_EQ(target->Merge(source).Get(), target.Get());
+    EXPECT_EQ(target->ToString(), "[9,{\"a\":1,\"b\":2},[7,2],[8],5]");
+    source->Get(3)->Set(0, JInt::New(0));
+    EXPECT_EQ(target[3][0]->AsInt(), 8);
+}
+
+TEST(JsonTree, CopyIsDeepAndIndependent) {
+    JObjectPtr original = JObject::Parse("{\"a\":[1,{\"b\":\"x\"}],\"n\":null,\"f\":1.5}");
+    JTokenPtr copy = original->Copy();
+    EXPECT_EQ(copy->ToString(), original->ToString());
+    EXPECT_NE(copy.Get(), original.Get());
+    copy["a"]->Get(1)->Set("b", JString::New("changed"));
+    copy["a"]->AsArray()->Add(2);
+    EXPECT_EQ(original->ToString(), "{\"a\":[1,{\"b\":\"x\"}],\"n\":null,\"f\":1.5}");
+    EXPECT_EQ(copy["a"]->Name(), "a");
+    JTokenPtr none = JNone::New("gone")->Copy();
+    EXPECT_TRUE(none->IsNone());
+    EXPECT_EQ(none->Name(), "gone");
+    EXPECT_TRUE(JNull::New()->Copy()->IsNull());
+    EXPECT_TRUE(JFloat::New(2.5f)->Copy()->Equals(*JFloat::New(2.5f)));
+}
+
+TEST(JsonTree, Equality) {
+    JObjectPtr object = JObject::New();
+    JArrayPtr array = JArray::New();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        JTokenPtr a;
+        JTokenPtr b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {JInt::New(1), JInt::New(1), true},
+        {JInt::New(1), JInt::New(2), false},
+        {JInt::New(1), JLong::New(1), false},
+        {JFloat::New(1), JDouble::New(1), false},
+        {JFloat::New(nan), JFloat::New(nan), true},
+        {JDouble::New(0.0), JDouble::New(-0.0), true},
+        {JString::New("a"), JString::New("a"), true},
+        {JString::New("a"), JString::New("A"), false},
+        {JBool::New(true), JBool::New(true), true},
+        {JNull::New(), JNull::New(), true},
+        {JNone::New("x"), JNone::New("y"), true},
+        {JNull::New(), JNone::New(), false},
+        {object, object, true},
+        {object, JObject::New(), false},
+        {array, array, true},
+        {array, JArray::New(), false},
+        {JTokenPtr(), JTokenPtr(), true},
+        {JNull::New(), JTokenPtr(), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.a == c.b, c.equal) << Json(c.a) << " vs " << Json(c.b);
+        EXPECT_EQ(c.b == c.a, c.equal) << Json(c.b) << " vs " << Json(c.a);
+        EXPECT_EQ(c.a != c.b, !c.equal);
+    }
+    EXPECT_TRUE(JTokenPtr(JNull::New()) != nullptr);
+    EXPECT_TRUE(JTokenPtr(JNone::New()) != nullptr);
+}
+
+TEST(JsonTree, DeepTreesBuiltByCodeAreSafe) {
+    // Freeing never recurses, whatever the depth.
+    {
+        JArrayPtr root = JArray::New();
+        JArrayPtr current = root;
+        for (int i = 0; i < 300000; ++i) {
+            JArrayPtr next = JArray::New();
+            current->Add(next);
+            current = next;
+        }
+    }
+    // Writing and copying refuse to go past the nesting limit instead of exhausting the stack.
+    JArrayPtr root = JArray::New();
+    JArrayPtr current = root;
+    for (int i = 0; i < JSON_MAX_DEPTH + 5; ++i) {
+        JArrayPtr next = JArray::New();
+        current->Add(next);
+        current = next;
+    }
+    EXPECT_THROW(root->ToString(), JsonException);
+    EXPECT_THROW(root->Copy(), JsonException);
+    // A cycle made by mistake is stopped the same way.
+    JObjectPtr loop = JObject::New();
+    loop->Set("self", loop);
+    EXPECT_THROW(loop->ToString(), JsonException);
+    JObjectPtr otherLoop = JObject::New();
+    otherLoop->Set("self", otherLoop);
+    EXPECT_THROW(loop->Merge(otherLoop), JsonException);
+    loop->Set("self", JNull::New()); // break the cycles so the test does not leak
+    otherLoop->Set("self", JNull::New());
+}
+
+TEST(JsonTree, DocumentsMoveBetweenThreads) {
+    std::string text = "{\"rows\":[";
+    for (int i = 0; i < 2000; ++i) {
+        std::string number = std::to_string(i);
+        text.append(i ? ",[" : "[")
+            .append(number)
+            .append(",\"row text number ")
+            .append(number)
+            .append("\",1.5]");
+    }
+    text += "]}";
+    JTokenPtr made = JToken::Parse(text);
+    std::vector<std::thread> threads;
+    std::vector<std::string> written(4);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                JTokenPtr doc = JToken::Parse(text);
+                written[static_cast<std::size_t>(t)] = doc->ToString();
+            }
+            if (t == 0) made = nullptr; // freed on another thread than the one that made it
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::string& out : written)
+        EXPECT_EQ(out, text);
+    EXPECT_FALSE(made);
+}
+
+} // namespace
