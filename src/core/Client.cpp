@@ -5,6 +5,15 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "events/EventModule.h"
+#include "features/WallPaperModule.h"
+#include "platform/AdsModule.h"
+#include "platform/AnalytcsModule.h"
+#include "platform/NativeModule.h"
+#include "play/LevelModule.h"
+#include "progress/BagModule.h"
+#include "progress/GameModule.h"
+#include "progress/ItemModule.h"
+#include "progress/PlayerModule.h"
 #include "events/SUtility.h"
 #include "storage/CacheFile.h"
 #include "tables/JsonLiteDB.h"
@@ -67,7 +76,17 @@ void Client::Awake() {}
 void Client::AddModules() {
     if (modulesAdded) return;
     modulesAdded = true;
+    // The order is the order of Init, Ready, Destroy and of the members of the save document.
+    Native = AddModule(std::make_unique<NativeModule>());
     Event = AddModule(std::make_unique<EventModule>());
+    Ads = AddModule(std::make_unique<AdsModule>());
+    Analytcs = AddModule(std::make_unique<AnalytcsModule>());
+    Game = AddModule(std::make_unique<GameModule>());
+    Player = AddModule(std::make_unique<PlayerModule>());
+    Level = AddModule(std::make_unique<LevelModule>());
+    Item = AddModule(std::make_unique<ItemModule>());
+    Bag = AddModule(std::make_unique<BagModule>());
+    WallPaper = AddModule(std::make_unique<WallPaperModule>());
 }
 
 void Client::Init(std::function<void(const std::optional<std::string>&)> onDone) {
@@ -136,8 +155,11 @@ Routine Client::StartUp(std::function<void(const std::optional<std::string>&)> o
             else
                 Debug::Log("[客户端]初始化完成");
             Ref<Client> self(this);
-            if (NeedsConsentForm && NeedsConsentForm() && ShowConsentForm) {
-                ShowConsentForm([self, onDone]() {
+            auto needsForm = NeedsConsentForm ? NeedsConsentForm : std::function<bool()>(NativeModule::NeedsConsentAtStart);
+            auto showForm = ShowConsentForm ? ShowConsentForm
+                                            : std::function<void(std::function<void()>)>(NativeModule::ShowConsentAtStart);
+            if (needsForm()) {
+                showForm([self, onDone]() {
                     if (self) self->Finish(onDone);
                 });
             } else {
@@ -164,6 +186,7 @@ JObjectPtr Client::BuildSaveDocument() const {
 
 void Client::Save() {
     if (!Inited) return;
+    if (Game) Game->LocalSaveTime = SUtility::Stamp_NowDateTime();
     SaveData();
 }
 
@@ -197,4 +220,11 @@ void Client::RestartGame() {
     SceneManager::LoadScene("Menu");
 }
 
-void Client::OnApplicationPause(bool paused) {}
+void Client::OnApplicationPause(bool paused) {
+    if (!IsInited()) return;
+    if (paused) {
+        if (Analytcs) Analytcs->OnEnd();
+    } else {
+        if (Analytcs) Analytcs->OnStart();
+    }
+}

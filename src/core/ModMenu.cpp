@@ -3,6 +3,7 @@
 #include "core/Client.h"
 #include "engine/Debug.h"
 #include "events/SUtility.h"
+#include "platform/NativeModule.h"
 #include "storage/PlayerPrefsAES.h"
 #include "ui/LocalizedUtil.h"
 #include "ui/Localization.h"
@@ -65,8 +66,8 @@ void ModMenu::CheckUpdateIfNeed() {
     if (!client) return;
     JObjectPtr data = JObject::New();
     data->Add("appId", client->Config->KelvoAppID);
-    data->Add("pkgType", std::string());
-    data->Add("udid", std::string());
+    data->Add("pkgType", NativeModule::GetPkgType());
+    data->Add("udid", NativeModule::GetDeviceID());
     UpdateManager::CheckUpdate(client->Config->CheckUpdateURL, data, this);
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/Client.h"
 #include "engine/Debug.h"
+#include "play/LevelModule.h"
+#include "progress/GameModule.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
 #include "events/SUtility.h"
@@ -73,6 +75,19 @@ void Utility::Update() {
         RunDateTimers();
         RunUpdateTimers();
     }
+    Client* client = Client::Ins.Get();
+    if (client->Level) client->Level->Update();
+    if (client->Game) client->Game->Update(Time::deltaTime());
+}
+
+void Utility::OnApplicationPause(bool paused) {
+    Client* client = Client::Ins.Get();
+    if (client && client->Game) client->Game->OnApplicationPause(paused);
+}
+
+void Utility::OnApplicationQuit() {
+    Client* client = Client::Ins.Get();
+    if (client && client->Game) client->Game->OnApplicationQuit();
 }
 
 void Utility::RunDateTimers() {

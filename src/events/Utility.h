@@ -48,6 +48,8 @@ protected:
     void Awake() override;
     void OnDestroy() override;
     void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
 private:
     struct PendingDelay {

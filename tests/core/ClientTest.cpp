@@ -62,6 +62,10 @@ public:
 class ClientTest : public ::testing::Test {
 protected:
     std::string SaveText() { return ReadFile(dir.File("SaveData")); }
+    std::string SavedMember(const char* key) {
+        JObjectPtr saved = JObject::OptParse(SaveText());
+        return saved->Get(key)->ToString();
+    }
     std::vector<std::string> Corrupt() {
         std::vector<std::string> out;
         for (auto& e : fs::directory_iterator(dir.path()))
@@ -86,7 +90,7 @@ TEST_F(ClientTest, FirstStartWithoutASaveInitialisesEveryModuleFromAnEmptyDocume
     EXPECT_TRUE(log.Contains("客户端开始初始化"));
     EXPECT_TRUE(log.Contains("[客户端]初始化完成"));
     EXPECT_FALSE(ModMenu::Ins->goLoading->activeSelf());
-    EXPECT_EQ(Client::Ins->Modules().front().get(), static_cast<BaseModule*>(Client::Ins->Event));
+    EXPECT_EQ(Client::Ins->Modules()[1].get(), static_cast<BaseModule*>(Client::Ins->Event));
     EXPECT_TRUE(Client::Ins->gameObject()->scene() == &SceneManager::GetDontDestroyOnLoadScene());
     EXPECT_FALSE(fs::exists(dir.File("SaveData")));
 }
@@ -103,7 +107,13 @@ TEST_F(ClientTest, SaveWritesOneMemberPerSavingModuleInModuleOrder) {
     EXPECT_FALSE(fs::exists(dir.File("SaveData")));
     ASSERT_TRUE(harness->Finish());
     Client::Ins->Save();
-    EXPECT_EQ(SaveText(), "{\"ModZeta\":{\"n\":1},\"ModAlpha\":{\"n\":1}}");
+    JObjectPtr saved = JObject::Parse(SaveText());
+    ASSERT_TRUE(saved);
+    std::vector<std::string> members;
+    for (const auto& member : *saved) members.push_back(member.key);
+    EXPECT_EQ(members, (std::vector<std::string>{"ModGame", "ModPlayer", "ModLevel", "ModBag", "ModWallPaper",
+                                                 "ModZeta", "ModAlpha"}));
+    EXPECT_EQ(saved->Get("ModAlpha")->ToString(), "{\"n\":1}");
 
     // The next start reads it back and hands the whole document to every module.
     harness.reset();
@@ -128,14 +138,14 @@ TEST_F(ClientTest, ASaveRequestedWhileSavingIsRefusedAndTheGuardClears) {
     Client::Ins->SaveData();
     EXPECT_EQ(nested, 1);
     EXPECT_EQ(log.Count("IsSaving"), 1);
-    EXPECT_EQ(SaveText(), "{\"ModM\":{\"n\":2}}");
+    EXPECT_EQ(SavedMember("ModM"), "{\"n\":2}");
     EXPECT_FALSE(Client::isSaving);
 
     m->onSave = [] { throw std::runtime_error("disk on fire"); };
     Client::Ins->SaveData();
     EXPECT_FALSE(Client::isSaving);
     ASSERT_TRUE(Client::Ins->exception);
-    EXPECT_EQ(SaveText(), "{\"ModM\":{\"n\":2}}");
+    EXPECT_EQ(SavedMember("ModM"), "{\"n\":2}");
 }
 
 TEST_F(ClientTest, ADamagedSaveIsKeptAsideAndStartUpGoesOnFromAnEmptyDocument) {
@@ -164,7 +174,7 @@ TEST_F(ClientTest, ADamagedSaveIsKeptAsideAndStartUpGoesOnFromAnEmptyDocument) {
         EXPECT_TRUE(log.Contains(c.problem)) << c.text;
         EXPECT_TRUE(log.Contains("SaveData")) << c.text;
         Client::Ins->Save();
-        EXPECT_EQ(SaveText(), "{\"ModM\":{\"n\":1}}");
+        EXPECT_EQ(SavedMember("ModM"), "{\"n\":1}");
     }
 }
 

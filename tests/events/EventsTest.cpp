@@ -122,7 +122,7 @@ TEST_F(UtilityTest, LongerIntervalFiresOnTheFirstCheckAfterItPassed) {
     harness.Frames(60 * 3);
     EXPECT_EQ(fives, 1);
     Utility::RemoveUpdateTimer(5, five);
-    EXPECT_TRUE(Utility::Ins->listUpdateTimer.empty());
+    EXPECT_EQ(Utility::Ins->listUpdateTimer.count(5.0f), 0u);
     harness.Frames(60 * 12);
     EXPECT_EQ(fives, 1);
 }

@@ -1,0 +1,407 @@
+#include "platform/DesktopHost.h"
+
+#include "engine/Application.h"
+#include "engine/AtomicFile.h"
+#include "engine/Clock.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/Time.h"
+#include "platform/NativeModule.h"
+#include "storage/MD5Util.h"
+#include "json/JToken.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+struct DesktopHost::State {
+    struct PendingVideo {
+        double due; // engine real time
+        int finishId;
+    };
+    std::shared_ptr<HostCallback> callback;
+    std::vector<PendingVideo> videos;
+    int frameHook = 0;
+    int shutdownHook = 0;
+};
+
+namespace {
+
+const std::string& Text(const std::vector<HostValue>& args, size_t index) {
+    static const std::string empty;
+    return index < args.size() ? args[index].Text() : empty;
+}
+
+int Id(const std::vector<HostValue>& args, size_t index) {
+    return index < args.size() && args[index].kind() == HostValue::Kind::Integer
+               ? static_cast<int>(args[index].AsLong())
+               : -1;
+}
+
+std::string FirstLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line)) return {};
+    std::erase_if(line, [](unsigned char c) { return std::isspace(c); });
+    return line;
+}
+
+// 32 hexadecimal digits grouped like a device id: 8-4-4-4-12.
+std::string AsGuid(const std::string& hex) {
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
+           "-" + hex.substr(20, 12);
+}
+
+std::string TimeAnswer(const char* member, std::int64_t value) {
+    JObjectPtr answer = JObject::New();
+    answer->Add(member, value);
+    return answer->ToString();
+}
+
+// Whether `file` lies directly in `folder` (both resolved, so "a/../b" tricks do not pass).
+bool IsDirectlyIn(const fs::path& file, const fs::path& folder) {
+    std::error_code ec;
+    fs::path parent = fs::weakly_canonical(file.parent_path(), ec);
+    if (ec) return false;
+    fs::path base = fs::weakly_canonical(folder, ec);
+    if (ec) return false;
+    return parent == base;
+}
+
+} // namespace
+
+DesktopHost::DesktopHost(Options opts) : options(std::move(opts)), state(std::make_shared<State>()) {
+    dataDir = NormalFolder(options.dataDir.empty() ? Application::persistentDataPath() : options.dataDir);
+}
+
+std::string DesktopHost::NormalFolder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+DesktopHost::~DesktopHost() {
+    if (state->frameHook) Engine::RemovePhaseHook(state->frameHook);
+    if (state->shutdownHook) Engine::RemovePhaseHook(state->shutdownHook);
+}
+
+void DesktopHost::LoadAll() {
+    Debug::Log("[DesktopHost] started, data folder " + dataDir);
+}
+
+std::string DesktopHost::GetV(int key) {
+    if (key == 2) return "DesktopHost";
+    if (key == 3) return "DesktopHostCallback";
+    return {};
+}
+
+std::string DesktopHost::GetFunc(int funcId) {
+    return std::string(NativeModule::FuncName(funcId));
+}
+
+int DesktopHost::PendingVideos() const {
+    return static_cast<int>(state->videos.size());
+}
+
+void DesktopHost::Answer(int id, const std::string& content) {
+    if (id < 0) return;
+    if (!state->callback) {
+        Debug::LogWarning("[DesktopHost] no callback object registered: answer " + std::to_string(id) +
+                          " dropped");
+        return;
+    }
+    state->callback->onCallback(id, content);
+}
+
+HostValue DesktopHost::Call(const std::string& method, const std::vector<HostValue>& args) {
+    if (method == "setCallback") {
+        state->callback = args.empty() ? nullptr : args[0].AsCallback();
+        return {};
+    }
+    if (method == "init") return Init(Id(args, 0));
+    if (method == "getDeviceID") return DeviceID();
+    if (method == "getPkgType") return HostValue::String("desktop");
+    if (method == "getDeviceInfo") return DeviceInfo();
+    if (method == "reportEvent") return ReportEvent(args);
+    if (method == "initAds") {
+        Debug::Log("[DesktopHost] ads ready (substitute videos)");
+        return {};
+    }
+    if (method == "isVideoAdsReady") return HostValue::Boolean(true);
+    if (method == "showVideoAds") return ShowVideo(args);
+    if (method == "isCanShowCMP") return HostValue::Boolean(false);
+    if (method == "showCMP") {
+        // No consent form is needed on the desktop: it closes at once.
+        Answer(Id(args, 0), "{}");
+        return {};
+    }
+    if (method == "openWebView") return OpenWebView(Text(args, 0));
+    if (method == "review") {
+        Debug::Log("[DesktopHost] rating requested (no store on the desktop)");
+        return {};
+    }
+    if (method == "localNotification") {
+        std::int64_t at = args.size() > 2 ? args[2].AsLong() : 0;
+        bool daily = args.size() > 3 && args[3].AsBool();
+        Debug::Log("[DesktopHost] notification at " + std::to_string(at) + " ms" + (daily ? " (daily)" : "") +
+                   ": " + Text(args, 0) + " - " + Text(args, 1));
+        return {};
+    }
+    if (method == "cleanNotification") {
+        Debug::Log("[DesktopHost] notifications cleared");
+        return {};
+    }
+    if (method == "connectSNS") {
+        Debug::Log("[DesktopHost] no social sign-in on the desktop: " + Text(args, 0));
+        Answer(Id(args, 1), "");
+        return {};
+    }
+    if (method == "checkCloudArchive" || method == "uploadCloudArchive" || method == "downloadCloudArchive" ||
+        method == "removeCloudArchive")
+        return Cloud(method, args);
+    if (method == "logout") {
+        Debug::Log("[DesktopHost] signed out");
+        return {};
+    }
+    if (method == "quit") {
+        Application::Quit();
+        return {};
+    }
+    if (method == "showBoxAds" || method == "showFloatAds" || method == "showNativeAds" ||
+        method == "hideBoxAds" || method == "hideFloatAds" || method == "hideNativeAds") {
+        Debug::Log("[DesktopHost] " + method + " (no ad slots on the desktop)");
+        return {};
+    }
+    Debug::LogWarning("[DesktopHost] " + method + " is not supported");
+    return {};
+}
+
+HostValue DesktopHost::Init(int id) {
+    // The host's configuration layer: "HostConfig.json" in the data folder lets a desktop run set
+    // configuration values the way a phone's host would.
+    JObjectPtr config = JObject::New();
+    const std::string path = dataDir + "/HostConfig.json";
+    std::string text, error;
+    bool missing = false;
+    if (dataDir.empty()) {
+        // No data folder: no configuration file either.
+    } else if (AtomicFile::Read(path, text, &error, &missing)) {
+        try {
+            if (JObjectPtr parsed = JObject::Parse(text))
+                config = parsed;
+            else
+                Debug::LogWarning("[DesktopHost] " + path + " is not a JSON object: ignored");
+        } catch (const JsonException& e) {
+            Debug::LogWarning("[DesktopHost] " + path + " is not JSON (" + e.what() + "): ignored");
+        }
+    } else if (!missing) {
+        Debug::LogWarning("[DesktopHost] " + path + " cannot be read: " + error);
+    }
+    JObjectPtr answer = JObject::New();
+    answer->Add("Config", config);
+    Answer(id, answer->ToString());
+    return {};
+}
+
+HostValue DesktopHost::DeviceID() {
+    std::string machine = FirstLine(options.machineIdPath);
+    if (machine.empty()) {
+        Debug::LogWarning("[DesktopHost] no machine id in " + options.machineIdPath);
+        return HostValue::String("");
+    }
+    // Hashed, so the system's own id is not handed to analytics.
+    return HostValue::String(AsGuid(MD5Util::GetMD5("tiletrio-host:" + machine)));
+}
+
+HostValue DesktopHost::DeviceInfo() {
+    JObjectPtr info = JObject::New();
+    struct utsname u {};
+    if (uname(&u) == 0) {
+        info->Add("os", std::string(u.sysname));
+        info->Add("osVersion", std::string(u.release));
+        info->Add("arch", std::string(u.machine));
+    }
+    info->Add("model", "desktop");
+    return HostValue::String(info->ToString());
+}
+
+HostValue DesktopHost::ReportEvent(const std::vector<HostValue>& args) {
+    std::string line = "{\"time\":" + std::to_string(Clock::UnixSeconds()) +
+                       ",\"platform\":" + HostValue::String(Text(args, 0)).ToJson() +
+                       ",\"event\":" + HostValue::String(Text(args, 1)).ToJson() +
+                       ",\"params\":" + (args.size() > 2 && args[2].AsMap() ? args[2].ToJson() : "{}") +
+                       "}\n";
+    if (dataDir.empty()) {
+        Debug::LogWarning("[DesktopHost] no data folder: event " + Text(args, 1) + " not recorded");
+        return {};
+    }
+    const std::string path = AnalyticsFile();
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    out << line;
+    out.flush();
+    if (!out)
+        Debug::LogWarning("[DesktopHost] cannot append to " + path + ": event " + Text(args, 1) + " lost");
+    return {};
+}
+
+HostValue DesktopHost::ShowVideo(const std::vector<HostValue>& args) {
+    int startId = Id(args, 1);
+    int finishId = Id(args, 2);
+    Debug::Log("[DesktopHost] substitute video \"" + Text(args, 0) + "\" for " +
+               std::to_string(static_cast<int>(options.videoSeconds * 1000)) + " ms");
+    Answer(startId, "{}");
+    if (options.videoSeconds <= 0) {
+        Answer(finishId, "{\"Status\":true}");
+        return {};
+    }
+    state->videos.push_back({Time::realtimeSinceStartup() + options.videoSeconds, finishId});
+    if (state->frameHook == 0) {
+        std::weak_ptr<State> weak = state;
+        state->frameHook = Engine::AddPhaseHook(EnginePhase::Delays, [weak]() {
+            auto s = weak.lock();
+            if (!s) return;
+            double now = Time::realtimeSinceStartup();
+            std::vector<State::PendingVideo> due;
+            std::erase_if(s->videos, [&](const State::PendingVideo& v) {
+                if (v.due > now) return false;
+                due.push_back(v);
+                return true;
+            });
+            for (const auto& v : due)
+                if (s->callback && v.finishId >= 0) s->callback->onCallback(v.finishId, "{\"Status\":true}");
+        });
+        // The engine forgets its hooks when it shuts down; the next video installs them again.
+        state->shutdownHook = Engine::AddPhaseHook(EnginePhase::Shutdown, [weak]() {
+            if (auto s = weak.lock()) {
+                s->frameHook = 0;
+                s->shutdownHook = 0;
+                s->videos.clear();
+            }
+        });
+    }
+    return {};
+}
+
+bool DesktopHost::IsWebAddress(std::string_view url) {
+    std::string lower(url.substr(0, 8));
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    size_t rest;
+    if (lower.starts_with("https://"))
+        rest = 8;
+    else if (lower.starts_with("http://"))
+        rest = 7;
+    else
+        return false;
+    if (url.size() <= rest) return false;
+    // The address goes to xdg-open as one argument; still refuse anything that is not a plain URL.
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    char first = url[rest];
+    return first != '/' && first != '-';
+}
+
+bool DesktopHost::IsCloudFileName(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name.front() == '.') return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; });
+}
+
+HostValue DesktopHost::OpenWebView(const std::string& url) {
+    if (!IsWebAddress(url)) {
+        Debug::LogWarning("[DesktopHost] refused to open \"" + url + "\": only http and https addresses");
+        return {};
+    }
+    if (!options.openPages) {
+        Debug::Log("[DesktopHost] page (not opened): " + url);
+        return {};
+    }
+    // No shell: the address is one argument of xdg-open.
+    std::string program = "xdg-open";
+    std::string arg = url;
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        Debug::LogWarning("[DesktopHost] cannot start xdg-open for " + url + ": " + std::strerror(rc));
+        return {};
+    }
+    Debug::Log("[DesktopHost] opening " + url);
+    std::thread([pid]() { waitpid(pid, nullptr, 0); }).detach();
+    return {};
+}
+
+HostValue DesktopHost::Cloud(std::string_view function, const std::vector<HostValue>& args) {
+    const std::string& localPath = Text(args, 0);
+    int id = Id(args, 1);
+    if (dataDir.empty()) {
+        Debug::LogWarning("[DesktopHost] " + std::string(function) + ": no data folder, no result");
+        Answer(id, "");
+        return {};
+    }
+    fs::path local(localPath);
+    std::string name = local.filename().string();
+    if (!IsCloudFileName(name) || !IsDirectlyIn(local, dataDir)) {
+        Debug::LogWarning("[DesktopHost] " + std::string(function) + ": \"" + localPath +
+                          "\" is not a file of the data folder with a plain name: no result");
+        Answer(id, "");
+        return {};
+    }
+    const std::string copy = CloudFolder() + "/" + name;
+    const std::string meta = copy + ".meta";
+    std::error_code ec;
+    auto fail = [&](const std::string& why) {
+        Debug::LogWarning("[DesktopHost] " + std::string(function) + " " + name + ": " + why);
+        Answer(id, "");
+        return HostValue();
+    };
+
+    if (function == "checkCloudArchive") {
+        if (!fs::is_regular_file(copy, ec)) {
+            Answer(id, "");
+            return {};
+        }
+        std::string text;
+        AtomicFile::Read(meta, text);
+        JObjectPtr info = JObject::OptParse(text);
+        Answer(id, TimeAnswer("UpdatedTime", info->Get("UpdatedTime")->OptLong(0)));
+        return {};
+    }
+    if (function == "uploadCloudArchive") {
+        std::string content, error;
+        if (!AtomicFile::Read(localPath, content, &error))
+            return fail("the local file cannot be read: " + error);
+        fs::create_directories(CloudFolder(), ec);
+        std::int64_t now = Clock::UnixMilliseconds();
+        if (!AtomicFile::Write(copy, content, &error))
+            return fail("the cloud copy cannot be written: " + error);
+        if (!AtomicFile::Write(meta, TimeAnswer("UpdatedTime", now), &error))
+            return fail("the cloud copy's time cannot be written: " + error);
+        Answer(id, TimeAnswer("UpdatedTime", now));
+        return {};
+    }
+    if (function == "downloadCloudArchive") {
+        std::string content, error;
+        if (!AtomicFile::Read(copy, content, &error)) return fail("no cloud copy: " + error);
+        if (!AtomicFile::Write(localPath, content, &error))
+            return fail("the local file cannot be replaced: " + error);
+        Answer(id, TimeAnswer("DownloadTime", Clock::UnixMilliseconds()));
+        return {};
+    }
+    // removeCloudArchive
+    if (!fs::is_regular_file(copy, ec)) return fail("no cloud copy");
+    fs::remove(meta, ec);
+    if (!fs::remove(copy, ec) || ec) return fail("the cloud copy cannot be removed: " + ec.message());
+    Answer(id, "{}");
+    return {};
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The host of the desktop build: what the phone's host application does, answered on a desktop.
+//
+// Supports: configuration at start (the object in "HostConfig.json" in the data folder, when there
+// is one), a device id hashed from the system's machine id, package type "desktop", device
+// information, rewarded videos (always ready; the finish answer {"Status": true} comes after
+// `videoSeconds` of real time), analytics events appended as JSON lines to "analytics.jsonl", a
+// local "cloud" folder for the cloud archive calls, the consent form (never needed; showing it
+// closes at once), the rating flow and notifications (logged), web pages (http and https only,
+// opened with xdg-open when `openPages`, else logged), quit.
+// Limits: no social sign-in (no result), no ad slots (logged). Answers go through the callback
+// object; they reach the game one frame later like any host's.
+// Depends on: the engine (data folder, real time, main-thread posts), POSIX spawn for xdg-open.
+#include "platform/HostBridge.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class DesktopHost : public HostBridge {
+  public:
+    struct Options {
+        // Empty: the engine's persistent data folder.
+        std::string dataDir;
+        // Open web pages with xdg-open; false: only log them (headless runs, tests).
+        bool openPages = true;
+        // Real seconds between a video's start and its finish answer.
+        double videoSeconds = 3.0;
+        // Where the system's machine id is read from.
+        std::string machineIdPath = "/etc/machine-id";
+    };
+
+    explicit DesktopHost(Options options);
+    ~DesktopHost() override;
+
+    void LoadAll() override;
+    std::string GetV(int key) override;
+    std::string GetFunc(int funcId) override;
+    HostValue Call(const std::string& method, const std::vector<HostValue>& args) override;
+
+    // http:// or https:// followed by a host, no spaces or control characters.
+    static bool IsWebAddress(std::string_view url);
+    // A cloud copy's name: 1 to 64 of letters, digits, '_', '-', '.', not starting with '.'.
+    static bool IsCloudFileName(std::string_view name);
+
+    // The data folder without trailing slashes.
+    const std::string& DataDir() const { return dataDir; }
+    static std::string NormalFolder(std::string folder);
+    std::string CloudFolder() const { return dataDir + "/cloud"; }
+    std::string AnalyticsFile() const { return dataDir + "/analytics.jsonl"; }
+
+    // Videos started and not yet answered.
+    int PendingVideos() const;
+
+  private:
+    struct State;
+
+    HostValue Init(int id);
+    HostValue DeviceID();
+    HostValue DeviceInfo();
+    HostValue ReportEvent(const std::vector<HostValue>& args);
+    HostValue ShowVideo(const std::vector<HostValue>& args);
+    HostValue OpenWebView(const std::string& url);
+    HostValue Cloud(std::string_view function, const std::vector<HostValue>& args);
+    void Answer(int id, const std::string& content);
+
+    Options options;
+    std::string dataDir;
+    std::shared_ptr<State> state;
+};

@@ -1,0 +1,48 @@
+// The rewarded-video shortcuts of Utility, which every screen calls: they live with the ads module
+// because they are its rules (reward only on a completed video, the daily counter, the toasts).
+#include "core/Client.h"
+#include "events/Utility.h"
+#include "platform/AdsModule.h"
+#include "storage/PlayerPrefsAES.h"
+#include "ui/CommonTip.h"
+#include "ui/LocalizedUtil.h"
+
+namespace {
+
+// The ads module of the running client at the moment an answer arrives (the client may have been
+// restarted since the video was asked for).
+AdsModule* CurrentAds() {
+    return Client::Ins ? Client::Ins->Ads : nullptr;
+}
+
+} // namespace
+
+bool Utility::IsAdsReady() {
+    AdsModule* ads = CurrentAds();
+    return ads && ads->IsVideoReady("");
+}
+
+void Utility::Ads_ShowVideo(std::function<void()> finishCb, const std::string& placement,
+                            std::function<void()> startCb) {
+    if (!IsAdsReady()) {
+        CommonTip::Show(LocalizedUtil::T("UTILITY_CHECKUPDATETIMER_1"));
+        return;
+    }
+    CurrentAds()->ShowVideo(
+        placement,
+        [startCb = std::move(startCb)](const JObjectPtr&) {
+            if (startCb) startCb();
+            if (AdsModule* ads = CurrentAds()) ads->isPlayedAd = true;
+        },
+        [finishCb = std::move(finishCb)](const JObjectPtr& result) {
+            // Only a video watched to the end grants the reward; no result counts as not finished.
+            bool finished = result && result->Get("Status")->OptBool(false);
+            if (finished) {
+                if (finishCb) finishCb();
+                PlayerPrefsAES::SetInt(AdsModule::WATCH_ADS_TIMES_TODAY, AdsModule::WatchAdsTimesToday() + 1);
+            } else {
+                CommonTip::Show(LocalizedUtil::T("UTILITY_CHECKUPDATETIMER"));
+            }
+            if (AdsModule* ads = CurrentAds()) ads->isPlayedAd = false;
+        });
+}

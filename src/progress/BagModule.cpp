@@ -1,0 +1,189 @@
+#include "progress/BagModule.h"
+
+#include "core/Client.h"
+#include "engine/Debug.h"
+#include "progress/ItemModule.h"
+
+#include <charconv>
+
+namespace {
+const ItemData* Definition(int itemID) {
+    if (!Client::Ins || !Client::Ins->Item) return nullptr;
+    return Client::Ins->Item->Item(itemID);
+}
+
+// The object under `key`, or an empty object (logged) when the member is there but is no object.
+JObjectPtr ObjectMember(const JObjectPtr& json, const char* key) {
+    if (!json) return JObject::New();
+    JTokenPtr node = json->Get(key);
+    if (JObjectPtr obj = node->GetObject()) return obj;
+    if (node->IsValid())
+        Debug::LogError(std::string("Save member \"") + key + "\" is not an object; ignored");
+    return JObject::New();
+}
+// A legacy count: `def` when absent, 0 (nothing to move, logged) when present but unreadable, so a
+// damaged value never overwrites what the bag holds.
+int LegacyCount(const JObjectPtr& game, const char* key, int def) {
+    JToken* node = game->TryGet(key);
+    if (!node || node->IsNone()) return def;
+    if (node->Type() == JType::Number) return node->OptInt(0);
+    Debug::LogError(std::string("ModGame.") + key + " is not a number; not migrated");
+    return 0;
+}
+} // namespace
+
+BagItemInfo::BagItemInfo(int itemID) : id(itemID) {
+    Data = Definition(itemID);
+    Amount = Data ? Data->InitAmount : 0;
+}
+
+BagItemInfo::BagItemInfo(int itemID, int amount) : id(itemID) {
+    Data = Definition(itemID);
+    Amount = amount;
+}
+
+bool BagItemInfo::ChangeAmount(int delta) {
+    if (delta == 0) return false;
+    // In 64 bits, so a huge grant cannot wrap round into a negative amount.
+    const int64_t next = static_cast<int64_t>(Amount) + delta;
+    if (next < 0) return false;
+    SetAmount(next > INT32_MAX ? INT32_MAX : static_cast<int>(next));
+    return true;
+}
+
+void BagItemInfo::SetAmount(int amount) {
+    if (amount < 0) amount = 0;
+    if (Data && Data->MaxAmount > 0 && amount > Data->MaxAmount) amount = Data->MaxAmount;
+    const int old = Amount;
+    if (amount == old) return;
+    Amount = amount;
+    if (Client::Ins) Client::Ins->Save();
+    BagModule::ItemAmountChange.Trigger({id, old, amount});
+}
+
+JObjectPtr BagItemInfo::ToJson() const {
+    JObjectPtr obj = JObject::New();
+    obj->Add("ID", id);
+    obj->Add("Amount", Amount);
+    return obj;
+}
+
+BagItemInfo* BagModule::Add(std::unique_ptr<BagItemInfo> info) {
+    BagItemInfo* raw = info.get();
+    itemList[raw->ID()] = raw;
+    ordered.push_back(std::move(info));
+    return raw;
+}
+
+void BagModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()> cb) {
+    JObjectPtr bag = ObjectMember(json, "ModBag");
+    for (const auto& [key, value] : *bag) {
+        JObjectPtr entry = value->GetObject();
+        JToken* idNode = entry ? entry->TryGet("ID") : nullptr;
+        if (!idNode || idNode->Type() != JType::Number) {
+            Debug::LogError("ModBag member \"" + key + "\" has no item ID; skipped: " + value->ToString());
+            continue;
+        }
+        const int id = idNode->AsInt();
+        // A missing or unreadable amount counts as 0, like an absent key; a negative one as 0 too.
+        JTokenPtr amountNode = entry->Get("Amount");
+        int amount = amountNode->OptInt(0);
+        if (amountNode->Type() != JType::Number) {
+            Debug::LogError("ModBag member \"" + key +
+                            "\" has no readable amount; 0 used: " + value->ToString());
+            amount = 0;
+        } else if (amount < 0) {
+            Debug::LogError("ModBag member \"" + key + "\" has a negative amount; 0 used");
+            amount = 0;
+        }
+        if (BagItemInfo* existing = Item(id)) {
+            existing->SetAmount(amount);
+        } else if (Definition(id)) {
+            Add(std::make_unique<BagItemInfo>(id, amount));
+        } else {
+            Debug::LogError("Can not find item with ID: " + std::to_string(id));
+        }
+    }
+    SaveOldData(json);
+    if (cb) cb();
+}
+
+void BagModule::SaveOldData(const JObjectPtr& json) {
+    // A "ModGame" that is there but damaged is not taken for a new save: its defaults (5 of each
+    // prop) would overwrite the amounts the bag already holds.
+    JTokenPtr gameNode = json ? json->Get("ModGame") : JTokenPtr();
+    if (gameNode && gameNode->IsValid() && !gameNode->IsObject()) {
+        Debug::LogError("Save member \"ModGame\" is not an object; legacy counts not migrated");
+        if (Client::Ins) Client::Ins->Save();
+        return;
+    }
+    JObjectPtr game = ObjectMember(json, "ModGame");
+    struct Legacy {
+        ::ItemType type;
+        int count;
+    };
+    const Legacy counts[] = {
+        {ItemType::Gold, LegacyCount(game, "Coin", 0)},
+        {ItemType::PropRevoke, LegacyCount(game, "Prop_RevokeNum", 5)},
+        {ItemType::PropMagic, LegacyCount(game, "Prop_MagicNum", 5)},
+        {ItemType::PropShuffling, LegacyCount(game, "Prop_ShufflingNum", 5)},
+    };
+    const ItemModule* items = Client::Ins ? Client::Ins->Item : nullptr;
+    for (const Legacy& legacy : counts) {
+        if (legacy.count <= 0) continue;
+        const ItemData* data = items ? items->FindItemByType(legacy.type) : nullptr;
+        if (!data) {
+            Debug::LogError("Item table has no item of type " + ItemTypeName(legacy.type) +
+                            "; legacy count " + std::to_string(legacy.count) + " not moved");
+            continue;
+        }
+        // Stored as it stands: no cap, no save, no event.
+        if (BagItemInfo* info = AcquireItemInfo(data->ID)) info->Amount = legacy.count;
+    }
+
+    JObjectPtr wallpapers = ObjectMember(game, "WallpaperInfo");
+    if (wallpapers->Count() > 0) {
+        const std::vector<const ItemData*> papers =
+            items ? items->GetItems(ItemType::WallPaper) : std::vector<const ItemData*>{};
+        for (const auto& [key, value] : *wallpapers) {
+            int n = 0;
+            const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), n);
+            if (ec != std::errc() || end != key.data() + key.size() || n == 0) continue;
+            if (value->Get("IsLock")->OptBool(true)) continue;
+            if (n < 1 || n > static_cast<int>(papers.size())) continue;
+            papers[n - 1]->ChangeAmount(1);
+        }
+    }
+    if (Client::Ins) Client::Ins->Save();
+}
+
+void BagModule::Destroy() {
+    itemList.clear();
+    ordered.clear();
+}
+
+JObjectPtr BagModule::ToJsonValue() {
+    JObjectPtr obj = JObject::New();
+    for (const auto& info : ordered)
+        obj->Add(std::to_string(info->ID()), info->ToJson());
+    return obj;
+}
+
+BagItemInfo* BagModule::Item(int itemID) const {
+    auto it = itemList.find(itemID);
+    return it == itemList.end() ? nullptr : it->second;
+}
+
+BagItemInfo* BagModule::AcquireItemInfo(int itemID) {
+    if (BagItemInfo* info = Item(itemID)) return info;
+    if (!Definition(itemID)) {
+        Debug::LogError("Item " + std::to_string(itemID) + " not exist !");
+        return nullptr;
+    }
+    return Add(std::make_unique<BagItemInfo>(itemID));
+}
+
+bool BagModule::AddItem(int itemID, int amount) {
+    BagItemInfo* info = AcquireItemInfo(itemID);
+    return info && info->ChangeAmount(amount);
+}

@@ -1,0 +1,216 @@
+#pragma once
+// The game-wide state that belongs to no single feature: counters and flags that survive restarts,
+// the daily reset, the piggy bank, the time-limited gift's clock, the ad-for-coins cool-down, the
+// rating prompt rule, the cloud upload after a level, the wallpapers not yet owned, and the shared
+// economy events. Saved under "ModGame"; most preference values are mirrored into it.
+//
+// Time stamps are local wall-clock seconds (SUtility::Stamp_NowDateTime) unless said otherwise.
+#include "core/BaseModule.h"
+#include "events/ClientEvent.h"
+#include "events/Delegate.h"
+#include "progress/ItemType.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class WallPaperInfo;
+
+// A multicast callback that screens attach to and detach from.
+class ActionList {
+  public:
+    void Add(const Action& action) { actions.push_back(action); }
+    void Remove(const Action& action);
+    // Calls a snapshot, so a callback may detach itself.
+    void Invoke() const;
+    bool Empty() const { return actions.empty(); }
+
+  private:
+    std::vector<Action> actions;
+};
+
+class GameModule : public BaseModule {
+  public:
+    static constexpr int PROP_COST = 100;            // coins per prop bought with coins
+    static constexpr int PROP_COST_IN_SHOP = 100;    // coins per prop in the shop
+    static constexpr int PROP_NUM_IN_SHOP = 1;       // props per shop purchase
+    static constexpr int ADS_REWARD_COIN = 100;      // coins for watching an advert
+    static constexpr float ADS_COLDTIME = 120.0f;    // seconds of cool-down after that reward
+    static constexpr int ADD_BANK_RANDOM_BLOCK = 4;  // mean triples between piggy-bank deposits
+    static constexpr int ADDBANK_MONEY_PER_GET = 25; // mean coins per deposit
+
+    // A new local calendar day began (no arguments).
+    static inline ClientEvent EventOnTomorrow;
+    // Currency displays refresh (no arguments).
+    static inline ClientEvent EventOnRefreshCoinDiamond;
+    // Prop counters refresh (no arguments).
+    static inline ClientEvent EventOnRefreshPropNum;
+    // The play screen re-applies its tray slots.
+    static inline ClientEvent EventOnRefreshCellState;
+    // The main menu's wallpaper refreshes.
+    static inline ClientEvent EventOnRefreshWallPaper;
+    // Sock counters refresh.
+    static inline ClientEvent EventOnReFreshSockNum;
+    // A cloud operation started / ended.
+    static inline ClientEvent EventOnRefreshCloud;
+    static inline ClientEvent EventOnRefreshCloudFinish;
+
+    GameModule();
+    ~GameModule() override;
+
+    void Init(JsonLiteDB& db, const JObjectPtr& json, std::function<void()> cb) override;
+    void Destroy() override;
+    std::string ToJsonKey() const override { return "ModGame"; }
+    JObjectPtr ToJsonValue() override;
+
+    // The daily check: true once per new local day (raising EventOnTomorrow), false otherwise.
+    // Several skipped days give one reset.
+    bool isTomorrow();
+    // The daily reset, run on EventOnTomorrow.
+    void OnRefreshInfo();
+    // The per-frame step: ad cool-down and gift clock. Utility calls it every frame once the client
+    // is initialised; `deltaTime` is the frame's scaled time in seconds.
+    void Update(float deltaTime);
+    // Application pause (true) / resume (false), and quit (which saves).
+    void OnApplicationPause(bool pause);
+    void OnApplicationQuit();
+
+    // ---- Saved in "ModGame" ----
+    int playedDate = 1;    // calendar days on which the game ran
+    int FirstLoginDay = 0; // day number (days since 1970-01-01) of the first start
+    bool IsLoggedIn = false;
+    bool IsAutoUpload = false;
+    bool IsUpLoadSuccess = false;
+    int64_t TodayTime235959 = 0; // last second of the day of the last daily reset
+    bool IsNewGuideFinishLevel1 = false;
+    bool IsNewGuideFinishLevel3 = false;
+    bool IsNewGuideFinishLevel5 = false;
+    bool IsNewGuideFinishLevel8 = false;
+    bool IsFirstPraise = true;
+    int64_t StampFirstPraise = 0;
+    bool IsAlreadyPraise = false;
+    bool isTriggerShowDalogLogic = false; // the rating dialog may be shown again
+    int QzNewlevelNum = 0;                // win screens shown
+    bool FirstInChristmasDay = false;
+    bool IsGetCoin = false;    // the first-upload bonus was paid
+    int64_t LocalSaveTime = 0; // set by Client::Save
+    bool IsUploadFinish = false;
+    int DaysNotPurchased = 0;
+    int64_t LastBuyTime = 0;
+    int CurrentPaperIndex = 0; // written, never read back
+
+    // ---- Preference values (read and written through the preference store) ----
+    int64_t LastUploadTime() const; // cloud time stamp of the last upload
+    void LastUploadTime(int64_t value);
+    int64_t RunQzNewGameTime() const; // first start on this device; written only while 0
+    void RunQzNewGameTime(int64_t value);
+    int ResultLevelNum() const;
+    void ResultLevelNum(int value);
+    int FreeCellNums() const;
+    void FreeCellNums(int value);
+    bool IsBuyNewPlayReward() const;
+    void IsBuyNewPlayReward(bool value);
+    bool IsFirstTimeLimitGiftShow() const;
+    void IsFirstTimeLimitGiftShow(bool value);
+    int64_t FirstShowTimeLimitGiftTime() const; // written only while 0
+    void FirstShowTimeLimitGiftTime(int64_t value);
+    bool isShowRequestTracking() const;
+    void isShowRequestTracking(bool value);
+    std::string FirstOpenGameTime() const; // "yyyy-MM-dd"; written only while "0"
+    void FirstOpenGameTime(const std::string& value);
+    bool IsTimeLimitRewardShow() const;
+    void IsTimeLimitRewardShow(bool value);
+    bool IsChristmasRewardShow() const;
+    void IsChristmasRewardShow(bool value);
+    // The new-player test; writing re-runs the test and ignores the value.
+    bool IsNewPlayer();
+    void IsNewPlayer(bool ignored);
+    int CurrentGrade() const; // piggy-bank grade, 0 or 1
+    void CurrentGrade(int value);
+    int TodayOpenPigTimes() const;
+    void TodayOpenPigTimes(int value);
+    int PigTime() const;
+    void PigTime(int value);
+    bool IsCanCountPigTimes() const;
+    void IsCanCountPigTimes(bool value);
+    bool IsFirstPigShowed() const;
+    void IsFirstPigShowed(bool value);
+    bool IsSecondPigShowed() const;
+    void IsSecondPigShowed(bool value);
+    int WatchAdsTimes() const;
+    void WatchAdsTimes(int value);
+    int DailyGetRewardLimit() const;
+    void DailyGetRewardLimit(int value);
+    // Coins in the piggy bank; writing refreshes the play screen's counter.
+    int AddBankMoneyNum() const;
+    void AddBankMoneyNum(int value);
+    // Rewarded videos completed today.
+    static int watchAdsTimesToday();
+    static void watchAdsTimesToday(int value);
+
+    // ---- Plain run-time fields ----
+    bool isAlreadyEnterReputation = false; // the rating dialog was opened in this run
+    int64_t RunAppTime = 0;                // start of this run
+    int64_t timeleft = 0;                  // seconds left on the gift, refreshed once a second
+    float AdsColdTime = 0;                 // seconds
+    int AddBankRandomBlockNum = 0;
+    static constexpr int TargetCoinArray[2] = {1500, 2500};
+    static constexpr int TargetCoinArrayMiddle[2] = {1000, 2000};
+    std::vector<int> listwallpaperdonthaveInfos;
+    bool isStartGuide = false;
+    // Attached by the screens that show the gift clock; called about once a second.
+    ActionList RefreshTimeLeftGiftTime;
+
+    // The wallpaper module's list (the same list, not a copy); empty before it exists.
+    const std::vector<std::shared_ptr<WallPaperInfo>>& listWallpaperInfos() const;
+
+    // ---- Operations ----
+    // False during the cool-down; otherwise whether a rewarded video is ready.
+    bool IsCanWatchVideo() const;
+
+    // The half-full mark of the current grade (1000 or 2000).
+    int PiggyBankCoinLimit() const;
+    bool isBankFull() const;
+    // Called once per cleared triple.
+    void AddBankMoney();
+    void ChangeTargetGrade();
+    void OnGradeChange();
+    void RemoveOpenPigTime();
+
+    // Starts the gift clock, once.
+    void SetTimeLimitGiftTime();
+    // Seconds left on the gift; 0 before it was shown and once it is over (then marks it over).
+    int64_t GetRealTime();
+
+    bool IsNeedShowGoodReputationDialog() const;
+    // Runs `action` (at once, or once isStartGuide turns true when `isNeedWait`), then clears
+    // isStartGuide.
+    void CheckGuide(bool isNeedWait, std::function<void()> action);
+    void CheckCloudSave();
+    void DoUpload();
+
+    void ChangeWallpaper(int index);
+    void RefreshWallPaperlockList();
+
+    // Grants props by purchase code (1 undo, 2 magic, 3 shuffle); raises EventOnRefreshPropNum always.
+    void AddItemIAP(int type, int num);
+    // The grants of a completed purchase: each [kind, amount] of the goods list, then one save.
+    void GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& goods);
+
+  private:
+    void ReadSaved(const JObjectPtr& modGame);
+    void CopyMirroredPreferences(const JObjectPtr& modGame);
+    void RefreshBankDisplay() const;
+
+    // Host answers arrive a frame later; they hold a weak share of this and drop out once the module
+    // is gone.
+    std::shared_ptr<GameModule*> alive;
+    const std::vector<std::shared_ptr<WallPaperInfo>>* wallpaperInfos = nullptr;
+    EventListener tomorrowListener;
+    Action tomorrowTimer;
+    bool tomorrowTimerAdded = false;
+    float _refreshTime = 0;
+};
