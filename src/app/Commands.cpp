@@ -5,6 +5,9 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/Renderer.h"
+#include "engine/showcase/Showcase.h"
 #include "engine/Scene.h"
 #include "json/JToken.h"
 #include "tables/JsonLiteDB.h"
@@ -76,17 +79,68 @@ int DataCommand(const std::string& file) {
     return 0;
 }
 
-int RunGame(const RunOptions& options) {
+namespace {
+
+// The engine, the renderer and the sound for one run. A window opens only when asked for and not
+// headless; a screenshot request draws the same frames into a software surface.
+bool StartEngine(const RunOptions& options, bool window) {
     EngineOptions engine;
-    engine.headless = true;
+    engine.headless = !window;
     engine.dataDir = options.dataDir;
     engine.seed = options.seed;
     engine.resourcesDir = TILETRIO_BAKED_DIR;
     Engine::Init(engine);
     Debug::Init(Application::persistentDataPath(), !options.quiet);
+    Localization::DeviceLanguage = Application::systemLanguage;
+    RendererOptions render;
+    render.window = window;
+    const bool opened = Renderer::Init(render);
+    Audio::Init(!opened);
+    if (!options.screenshot.empty()) {
+        const std::string path = options.screenshot;
+        Renderer::ScreenshotAfterFrames(options.screenshotFrames, path, [path](bool ok) {
+            if (ok)
+                std::printf("screenshot written to %s\n", path.c_str());
+            else
+                std::fprintf(stderr, "screenshot %s could not be written\n", path.c_str());
+            Engine::Quit();
+        });
+    }
+    return opened;
+}
+
+} // namespace
+
+int RunShowcase(const RunOptions& options) {
+    const bool window = !options.headless;
+    StartEngine(options, window);
+    SceneManager::RegisterScene("Showcase", [](Scene&) { Showcase::Build(); });
+    SceneManager::LoadScene("Showcase");
+    int code = 0;
+    if (Renderer::HasWindow()) {
+        code = Engine::Run();
+    } else if (!options.screenshot.empty()) {
+        Engine::RunUntilFrames([] { return !Engine::IsRunning(); }, options.screenshotFrames + 10);
+    } else {
+        std::fprintf(stderr, "no window could be opened; use --screenshot FILE to draw the showcase headless\n");
+        code = 1;
+    }
+    Engine::Shutdown();
+    return code;
+}
+
+int RunGame(const RunOptions& options) {
+    const bool window = options.window && !options.headless;
+    StartEngine(options, window);
 
     MenuScene::Register();
     SceneManager::LoadScene(MenuScene::NAME);
+
+    if (Renderer::HasWindow()) {
+        const int code = Engine::Run();
+        Engine::Shutdown();
+        return code;
+    }
 
     const double frame = 1.0 / 60.0;
     int frames = 0;
@@ -97,6 +151,8 @@ int RunGame(const RunOptions& options) {
     int code = 0;
     if (Client::IsInited()) {
         PrintStartup(*Client::Ins);
+        if (!options.screenshot.empty())
+            Engine::RunUntilFrames([] { return !Engine::IsRunning(); }, options.screenshotFrames + 10);
     } else {
         std::fprintf(stderr, "start-up did not complete within %d frames; see the log in %s\n", frames,
                      Application::persistentDataPath().c_str());

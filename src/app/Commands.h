@@ -5,6 +5,10 @@
 
 struct RunOptions {
     bool headless = false;
+    bool window = false;
+    bool showcase = false;
+    std::string screenshot;
+    int screenshotFrames = 90;
     bool quiet = false;
     std::string dataDir;
     std::optional<uint32_t> seed;
@@ -17,3 +21,5 @@ int JsonCommand(const std::string& file);
 int DataCommand(const std::string& file);
 // Starts the game; headless it runs start-up to its end and reports what was loaded.
 int RunGame(const RunOptions& options);
+// The engine's showcase screen, in a window or as a screenshot.
+int RunShowcase(const RunOptions& options);

@@ -16,6 +16,11 @@ int main(int argc, char** argv) {
     app.add_option("--frames", options.frames, "Headless: frames to run at most before stopping")
         ->check(CLI::PositiveNumber);
     app.add_flag("--quiet", options.quiet, "No log lines on the console");
+    app.add_flag("--window", options.window, "Open the game window (the menu scene) instead of the start-up report");
+    app.add_flag("--showcase", options.showcase, "Show the engine's showcase screen");
+    app.add_option("--screenshot", options.screenshot, "Write a PNG of the screen after --screenshot-frames frames, then quit");
+    app.add_option("--screenshot-frames", options.screenshotFrames, "Frames to run before the screenshot")
+        ->check(CLI::PositiveNumber);
 
     std::string jsonFile;
     auto* json = app.add_subcommand("json", "Read FILE with the client's JSON reader and print it back compact");
@@ -29,5 +34,6 @@ int main(int argc, char** argv) {
 
     if (*json) return JsonCommand(jsonFile);
     if (*data) return DataCommand(dataFile);
+    if (options.showcase) return RunShowcase(options);
     return RunGame(options);
 }

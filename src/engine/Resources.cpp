@@ -2,15 +2,34 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Debug.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/render/Font.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/render/Texture.h"
 
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace {
+
+// Assets are cached by the file they came from, so a root change cannot hand out a stale one and
+// pointers handed out stay valid for the run.
+template <class T> using AssetCache = std::map<std::string, std::shared_ptr<T>, std::less<>>;
 
 struct ResourceState {
     std::string root;
     std::map<std::string, std::string, std::less<>> texts;
+    AssetCache<Texture> textures;
+    AssetCache<Sprite> sprites;
+    AssetCache<Font> fonts;
+    AssetCache<AudioClip> clips;
+    AssetCache<SpriteAtlas> atlases;
+    // Atlases made in code, by resource path.
+    AssetCache<SpriteAtlas> addedAtlases;
+    std::vector<std::shared_ptr<SpriteAtlas>> replaced;
 };
 
 ResourceState& R() {
@@ -92,6 +111,118 @@ std::optional<std::string> LoadText(std::string_view path) {
 
 void UnloadAll() {
     R().texts.clear();
+}
+
+} // namespace Resources
+
+namespace {
+
+bool CheckPath(std::string_view path, const char* kind) {
+    if (SafePath(path)) return true;
+    Debug::LogError(std::string("Resources: refused ") + kind + " path '" + std::string(path) +
+                    "' (empty, absolute or leaving the root)");
+    return false;
+}
+
+void LogMissing(std::string_view path, const char* kind, const char* files) {
+    Debug::LogWarning(std::string("Resources: ") + kind + " '" + std::string(path) + "' not found under '" +
+                      R().root + "' (looked for " + files + ")");
+}
+
+template <class T, class LoadFn> T* LoadCached(AssetCache<T>& cache, const std::string& file, LoadFn load) {
+    if (auto it = cache.find(file); it != cache.end()) return it->second.get();
+    std::shared_ptr<T> asset = load(file);
+    if (!asset) return nullptr;
+    T* raw = asset.get();
+    cache.emplace(file, std::move(asset));
+    return raw;
+}
+
+} // namespace
+
+namespace Resources {
+
+template <> Texture* Load<Texture>(std::string_view path) {
+    if (!CheckPath(path, "texture")) return nullptr;
+    auto file = FindFile(path, {".png", ".jpg"});
+    if (!file) {
+        LogMissing(path, "texture", ".png, .jpg");
+        return nullptr;
+    }
+    return LoadCached(R().textures, *file,
+                      [&](const std::string& f) { return Texture::LoadFile(f, std::string(path)); });
+}
+
+template <> Sprite* Load<Sprite>(std::string_view path) {
+    if (!CheckPath(path, "sprite")) return nullptr;
+    auto file = FindFile(path, {".png", ".jpg"});
+    if (!file) {
+        LogMissing(path, "sprite", ".png, .jpg");
+        return nullptr;
+    }
+    if (auto it = R().sprites.find(*file); it != R().sprites.end()) return it->second.get();
+    Texture* texture = Load<Texture>(path);
+    if (!texture) return nullptr;
+    auto shared = R().textures.at(*file);
+    return LoadCached(R().sprites, *file,
+                      [&](const std::string&) { return Sprite::Create(shared, std::string(path)); });
+}
+
+template <> Font* Load<Font>(std::string_view path) {
+    if (!path.empty() && SafePath(path)) {
+        if (auto file = FindFile(path, {".ttf", ".otf"}))
+            if (Font* f = LoadCached(R().fonts, *file, [&](const std::string& file) {
+                    return Font::FromFile(file, std::string(path));
+                }))
+                return f;
+    }
+    // Fonts named by templates ("Heading", "Body") come from the installed packages.
+    std::string_view name = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
+    return Font::Builtin(name);
+}
+
+template <> AudioClip* Load<AudioClip>(std::string_view path) {
+    if (!CheckPath(path, "sound")) return nullptr;
+    auto file = FindFile(path, {".ogg", ".wav"});
+    if (!file) {
+        LogMissing(path, "sound", ".ogg, .wav");
+        return nullptr;
+    }
+    return LoadCached(R().clips, *file,
+                      [&](const std::string& f) { return AudioClip::LoadFile(f, std::string(path)); });
+}
+
+SpriteAtlas* LoadAtlas(std::string_view path) {
+    auto& r = R();
+    if (auto it = r.addedAtlases.find(path); it != r.addedAtlases.end()) return it->second.get();
+    if (!CheckPath(path, "atlas")) return nullptr;
+    auto png = FindFile(path, {".png"});
+    auto json = FindFile(std::string(path) + ".atlas.json", {});
+    if (!png || !json) {
+        LogMissing(path, "atlas", ".png with .atlas.json");
+        return nullptr;
+    }
+    return LoadCached(r.atlases, *json, [&](const std::string&) {
+        return SpriteAtlas::LoadFiles(*png, *json, std::string(path));
+    });
+}
+
+Sprite* LoadSprite(std::string_view atlasPath, std::string_view spriteName) {
+    SpriteAtlas* atlas = LoadAtlas(atlasPath);
+    if (!atlas) return nullptr;
+    Sprite* sprite = atlas->GetSprite(spriteName);
+    if (!sprite)
+        Debug::LogWarning("Resources: atlas '" + std::string(atlasPath) + "' has no sprite '" +
+                          std::string(spriteName) + "'");
+    return sprite;
+}
+
+void AddAtlas(std::string path, std::shared_ptr<SpriteAtlas> atlas) {
+    if (!atlas) return;
+    auto& slot = R().addedAtlases[std::move(path)];
+    // Images may still point at the sprites of the atlas being replaced.
+    if (slot) R().replaced.push_back(std::move(slot));
+    slot = std::move(atlas);
 }
 
 } // namespace Resources

@@ -319,6 +319,11 @@ void JToken::DestroyScalar(JToken* node) noexcept {
 // a tree of any depth uses constant call stack. Nodes are freed in exactly the reverse of document
 // order (last child first, a collection after its children): the reader allocates in document order,
 // so the pool's free lists hand the same blocks back in the same order to the next document read.
+namespace {
+// Trivially destructible, so it can still be read after the thread's other thread-locals are gone.
+thread_local bool stackGone = false;
+} // namespace
+
 void JToken::Destroy(JToken* node) noexcept {
     if (node->kind != JKind::Object && node->kind != JKind::Array) {
         DestroyScalar(node);
@@ -328,8 +333,18 @@ void JToken::Destroy(JToken* node) noexcept {
         JToken* node;
         std::size_t remaining; // children not yet released, counted from the end
     };
-    thread_local std::vector<Frame> frames;
-    thread_local bool draining = false;
+    // The stack is per thread. Nodes may still be released after this thread's thread-locals are
+    // gone (by static objects at exit); those releases use a stack of their own.
+    struct Stack {
+        std::vector<Frame> frames;
+        bool draining = false;
+        ~Stack() { stackGone = true; }
+    };
+    static thread_local Stack stack;
+    std::vector<Frame> ownFrames;
+    bool ownDraining = false;
+    std::vector<Frame>& frames = stackGone ? ownFrames : stack.frames;
+    bool& draining = stackGone ? ownDraining : stack.draining;
     auto childCount = [](JToken* collection) {
         return collection->kind == JKind::Object ? static_cast<JObject*>(collection)->members.size()
                                                  : static_cast<JArray*>(collection)->items.size();

@@ -8,6 +8,7 @@
 // Only the first value is read; whatever follows it is ignored. Nesting is tracked on an explicit
 // stack, so no input can exhaust the call stack.
 #include "json/JToken.h"
+#include "json/JUtf8.h"
 
 #include "json/JPool.h"
 
@@ -83,6 +84,7 @@ class JsonParser {
     void ExpectWord(const char* word);
     // The text of a string token; points into the input or into `scratch` (valid until the next call).
     std::string_view ReadString();
+    std::string_view Valid(std::string_view text);
     unsigned ReadHex4();
     [[noreturn]] void InvalidCharacter(const char* at);
     [[noreturn]] void InvalidToken();
@@ -106,6 +108,7 @@ class JsonParser {
     const char* p;
     const char* end;
     std::string scratch;
+    std::string repaired;
 };
 
 [[noreturn]] void JsonParser::UnexpectedEnd() {
@@ -198,6 +201,19 @@ unsigned JsonParser::ReadHex4() {
     return unit;
 }
 
+// Bytes that are not UTF-8 become U+FFFD as they are read, so text read twice is the same text
+// (two keys that differ only in broken bytes are one key from the start).
+std::string_view JsonParser::Valid(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c >= 0x80) {
+            if (!jutf8::HasInvalid(text)) return text;
+            repaired = jutf8::Repair(text);
+            return repaired;
+        }
+    }
+    return text;
+}
+
 std::string_view JsonParser::ReadString() {
     char quote = *p++;
     const char* start = p;
@@ -207,7 +223,7 @@ std::string_view JsonParser::ReadString() {
     if (*p == quote) {
         std::string_view text(start, static_cast<std::size_t>(p - start));
         ++p;
-        return text;
+        return Valid(text);
     }
     scratch.assign(start, p);
     while (true) {
@@ -215,7 +231,7 @@ std::string_view JsonParser::ReadString() {
         char c = *p;
         if (c == quote) {
             ++p;
-            return scratch;
+            return Valid(scratch);
         }
         if (c != '\\') {
             const char* run = p;

@@ -1,4 +1,5 @@
 #include "json/JsonWriter.h"
+#include "json/JUtf8.h"
 
 #include "json/JToken.h"
 
@@ -97,34 +98,6 @@ char* PutUnit(char* out, unsigned unit) {
     out[4] = HEX[(unit >> 4) & 15];
     out[5] = HEX[unit & 15];
     return out + 6;
-}
-
-// Decodes one UTF-8 sequence (surrogates in their 3-byte form included) starting at `s[i]`, a byte of
-// 0x80 or more. Returns the code point and advances `i`; an invalid byte gives U+FFFD and advances by 1.
-unsigned DecodeUtf8(const unsigned char* s, std::size_t size, std::size_t& i) {
-    unsigned char lead = s[i];
-    auto continuation = [&](std::size_t k) { return i + k < size && (s[i + k] & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xDF && continuation(1)) {
-        unsigned cp = ((lead & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-        i += 2;
-        return cp;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF && continuation(1) && continuation(2)) {
-        unsigned cp = ((lead & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-        if (cp >= 0x800) {
-            i += 3;
-            return cp;
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4 && continuation(1) && continuation(2) && continuation(3)) {
-        unsigned cp = ((lead & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
-                      (s[i + 3] & 0x3Fu);
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
-            i += 4;
-            return cp;
-        }
-    }
-    i += 1;
-    return 0xFFFD;
 }
 
 constexpr char DIGIT_PAIRS[] =
@@ -419,7 +392,7 @@ void PutEscaped(Cursor& out, std::string_view text) {
             }
             continue;
         }
-        unsigned cp = DecodeUtf8(s, size, i);
+        unsigned cp = jutf8::DecodeUtf8(s, size, i);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             o = PutUnit(o, 0xD800 + (cp >> 10));

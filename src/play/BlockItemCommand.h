@@ -9,7 +9,7 @@ class BlockData;
 class BlockItem;
 
 class BlockItemCommand {
-public:
+  public:
     explicit BlockItemCommand(BlockData& data) : Data(&data) {}
 
     // The tile taken into the tray; owned by its floor definition.

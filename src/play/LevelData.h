@@ -13,8 +13,34 @@ class GameObject;
 // One value per tile picture; kind k is drawn with the sprite "Icon_Block_<k>".
 enum class BlockType {
     NONE = 0,
-    T_1, T_2, T_3, T_4, T_5, T_6, T_7, T_8, T_9, T_10, T_11, T_12, T_13, T_14,
-    T_15, T_16, T_17, T_18, T_19, T_20, T_21, T_22, T_23, T_24, T_25, T_26, T_27, T_28,
+    T_1,
+    T_2,
+    T_3,
+    T_4,
+    T_5,
+    T_6,
+    T_7,
+    T_8,
+    T_9,
+    T_10,
+    T_11,
+    T_12,
+    T_13,
+    T_14,
+    T_15,
+    T_16,
+    T_17,
+    T_18,
+    T_19,
+    T_20,
+    T_21,
+    T_22,
+    T_23,
+    T_24,
+    T_25,
+    T_26,
+    T_27,
+    T_28,
 };
 
 // A daily-challenge game plays an ordinary level of the same table.
@@ -22,7 +48,7 @@ enum class PlayType { Normal = 0, DailyChallenge = 1 };
 
 // One tile position of a floor, and during play the tile dealt to it.
 class BlockData {
-public:
+  public:
     BlockData(int _x, int _y, int _floor) : X(_x), Y(_y), Floor(_floor) {}
     BlockData(const BlockData&) = delete;
     BlockData& operator=(const BlockData&) = delete;
@@ -40,7 +66,7 @@ public:
 
 // One row of "Floor". The positions are created once and reused by every level listing the floor.
 class FloorData {
-public:
+  public:
     int ID = 0;
     int Floor = 0;
     int BlockNum = 0; // kept from the table; no rule reads it
@@ -52,7 +78,7 @@ public:
 
 // One row of "Level". `Blocks` points into the module's floors, bottom floor first.
 class LevelData {
-public:
+  public:
     int ID = 0;
     int Level = 0;
     int TotalNum = 0;
@@ -63,7 +89,7 @@ public:
 
 // The saved progress of one level.
 class LevelInfo {
-public:
+  public:
     // Level 1 starts unlocked with 0 stars, every other level locked.
     LevelInfo(int levelIndex, const LevelData* data)
         : LevelIndex(levelIndex), Data(data), StarsCount(levelIndex == 1 ? 0 : -1) {}

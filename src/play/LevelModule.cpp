@@ -57,7 +57,9 @@ std::optional<int> ParseDecimal(std::string_view text) {
     return value;
 }
 
-bool OnGrid(int v) { return v >= 1 && v <= LevelModule::MAX_COLROW_NUM; }
+bool OnGrid(int v) {
+    return v >= 1 && v <= LevelModule::MAX_COLROW_NUM;
+}
 
 const ClientConfig& Config() {
     static const ClientConfig defaults;
@@ -81,7 +83,12 @@ std::string ChallengeDate() {
 #ifdef TILETRIO_HAVE_DAILY_CHALLENGE
     if (Client* client = Client::Ins.Get(); client && client->DailyChallenge) {
         const auto& today = client->DailyChallenge->today;
-        if constexpr (requires { today.Year(); today.Month(); today.Day(); }) return ReportDate(today);
+        if constexpr (requires {
+                          today.Year();
+                          today.Month();
+                          today.Day();
+                      })
+            return ReportDate(today);
     }
 #endif
     return ReportDate(DateTime::Now());
@@ -102,8 +109,10 @@ void LevelModule::Init(JsonLiteDB& db, const JObjectPtr& json, std::function<voi
     LoadFloors(db, errors);
     LoadLevels(db, errors);
     if (!errors.empty()) {
-        for (const std::string& e : errors) Debug::LogError(LOG_TAG + e);
-        std::string message = std::to_string(errors.size()) + " broken level data row(s); first: " + errors.front();
+        for (const std::string& e : errors)
+            Debug::LogError(LOG_TAG + e);
+        std::string message =
+            std::to_string(errors.size()) + " broken level data row(s); first: " + errors.front();
         floorDatas.clear();
         levelDatas.clear();
         throw LevelDataException(message);
@@ -155,7 +164,8 @@ void LevelModule::LoadFloors(JsonLiteDB& db, std::vector<std::string>& errors) {
             }
             if (!x || !y) {
                 errors.push_back(name + ": position " + element->ToString() + " is not \"row,column\"");
-                brokenFloors[floor->ID] = "has a position " + element->ToString() + " that is not \"row,column\"";
+                brokenFloors[floor->ID] =
+                    "has a position " + element->ToString() + " that is not \"row,column\"";
                 ok = false;
                 break;
             }
@@ -202,14 +212,16 @@ void LevelModule::LoadLevels(JsonLiteDB& db, std::vector<std::string>& errors) {
             const std::string_view part = rest.substr(0, comma);
             const std::optional<int> id = ParseDecimal(part);
             if (!id || part.front() == '-' || part.front() == '+') {
-                errors.push_back(name + ": Blocks \"" + blocksText + "\" is not a comma-separated list of floor IDs");
+                errors.push_back(name + ": Blocks \"" + blocksText +
+                                 "\" is not a comma-separated list of floor IDs");
                 break;
             }
             auto floor = floorDatas.find(*id);
             if (auto broken = brokenFloors.find(*id); broken != brokenFloors.end())
                 errors.push_back(name + ": floor ID " + std::to_string(*id) + " " + broken->second);
             else if (floor == floorDatas.end())
-                errors.push_back(name + ": floor ID " + std::to_string(*id) + " is missing from the table \"Floor\"");
+                errors.push_back(name + ": floor ID " + std::to_string(*id) +
+                                 " is missing from the table \"Floor\"");
             else
                 data.Blocks.push_back(floor->second.get());
             if (comma == std::string_view::npos) break;
@@ -226,21 +238,25 @@ void LevelModule::LoadLevels(JsonLiteDB& db, std::vector<std::string>& errors) {
             if (i == 0) continue;
             const int prev = data.Blocks[i - 1]->Floor;
             if (f.Floor == prev)
-                errors.push_back(name + ": two of its floors have the floor number " + std::to_string(f.Floor));
+                errors.push_back(name + ": two of its floors have the floor number " +
+                                 std::to_string(f.Floor));
             else if (f.Floor != prev + 1)
-                errors.push_back(name + ": floor numbers " + std::to_string(prev) + " then " + std::to_string(f.Floor) +
-                                 " are not consecutive and ascending");
+                errors.push_back(name + ": floor numbers " + std::to_string(prev) + " then " +
+                                 std::to_string(f.Floor) + " are not consecutive and ascending");
         }
         if (errors.size() == before) {
             if (data.Blocks.empty()) errors.push_back(name + ": lists no floor");
             if (data.TotalNum != positions)
-                errors.push_back(name + ": TotalNum " + std::to_string(data.TotalNum) + " is not the number of positions (" +
-                                 std::to_string(positions) + ")");
+                errors.push_back(name + ": TotalNum " + std::to_string(data.TotalNum) +
+                                 " is not the number of positions (" + std::to_string(positions) + ")");
             else if (data.TotalNum % DESTROY_NUM != 0)
-                errors.push_back(name + ": TotalNum " + std::to_string(data.TotalNum) + " is not a multiple of 3");
+                errors.push_back(name + ": TotalNum " + std::to_string(data.TotalNum) +
+                                 " is not a multiple of 3");
             if (data.BlockTypeNum < 1 || data.BlockTypeNum > MAX_BLOCKTYPE_NUM)
-                errors.push_back(name + ": BlockTypeNum " + std::to_string(data.BlockTypeNum) + " is not between 1 and 28");
-            if (levelDatas.count(data.Level)) errors.push_back(name + ": the level number is used by an earlier row");
+                errors.push_back(name + ": BlockTypeNum " + std::to_string(data.BlockTypeNum) +
+                                 " is not between 1 and 28");
+            if (levelDatas.count(data.Level))
+                errors.push_back(name + ": the level number is used by an earlier row");
         }
         if (errors.size() == before) levelDatas.emplace(data.Level, std::move(data));
     }
@@ -282,8 +298,9 @@ void LevelModule::LoadSave(const JObjectPtr& json) {
             JObjectPtr entry = value->GetObject();
             int stars = entry ? entry->Get("Stars")->OptInt(0) : 0;
             if (!entry || stars < 0 || stars > 3) {
-                Debug::LogWarning(std::string(LOG_TAG) + "save member \"ModLevel\": level " + key + " has stars " +
-                                  value->ToString() + "; read as " + std::to_string(std::clamp(stars, 0, 3)));
+                Debug::LogWarning(std::string(LOG_TAG) + "save member \"ModLevel\": level " + key +
+                                  " has stars " + value->ToString() + "; read as " +
+                                  std::to_string(std::clamp(stars, 0, 3)));
                 stars = std::clamp(stars, 0, 3);
             }
             info->StarsCount = stars;
@@ -295,8 +312,9 @@ void LevelModule::LoadSave(const JObjectPtr& json) {
     const int saved = mod->Get("UnlockMaxLevel")->OptInt(1);
     UnlockMaxLevel = std::clamp(saved, 1, std::max(1, LevelCount()));
     if (saved != UnlockMaxLevel)
-        Debug::LogWarning(std::string(LOG_TAG) + "save member \"ModLevel\": UnlockMaxLevel " + std::to_string(saved) +
-                          " is outside the levels; read as " + std::to_string(UnlockMaxLevel));
+        Debug::LogWarning(std::string(LOG_TAG) + "save member \"ModLevel\": UnlockMaxLevel " +
+                          std::to_string(saved) + " is outside the levels; read as " +
+                          std::to_string(UnlockMaxLevel));
 }
 
 void LevelModule::Destroy() {
@@ -352,14 +370,16 @@ const LevelInfo* LevelModule::GetLevelInfo(int Level) const {
 std::vector<const LevelData*> LevelModule::GetLevelDatas() const {
     std::vector<const LevelData*> list;
     list.reserve(levelDatas.size());
-    for (const auto& [level, data] : levelDatas) list.push_back(&data);
+    for (const auto& [level, data] : levelDatas)
+        list.push_back(&data);
     return list;
 }
 
 std::vector<LevelInfo*> LevelModule::GetLevelInfos() {
     std::vector<LevelInfo*> list;
     list.reserve(levelInfos.size());
-    for (auto& [level, info] : levelInfos) list.push_back(&info);
+    for (auto& [level, info] : levelInfos)
+        list.push_back(&info);
     return list;
 }
 
@@ -370,20 +390,24 @@ int LevelModule::OwnStars() const {
     return stars;
 }
 
-int LevelModule::NextLevelIndex() const { return std::clamp(CurrentLevel + 1, 1, std::max(1, LevelCount())); }
+int LevelModule::NextLevelIndex() const {
+    return std::clamp(CurrentLevel + 1, 1, std::max(1, LevelCount()));
+}
 
 // ---- the level being played ----
 
 int LevelModule::BlocksNum() const {
     int count = 0;
-    for (const auto& [floor, list] : floorsBlock) count += static_cast<int>(list.size());
+    for (const auto& [floor, list] : floorsBlock)
+        count += static_cast<int>(list.size());
     return count;
 }
 
 double LevelModule::LevelProgress() const {
     if (!CurrentLevelData || CurrentLevelData->TotalNum <= 0) return 0;
     const int total = CurrentLevelData->TotalNum;
-    const double share = static_cast<double>(total - BlocksNum() - static_cast<int>(storeBlockData.size())) / total;
+    const double share =
+        static_cast<double>(total - BlocksNum() - static_cast<int>(storeBlockData.size())) / total;
     // nearbyint rounds halves to even in the default rounding mode.
     return std::nearbyint(share * 10000.0) / 10000.0;
 }
@@ -396,7 +420,8 @@ int LevelModule::GetStars() const {
 }
 
 bool LevelModule::isAllBlocksFlyEnd() const {
-    return std::all_of(storeBlockData.begin(), storeBlockData.end(), [](const BlockData* b) { return b->IsFlyEnd; });
+    return std::all_of(storeBlockData.begin(), storeBlockData.end(),
+                       [](const BlockData* b) { return b->IsFlyEnd; });
 }
 
 void LevelModule::InitLevel(int level, PlayType playType) {
@@ -411,7 +436,8 @@ void LevelModule::InitLevel(int level, PlayType playType) {
     LeftOverTime = LEVEL_TIME;
     CurrentLevelData = GetLevelData(level);
     if (!CurrentLevelData) {
-        Debug::LogError(std::string(LOG_TAG) + "InitLevel: level " + std::to_string(level) + " is not in the table");
+        Debug::LogError(std::string(LOG_TAG) + "InitLevel: level " + std::to_string(level) +
+                        " is not in the table");
         return;
     }
     GetRandomBlock();
@@ -442,7 +468,8 @@ void LevelModule::GetRandomBlock() {
         gridBaseFloor = floorsBlock.begin()->first;
         grids.assign(static_cast<size_t>(floorsBlock.rbegin()->first - gridBaseFloor + 1), FloorGrid{});
         for (const auto& [floor, list] : floorsBlock)
-            for (const BlockData* b : list) ++grids[static_cast<size_t>(floor - gridBaseFloor)][b->X][b->Y];
+            for (const BlockData* b : list)
+                ++grids[static_cast<size_t>(floor - gridBaseFloor)][b->X][b->Y];
     }
 
     if (level.BlockTypeNum < 1) return;
@@ -458,7 +485,8 @@ void LevelModule::GetRandomBlock() {
 
 Vector2 LevelModule::GetBlockParentOffset() const {
     int lowest = 10000;
-    for (const auto& [floor, list] : floorsBlock) lowest = std::min(lowest, floor);
+    for (const auto& [floor, list] : floorsBlock)
+        lowest = std::min(lowest, floor);
     int maxY = 1, maxX = 1, minY = 9, minX = 9;
     if (auto it = floorsBlock.find(lowest); it != floorsBlock.end()) {
         for (const BlockData* b : it->second) {
@@ -475,8 +503,8 @@ bool LevelModule::IsBeCovered(int floor, int x, int y) const {
     int n = floor;
     while (true) {
         // The floor above is number 10 - n + 1, that is argument n - 1.
-        if (IsHaveBlock(n - 1, x - 1, y - 1) || IsHaveBlock(n - 1, x - 1, y) || IsHaveBlock(n - 1, x, y - 1) ||
-            IsHaveBlock(n - 1, x, y))
+        if (IsHaveBlock(n - 1, x - 1, y - 1) || IsHaveBlock(n - 1, x - 1, y) ||
+            IsHaveBlock(n - 1, x, y - 1) || IsHaveBlock(n - 1, x, y))
             return true;
         if (!(n >= 7 && x >= 2 && y >= 2 && x <= n - 1 && y <= n - 1)) return false;
         n -= 2;
@@ -498,13 +526,15 @@ void LevelModule::TakeOffBoard(BlockData& data) {
     auto& list = floorsBlock[data.Floor];
     list.erase(std::find(list.begin(), list.end(), &data));
     const int index = data.Floor - gridBaseFloor;
-    if (index >= 0 && index < static_cast<int>(grids.size())) --grids[static_cast<size_t>(index)][data.X][data.Y];
+    if (index >= 0 && index < static_cast<int>(grids.size()))
+        --grids[static_cast<size_t>(index)][data.X][data.Y];
 }
 
 void LevelModule::PutOnBoard(BlockData& data) {
     floorsBlock[data.Floor].push_back(&data);
     const int index = data.Floor - gridBaseFloor;
-    if (index >= 0 && index < static_cast<int>(grids.size())) ++grids[static_cast<size_t>(index)][data.X][data.Y];
+    if (index >= 0 && index < static_cast<int>(grids.size()))
+        ++grids[static_cast<size_t>(index)][data.X][data.Y];
 }
 
 // ---- tray and matching ----
@@ -512,17 +542,20 @@ void LevelModule::PutOnBoard(BlockData& data) {
 int LevelModule::SetStoreBlock(BlockData& _data) {
     if (static_cast<int>(storeBlockData.size()) >= maxStoreNum) return -1;
     auto floor = floorsBlock.find(_data.Floor);
-    if (floor == floorsBlock.end() || std::find(floor->second.begin(), floor->second.end(), &_data) == floor->second.end()) {
+    if (floor == floorsBlock.end() ||
+        std::find(floor->second.begin(), floor->second.end(), &_data) == floor->second.end()) {
         // A second tap on a tile already in the tray would list it twice.
-        Debug::LogWarning(std::string(LOG_TAG) + "SetStoreBlock: the tile (" + std::to_string(_data.Floor) + ", " +
-                          std::to_string(_data.X) + ", " + std::to_string(_data.Y) + ") is not on the board; ignored");
+        Debug::LogWarning(std::string(LOG_TAG) + "SetStoreBlock: the tile (" + std::to_string(_data.Floor) +
+                          ", " + std::to_string(_data.X) + ", " + std::to_string(_data.Y) +
+                          ") is not on the board; ignored");
         return -1;
     }
     size_t index = storeBlockData.size();
     auto first = std::find_if(storeBlockData.begin(), storeBlockData.end(),
                               [&](const BlockData* b) { return b->Type == _data.Type; });
     if (first != storeBlockData.end()) {
-        auto end = std::find_if(first, storeBlockData.end(), [&](const BlockData* b) { return b->Type != _data.Type; });
+        auto end = std::find_if(first, storeBlockData.end(),
+                                [&](const BlockData* b) { return b->Type != _data.Type; });
         index = static_cast<size_t>(end - storeBlockData.begin());
     }
     storeBlockData.insert(storeBlockData.begin() + static_cast<std::ptrdiff_t>(index), &_data);
@@ -536,7 +569,8 @@ int LevelModule::GetStoreBlockIndex(const BlockData& _data) const {
     return it == storeBlockData.end() ? -1 : static_cast<int>(it - storeBlockData.begin());
 }
 
-std::vector<BlockData*> LevelModule::DestroyThreeBlocks(BlockData& _data, const std::function<void()>& _actLose,
+std::vector<BlockData*> LevelModule::DestroyThreeBlocks(BlockData& _data,
+                                                        const std::function<void()>& _actLose,
                                                         const std::function<void()>& _actWin) {
     std::vector<BlockData*> list;
     for (BlockData* b : storeBlockData) {
@@ -545,8 +579,9 @@ std::vector<BlockData*> LevelModule::DestroyThreeBlocks(BlockData& _data, const 
         if (static_cast<int>(list.size()) == DESTROY_NUM) break;
     }
     if (static_cast<int>(list.size()) == DESTROY_NUM) {
-        std::erase_if(storeBlockData,
-                      [&](const BlockData* b) { return std::find(list.begin(), list.end(), b) != list.end(); });
+        std::erase_if(storeBlockData, [&](const BlockData* b) {
+            return std::find(list.begin(), list.end(), b) != list.end();
+        });
         IsNeedWaitDestroy = true;
         LeftOverTime = std::min(LeftOverTime + DESTROY_ADD_TIME, LEVEL_TIME);
         IsCanUseMagic = true;
@@ -564,7 +599,8 @@ void LevelModule::GameWin(PlayType playType) {
     IsLevelStart = false;
     const int stars = GetStars();
     if (playType == PlayType::Normal) {
-        if (LevelInfo* info = GetLevelInfo(CurrentLevel)) info->StarsCount = std::max(info->StarsCount, stars);
+        if (LevelInfo* info = GetLevelInfo(CurrentLevel))
+            info->StarsCount = std::max(info->StarsCount, stars);
         if (CurrentLevel == UnlockMaxLevel && CurrentLevel < LevelCount()) {
             // Never lower stars a damaged save may already hold for the next level.
             LevelInfo* next = GetLevelInfo(CurrentLevel + 1);
@@ -690,7 +726,8 @@ void LevelModule::AddCommond(std::shared_ptr<BlockItemCommand> command) {
 }
 
 void LevelModule::RemoveCommond(const BlockItemCommand* command) {
-    auto it = std::find_if(commands.begin(), commands.end(), [&](const auto& c) { return c.get() == command; });
+    auto it =
+        std::find_if(commands.begin(), commands.end(), [&](const auto& c) { return c.get() == command; });
     if (it != commands.end()) commands.erase(it);
 }
 
@@ -701,7 +738,8 @@ std::shared_ptr<BlockItemCommand> LevelModule::Prop_Revoke(bool isUseProp) {
     const int index = GetStoreBlockIndex(*command->Data);
     if (index < 0) {
         // The tile was matched; putting it back would bring a vanished tile onto the board.
-        Debug::LogWarning(std::string(LOG_TAG) + "Prop_Revoke: the last move's tile has left the tray; refused");
+        Debug::LogWarning(std::string(LOG_TAG) +
+                          "Prop_Revoke: the last move's tile has left the tray; refused");
         return nullptr;
     }
     if (isUseProp && !IsPropFree(::ItemType::PropRevoke)) SpendProp(::ItemType::PropRevoke);
@@ -718,7 +756,8 @@ std::optional<std::vector<BlockData*>> LevelModule::Prop_Magic() {
         // Kinds in the order they first occur from the left, with their counts.
         std::vector<std::pair<BlockData*, int>> groups;
         for (BlockData* b : storeBlockData) {
-            auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& p) { return p.first->Type == b->Type; });
+            auto g = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& p) { return p.first->Type == b->Type; });
             if (g == groups.end())
                 groups.emplace_back(b, 1);
             else
@@ -731,7 +770,8 @@ std::optional<std::vector<BlockData*>> LevelModule::Prop_Magic() {
     if (count == 0) {
         for (auto floor = floorsBlock.rbegin(); floor != floorsBlock.rend(); ++floor) {
             if (floor->second.empty()) continue;
-            BlockData* pick = floor->second[static_cast<size_t>(Random::Range(0, static_cast<int>(floor->second.size())))];
+            BlockData* pick =
+                floor->second[static_cast<size_t>(Random::Range(0, static_cast<int>(floor->second.size())))];
             return SearchOtherBlock(*pick, DESTROY_NUM, {pick});
         }
         return std::nullopt;

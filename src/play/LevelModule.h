@@ -29,21 +29,21 @@
 // A "Level" or "Floor" table that breaks a data rule the play code relies on. The message lists
 // every broken row; each is also logged on its own line.
 class LevelDataException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class LevelModule : public BaseModule {
-public:
+  public:
     static constexpr int MAX_COLROW_NUM = 9;
     static constexpr int MAX_BLOCKTYPE_NUM = 28;
     static constexpr int DESTROY_NUM = 3;
-    static constexpr float LEVEL_TIME = 100.0f;      // star timer at the start, seconds
-    static constexpr float DESTROY_ADD_TIME = 5.0f;  // seconds added per match
+    static constexpr float LEVEL_TIME = 100.0f;     // star timer at the start, seconds
+    static constexpr float DESTROY_ADD_TIME = 5.0f; // seconds added per match
     static constexpr float STARS_3_TIME = 80.0f;
     static constexpr float STARS_2_TIME = 50.0f;
     static constexpr float STARS_1_TIME = 20.0f;
-    static constexpr int EXTRA_REVOKE_NUM = 3;       // moves undone by a continue
+    static constexpr int EXTRA_REVOKE_NUM = 3; // moves undone by a continue
 
     // The board or the tray changed. No arguments.
     static inline ClientEvent EventOnRefreshGameBoard;
@@ -203,7 +203,7 @@ public:
     const std::vector<std::shared_ptr<BlockItemCommand>>& listBlockItemCommand() const { return commands; }
     const std::map<int, LevelInfo>& dicLevelInfo() const { return levelInfos; }
 
-private:
+  private:
     // Board occupancy of one floor, indexed [x][y] with a border of one cell around the 9 x 9 grid
     // so the covering test's neighbours (x - 1, y - 1 down to 0) need no bounds test.
     using FloorGrid = std::array<std::array<std::uint16_t, MAX_COLROW_NUM + 2>, MAX_COLROW_NUM + 2>;

@@ -28,6 +28,7 @@ fi
 "$CXX" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -DJSON_NO_POOL -I"$SRC/src" "$SRC"/src/json/*.cpp "$SRC/tests/fuzz/json_fuzz.cpp" -o "$OUT/json_fuzz"
 
+# libFuzzer reports a failure with exit code 77 by default, which CTest would count as a skip.
 # Fuzz in a copy of the seeds, so the corpus in the source tree does not grow.
 corpus="$OUT/json_fuzz_corpus"
 rm -rf "$corpus"
@@ -35,5 +36,5 @@ mkdir -p "$corpus"
 cp "$SRC"/tests/fuzz/corpus/* "$corpus"/
 
 cd "$OUT"
-exec ./json_fuzz -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+exec ./json_fuzz -error_exitcode=1 -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -print_final_stats=1 "$corpus"

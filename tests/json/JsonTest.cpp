@@ -955,3 +955,47 @@ TEST(JsonTree, DocumentsMoveBetweenThreads) {
 }
 
 } // namespace
+
+namespace {
+
+// A tree released by a thread-local that outlives the model's own per-thread state (the way static
+// objects release their documents at exit) is freed safely.
+struct LateHolder {
+    JObjectPtr doc;
+};
+
+TEST(JsonLifetimeTest, TreesReleasedAfterThePerThreadStateIsGoneAreFreed) {
+    std::thread worker([] {
+        thread_local LateHolder holder; // constructed first, so destroyed last
+        holder.doc = JObject::Parse("{\"a\":{\"b\":[1,2,{\"c\":3}]},\"d\":[[[]]]}");
+        JObjectPtr temp = JObject::Parse("{\"x\":{\"y\":[1]}}"); // sets up the per-thread state
+        temp = nullptr;
+        ASSERT_TRUE(holder.doc);
+    });
+    worker.join();
+    SUCCEED();
+}
+
+} // namespace
+
+namespace {
+
+TEST(JsonUtf8Test, BytesThatAreNotUtf8BecomeReplacementCharactersWhenRead) {
+    struct Case {
+        std::string input;
+        std::string written;
+    } cases[] = {
+        {"[\"a\xff" "b\"]", "[\"a\\uFFFDb\"]"},
+        {"{\"\xfe\":1,\"\xff\":2}", "{\"\\uFFFD\":2}"}, // one key from the start: the later value wins
+        {"[\"\xc3\xbc\"]", "[\"\\u00FC\"]"},             // valid text is kept
+        {"[\"\xe6\x97\xa5\\n\"]", "[\"\\u65E5\\n\"]"},
+    };
+    for (const auto& c : cases) {
+        JTokenPtr once = JToken::Parse(c.input);
+        ASSERT_TRUE(once) << c.input;
+        EXPECT_EQ(once->ToString(), c.written);
+        EXPECT_EQ(JToken::Parse(once->ToString())->ToString(), c.written);
+    }
+}
+
+} // namespace

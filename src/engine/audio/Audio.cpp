@@ -1,0 +1,304 @@
+// The audio backend.
+//
+// Supports: clips decoded once to 44.1 kHz 16-bit stereo, any number of voices on mixer channels
+// (grown on demand), per-voice volume, loop, pause, global pause and master volume. Voice time is
+// tracked from the engine's unscaled frame time, the same with a device and without, so isPlaying
+// and durations behave identically in headless tests. Silent mode uses SDL's dummy audio driver:
+// files still decode (lengths are exact) and nothing reaches a speaker. Depends on SDL2_mixer.
+#include "engine/audio/Audio.h"
+
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/Time.h"
+#include "engine/audio/AudioInternal.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+struct Voice {
+    AudioClip* clip = nullptr;
+    float volume = 1;
+    bool loop = false;
+    bool paused = false;
+    double position = 0;
+    double length = 0;
+    int channel = -1;
+};
+
+struct AudioState {
+    bool mixerOpen = false;
+    bool silent = true;
+    bool mixerFailed = false;
+    bool paused = false;
+    float master = 1;
+    int nextVoice = 1;
+    std::map<int, Voice> voices;
+    std::vector<int> channelOwner; // voice id per mixer channel, 0 = free
+    std::vector<int> hooks;
+};
+
+AudioState& A() {
+    static AudioState state;
+    return state;
+}
+
+int MixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
+
+void ApplyVolume(const Voice& v) {
+    if (v.channel >= 0) Mix_Volume(v.channel, MixVolume(v.volume * A().master));
+}
+
+void Halt(Voice& v, int id) {
+    auto& a = A();
+    if (v.channel >= 0 && v.channel < static_cast<int>(a.channelOwner.size()) &&
+        a.channelOwner[v.channel] == id) {
+        Mix_HaltChannel(v.channel);
+        a.channelOwner[v.channel] = 0;
+    }
+    v.channel = -1;
+}
+
+bool OpenOn(const char* driver) {
+    if (driver)
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // Fixed format, converted by SDL if the device differs, so loaded clips never need redoing.
+    if (Mix_OpenAudioDevice(AudioDetail::RATE, AUDIO_S16SYS, AudioDetail::CHANNELS, 1024, nullptr, 0) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(16);
+    A().channelOwner.assign(16, 0);
+    return true;
+}
+
+void CloseMixer() {
+    auto& a = A();
+    if (!a.mixerOpen) return;
+    for (auto& [id, v] : a.voices)
+        Halt(v, id);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    a.mixerOpen = false;
+}
+
+void Advance() {
+    auto& a = A();
+    double dt = Time::unscaledDeltaTime();
+    if (a.paused || dt <= 0) return;
+    for (auto it = a.voices.begin(); it != a.voices.end();) {
+        Voice& v = it->second;
+        if (!v.paused) {
+            v.position += dt;
+            if (v.position >= v.length) {
+                if (v.loop && v.length > 0) {
+                    v.position = std::fmod(v.position, v.length);
+                } else {
+                    Halt(v, it->first);
+                    it = a.voices.erase(it);
+                    continue;
+                }
+            }
+        }
+        ++it;
+    }
+}
+
+} // namespace
+
+AudioClip::Data::~Data() {
+    if (chunk) Mix_FreeChunk(chunk);
+}
+
+namespace AudioDetail {
+
+bool EnsureMixer(bool silent) {
+    auto& a = A();
+    if (a.mixerOpen) return true;
+    if (a.mixerFailed) return false;
+    Mix_Init(MIX_INIT_OGG);
+    if (!silent && OpenOn(nullptr)) {
+        a.silent = false;
+    } else {
+        if (!silent)
+            Debug::LogWarning(std::string("Audio: no sound device (") + Mix_GetError() +
+                              "); playing silently");
+        if (!OpenOn("dummy")) {
+            a.mixerFailed = true;
+            Debug::LogError(std::string("Audio: the mixer does not open even silently: ") + Mix_GetError() +
+                            "; sounds will not load");
+            return false;
+        }
+        a.silent = true;
+    }
+    a.mixerOpen = true;
+    return true;
+}
+
+void EnsureInstalled() {
+    auto& a = A();
+    if (!a.hooks.empty() || !Engine::IsInitialized()) return;
+    a.hooks.push_back(Engine::AddPhaseHook(EnginePhase::Input, Advance));
+    a.hooks.push_back(Engine::AddPhaseHook(EnginePhase::Shutdown, [] {
+        auto& s = A();
+        for (auto& [id, v] : s.voices)
+            Halt(v, id);
+        s.voices.clear();
+        s.hooks.clear();
+        s.paused = false;
+        if (s.mixerOpen) Mix_Resume(-1);
+    }));
+}
+
+int StartVoice(AudioClip* clip, float volume, bool loop) {
+    auto& a = A();
+    if (!clip) return 0;
+    EnsureInstalled();
+    Voice v;
+    v.clip = clip;
+    v.volume = volume;
+    v.loop = loop;
+    v.length = clip->length();
+    int id = a.nextVoice++;
+    auto* data = AudioAccess::DataOf(clip);
+    if (a.mixerOpen && data && data->chunk) {
+        int ch = Mix_PlayChannel(-1, data->chunk, loop ? -1 : 0);
+        if (ch < 0 && a.channelOwner.size() < 256) {
+            int n = static_cast<int>(a.channelOwner.size()) * 2;
+            Mix_AllocateChannels(n);
+            a.channelOwner.resize(n, 0);
+            ch = Mix_PlayChannel(-1, data->chunk, loop ? -1 : 0);
+        }
+        if (ch >= 0) {
+            if (ch >= static_cast<int>(a.channelOwner.size())) a.channelOwner.resize(ch + 1, 0);
+            a.channelOwner[ch] = id;
+            v.channel = ch;
+            ApplyVolume(v);
+            if (a.paused) Mix_Pause(ch);
+        }
+    }
+    a.voices.emplace(id, v);
+    return id;
+}
+
+void StopVoice(int voice) {
+    auto& a = A();
+    auto it = a.voices.find(voice);
+    if (it == a.voices.end()) return;
+    Halt(it->second, voice);
+    a.voices.erase(it);
+}
+
+bool VoiceActive(int voice) {
+    return A().voices.count(voice) > 0;
+}
+
+bool VoicePaused(int voice) {
+    auto it = A().voices.find(voice);
+    return it != A().voices.end() && it->second.paused;
+}
+
+void SetVoicePaused(int voice, bool paused) {
+    auto& a = A();
+    auto it = a.voices.find(voice);
+    if (it == a.voices.end() || it->second.paused == paused) return;
+    it->second.paused = paused;
+    if (it->second.channel >= 0 && !a.paused) {
+        if (paused)
+            Mix_Pause(it->second.channel);
+        else
+            Mix_Resume(it->second.channel);
+    }
+}
+
+void SetVoiceVolume(int voice, float volume) {
+    auto it = A().voices.find(voice);
+    if (it == A().voices.end()) return;
+    it->second.volume = volume;
+    ApplyVolume(it->second);
+}
+
+float VoicePosition(int voice) {
+    auto it = A().voices.find(voice);
+    return it == A().voices.end() ? 0.f : static_cast<float>(it->second.position);
+}
+
+} // namespace AudioDetail
+
+namespace Audio {
+
+void Init(bool silent) {
+    auto& a = A();
+    // A mixer opened silently for loading may be promoted to the real device.
+    if (a.mixerOpen && a.silent && !silent) {
+        CloseMixer();
+        a.mixerFailed = false;
+    }
+    AudioDetail::EnsureMixer(silent);
+    AudioDetail::EnsureInstalled();
+}
+
+void Shutdown() {
+    auto& a = A();
+    for (auto& [id, v] : a.voices)
+        Halt(v, id);
+    a.voices.clear();
+    for (int id : a.hooks)
+        Engine::RemovePhaseHook(id);
+    a.hooks.clear();
+    a.paused = false;
+    CloseMixer();
+    a.mixerFailed = false;
+}
+
+bool isSilent() {
+    return !A().mixerOpen || A().silent;
+}
+
+void SetPaused(bool paused) {
+    auto& a = A();
+    if (a.paused == paused) return;
+    a.paused = paused;
+    if (!a.mixerOpen) return;
+    if (paused) {
+        Mix_Pause(-1);
+    } else {
+        // Voices paused on their own stay paused.
+        for (auto& [id, v] : a.voices)
+            if (v.channel >= 0 && !v.paused) Mix_Resume(v.channel);
+    }
+}
+
+bool paused() {
+    return A().paused;
+}
+
+void SetMasterVolume(float volume) {
+    auto& a = A();
+    a.master = std::clamp(volume, 0.f, 1.f);
+    for (auto& [id, v] : a.voices)
+        ApplyVolume(v);
+}
+
+float masterVolume() {
+    return A().master;
+}
+
+int activeVoices() {
+    int n = 0;
+    for (auto& [id, v] : A().voices)
+        n += !v.paused;
+    return n;
+}
+
+} // namespace Audio

@@ -1,0 +1,23 @@
+#pragma once
+// The audio device. With a device (a window build and a working SDL audio driver) sound goes through
+// the mixer; headless, or when the device cannot open, a silent backend plays nothing but keeps the
+// same state: sources report isPlaying for the clip's length in real (unscaled) time.
+namespace Audio {
+
+// Opens the device unless `silent`; failure is logged and leaves the silent backend. Installs the
+// frame hook that advances voices. Call after Engine::Init, again after each Init.
+void Init(bool silent);
+void Shutdown();
+bool isSilent();
+
+// Global pause: every voice holds its place and resumes where it was.
+void SetPaused(bool paused);
+bool paused();
+// Master volume 0..1 applied on top of every source's.
+void SetMasterVolume(float volume);
+float masterVolume();
+
+// Voices sounding now, over all sources.
+int activeVoices();
+
+} // namespace Audio

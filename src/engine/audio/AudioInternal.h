@@ -1,0 +1,46 @@
+#pragma once
+// Glue between the audio source files. Not for game code.
+#include "engine/audio/AudioClip.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Mix_Chunk;
+
+struct AudioClip::Data {
+    Mix_Chunk* chunk = nullptr;
+    std::vector<uint8_t> samples; // backing store of chunks made from generated samples
+    ~Data();
+};
+
+struct AudioAccess {
+    static AudioClip::Data* DataOf(AudioClip* clip) { return clip ? clip->data.get() : nullptr; }
+    static std::shared_ptr<AudioClip> Make(std::string name, std::unique_ptr<AudioClip::Data> data);
+};
+
+namespace AudioDetail {
+
+// The mixer's fixed output format: clips are converted to it once, at load.
+inline constexpr int RATE = 44100;
+inline constexpr int CHANNELS = 2;
+inline constexpr int BYTES_PER_FRAME = 4; // 16-bit stereo
+
+// Opens the mixer when it is not open: on the real device unless silent, otherwise (or when the
+// device fails) on SDL's dummy driver, which decodes and mixes but plays nothing. False when even
+// that fails (clips then cannot load).
+bool EnsureMixer(bool silent);
+// Installs the per-frame voice hook for the current engine run.
+void EnsureInstalled();
+
+// Voices: one playing clip each.
+int StartVoice(AudioClip* clip, float volume, bool loop);
+void StopVoice(int voice);
+bool VoiceActive(int voice); // sounding or paused, not finished
+bool VoicePaused(int voice);
+void SetVoicePaused(int voice, bool paused);
+void SetVoiceVolume(int voice, float volume);
+float VoicePosition(int voice); // seconds
+
+} // namespace AudioDetail

@@ -1,0 +1,17 @@
+#pragma once
+// Glue between the renderer's source files. Not for game code.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Surface;
+class Texture;
+
+namespace RenderDetail {
+
+// Drops every renderer's GPU copy of a texture that is being destroyed.
+void ForgetTexture(uint64_t textureId);
+// An RGBA copy of any SDL surface; nullptr when SDL cannot convert it.
+std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name);
+
+} // namespace RenderDetail

@@ -1,0 +1,382 @@
+// The SDL renderer backend, windowed and software.
+//
+// Supports: one resizable window with an accelerated renderer (software when none is available),
+// vsync when asked; any number of off-screen software surfaces (screenshots, benchmarks). Both draw
+// a DrawList the same way: triangles batched per texture and clip with SDL_RenderGeometry, texts
+// through a cache of rasterized blocks. Limits: clipping is axis-aligned (a rotated mask clips to
+// its bounds); the software renderer samples textures nearest-neighbour and squeezes texture
+// coordinates by up to one texel at the far edges (SDL's triangle blitter), never sampling past a
+// sprite's rect. Depends on SDL2, SDL2_ttf
+// (TextRaster) and SDL2_image (PNG).
+#include "engine/render/Renderer.h"
+
+#include "engine/Debug.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/RenderInternal.h"
+#include "engine/render/RendererBackend.h"
+#include "engine/render/TextInternal.h"
+#include "engine/render/TextRaster.h"
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float REF_W = static_cast<float>(Renderer::REFERENCE_WIDTH);
+constexpr float REF_H = static_cast<float>(Renderer::REFERENCE_HEIGHT);
+// Text textures unused for this many frames of their backend are dropped.
+constexpr uint64_t TEXT_IDLE_FRAMES = 180;
+constexpr size_t TEXT_CACHE_LIMIT = 1024;
+
+std::vector<RenderBackend*>& Backends() {
+    // Never freed: textures held by static caches may be destroyed after everything else.
+    static auto* list = new std::vector<RenderBackend*>();
+    return *list;
+}
+
+SDL_Color ToSdl(Color c) {
+    auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+size_t HashCombine(size_t seed, size_t v) {
+    return seed ^ (v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+size_t FloatBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// Text pixels follow the transform's scale in half-octave steps, so a punch or pop does not
+// re-rasterize every frame while a scaled-down panel still gets crisp text.
+float QuantizedScale(const Affine2D& m) {
+    float len = std::sqrt(m.axisY.x * m.axisY.x + m.axisY.y * m.axisY.y);
+    if (len <= 1e-4f) return 1;
+    float steps = std::round(std::log2(len) * 2) / 2;
+    return std::exp2(std::clamp(steps, -3.f, 2.f));
+}
+
+} // namespace
+
+size_t RenderBackend::TextKeyHash::operator()(const TextKey& k) const {
+    size_t h = TextDetail::HashSettings(k.settings);
+    h = HashCombine(h, FloatBits(k.scale));
+    return HashCombine(h, static_cast<size_t>(k.monochrome) | static_cast<size_t>(k.grey) << 1);
+}
+
+RenderBackend::RenderBackend(SDL_Renderer* r) : renderer(r) {
+    Backends().push_back(this);
+}
+
+RenderBackend::RenderBackend(SDL_Surface* target) : surface(target) {
+    Backends().push_back(this);
+}
+
+RenderBackend::~RenderBackend() {
+    std::erase(Backends(), this);
+    for (auto& [id, t] : textures)
+        Free(t.image);
+    for (auto& [key, t] : texts)
+        Free(t.image);
+    Free(white);
+}
+
+void RenderBackend::Free(Image* image) {
+    if (!image) return;
+    if (image->sdl) SDL_DestroyTexture(image->sdl);
+    delete image;
+}
+
+void RenderBackend::Forget(uint64_t id) {
+    if (auto it = textures.find(id); it != textures.end()) {
+        Free(it->second.image);
+        textures.erase(it);
+    }
+}
+
+RenderBackend::Image* RenderBackend::Upload(int w, int h, const uint8_t* rgba, bool smooth) {
+    if (surface) return new Image{nullptr, RasterDetail::FromRgba(rgba, w, h)};
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) {
+        Debug::LogError(std::string("Renderer: cannot create a ") + std::to_string(w) + "x" +
+                        std::to_string(h) + " texture: " + SDL_GetError());
+        return nullptr;
+    }
+    std::vector<uint8_t> argb(static_cast<size_t>(w) * h * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                      w * 4);
+    SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return new Image{t, {}};
+}
+
+RenderBackend::Image* RenderBackend::TextureFor(const Texture* texture) {
+    if (!texture) {
+        // The rasterizer draws plain colour without an image; SDL needs a white texel.
+        if (!white && !surface) {
+            const uint8_t px[4] = {255, 255, 255, 255};
+            white = Upload(1, 1, px, false);
+        }
+        return white;
+    }
+    auto it = textures.find(texture->id());
+    if (it != textures.end() && it->second.version == texture->version()) return it->second.image;
+    if (it != textures.end()) {
+        Free(it->second.image);
+        textures.erase(it);
+    }
+    Image* t = Upload(texture->width(), texture->height(), texture->pixels().data(), texture->smooth);
+    if (t) textures[texture->id()] = {t, texture->version()};
+    return t;
+}
+
+const RenderBackend::CachedText* RenderBackend::TextFor(const TextDraw& draw, float scale,
+                                                        RenderStats& stats) {
+    // The base alpha goes on the vertices, so a fading label is rasterized once.
+    TextKey key{draw.settings, scale, draw.monochrome, draw.grey};
+    key.settings.color.a = 1;
+    auto it = texts.find(key);
+    if (it == texts.end()) {
+        TextDetail::RasterText raster =
+            TextDetail::Rasterize(key.settings, scale, draw.monochrome, draw.grey);
+        CachedText entry;
+        entry.width = raster.width;
+        entry.height = raster.height;
+        entry.pad = raster.pad;
+        entry.offsetX = raster.block.offsetX;
+        entry.offsetY = raster.block.offsetY;
+        if (raster.width > 0 && raster.height > 0)
+            entry.image = Upload(raster.width, raster.height, raster.rgba.data(), true);
+        stats.textsRasterized++;
+        it = texts.emplace(std::move(key), entry).first;
+    }
+    it->second.lastFrame = frame;
+    return &it->second;
+}
+
+void RenderBackend::EvictTexts() {
+    if (frame % 60 != 0 && texts.size() <= TEXT_CACHE_LIMIT) return;
+    uint64_t idle = texts.size() > TEXT_CACHE_LIMIT ? 1 : TEXT_IDLE_FRAMES;
+    for (auto it = texts.begin(); it != texts.end();) {
+        if (frame - it->second.lastFrame >= idle) {
+            Free(it->second.image);
+            it = texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+RenderStats RenderBackend::Draw(const DrawList& list, int targetW, int targetH, Color clear) {
+    RenderStats stats;
+    frame++;
+    stats.items = list.itemCount();
+    float s = std::min(targetW / REF_W, targetH / REF_H);
+    float ox = (targetW - REF_W * s) / 2, oy = (targetH - REF_H * s) / 2;
+    auto toPixel = [&](Vector2 p) { return SDL_FPoint{ox + p.x * s, oy + (REF_H - p.y) * s}; };
+    auto clipPixels = [&](Rect r) {
+        int x0 = static_cast<int>(std::floor(ox + r.xMin() * s)),
+            x1 = static_cast<int>(std::ceil(ox + r.xMax() * s));
+        int y0 = static_cast<int>(std::floor(oy + (REF_H - r.yMax()) * s));
+        int y1 = static_cast<int>(std::ceil(oy + (REF_H - r.yMin()) * s));
+        return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    };
+
+    SDL_Color c = ToSdl(clear);
+    RasterDetail::Target target;
+    if (surface) {
+        target = {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+        RasterDetail::Clear(target, 0xFF000000u | c.r << 16 | c.g << 8 | c.b);
+    } else {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255);
+        SDL_RenderClear(renderer);
+    }
+    auto setClip = [&](const SDL_Rect& r) {
+        if (surface) rasterClip = r;
+        // SDL treats an empty clip as "no clip"; a 0-size rect must still hide everything.
+        else if (r.w == 0 || r.h == 0)
+            SDL_RenderSetClipRect(renderer, &emptyClip);
+        else
+            SDL_RenderSetClipRect(renderer, &r);
+    };
+
+    // Nothing leaves the reference screen: what lies beyond it (off-screen holders) stays out of the
+    // letterbox bars.
+    std::vector<SDL_Rect> clips{clipPixels({0, 0, REF_W, REF_H})};
+    setClip(clips.back());
+
+    Image* batchTexture = nullptr;
+    bool batchOpen = false;
+    batchVerts.clear();
+    batchIdx.clear();
+    auto flush = [&] {
+        if (batchOpen && !batchIdx.empty()) {
+            if (surface)
+                RasterDetail::DrawTriangles(target, batchTexture ? &batchTexture->raster : nullptr,
+                                            batchVerts.data(), batchIdx.data(),
+                                            static_cast<int>(batchIdx.size()), rasterClip);
+            else
+                SDL_RenderGeometry(renderer, batchTexture ? batchTexture->sdl : nullptr, batchVerts.data(),
+                                   static_cast<int>(batchVerts.size()), batchIdx.data(),
+                                   static_cast<int>(batchIdx.size()));
+            stats.drawCalls++;
+            stats.triangles += static_cast<int>(batchIdx.size() / 3);
+        }
+        batchVerts.clear();
+        batchIdx.clear();
+        batchOpen = false;
+    };
+    auto begin = [&](Image* t) {
+        if (batchOpen && t == batchTexture) return;
+        flush();
+        batchTexture = t;
+        batchOpen = true;
+    };
+
+    const auto& verts = list.vertices();
+    const auto& idx = list.indices();
+    for (const auto& item : list.drawItems()) {
+        switch (item.kind) {
+        case DrawItemKind::Triangles: {
+            if (item.indexCount == 0) break;
+            Image* t = TextureFor(item.texture);
+            if (!t && (item.texture || !surface)) break;
+            begin(t);
+            int base = static_cast<int>(batchVerts.size());
+            for (int i = 0; i < item.vertexCount; i++) {
+                const DrawVertex& v = verts[item.firstVertex + i];
+                batchVerts.push_back({toPixel(v.position), ToSdl(v.color), {v.uv.x, v.uv.y}});
+            }
+            for (int i = 0; i < item.indexCount; i++)
+                batchIdx.push_back(idx[item.firstIndex + i] - item.firstVertex + base);
+            break;
+        }
+        case DrawItemKind::Text: {
+            const TextDraw& draw = list.texts()[item.text];
+            float alpha = draw.alpha * draw.settings.color.a;
+            if (alpha <= 0) break;
+            stats.texts++;
+            float rasterScale = s * QuantizedScale(draw.toCanvas);
+            const CachedText* text = TextFor(draw, rasterScale, stats);
+            if (!text || !text->image) break;
+            begin(text->image);
+            const Rect& r = draw.localRect;
+            float x0 = r.xMin() + (text->offsetX - text->pad) / rasterScale;
+            float yTop = r.yMax() - (text->offsetY - text->pad) / rasterScale;
+            float w = text->width / rasterScale, h = text->height / rasterScale;
+            SDL_Color col = ToSdl({1, 1, 1, alpha});
+            int base = static_cast<int>(batchVerts.size());
+            batchVerts.push_back({toPixel(draw.toCanvas.Apply({x0, yTop - h})), col, {0, 1}});
+            batchVerts.push_back({toPixel(draw.toCanvas.Apply({x0, yTop})), col, {0, 0}});
+            batchVerts.push_back({toPixel(draw.toCanvas.Apply({x0 + w, yTop})), col, {1, 0}});
+            batchVerts.push_back({toPixel(draw.toCanvas.Apply({x0 + w, yTop - h})), col, {1, 1}});
+            for (int i : {0, 1, 2, 0, 2, 3})
+                batchIdx.push_back(base + i);
+            break;
+        }
+        case DrawItemKind::PushClip: {
+            flush();
+            SDL_Rect r = clipPixels(item.clip), top = clips.back(), out;
+            if (!SDL_IntersectRect(&r, &top, &out)) out = {top.x, top.y, 0, 0};
+            clips.push_back(out);
+            setClip(out);
+            break;
+        }
+        case DrawItemKind::PopClip: {
+            flush();
+            if (clips.size() > 1) clips.pop_back();
+            setClip(clips.back());
+            break;
+        }
+        }
+    }
+    flush();
+    if (renderer) SDL_RenderSetClipRect(renderer, nullptr);
+    EvictTexts();
+    stats.cachedTexts = static_cast<int>(texts.size());
+    return stats;
+}
+
+namespace RenderDetail {
+
+void ForgetTexture(uint64_t textureId) {
+    for (RenderBackend* b : Backends())
+        b->Forget(textureId);
+}
+
+} // namespace RenderDetail
+
+// ---------------------------------------------------------------------------------------------
+// Software surfaces
+
+struct SoftwareSurface::Impl {
+    SDL_Surface* surface = nullptr;
+    std::unique_ptr<RenderBackend> backend;
+};
+
+SoftwareSurface::SoftwareSurface(int width, int height) : impl(std::make_unique<Impl>()) {
+    width = std::clamp(width, 1, 8192);
+    height = std::clamp(height, 1, 8192);
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!impl->surface) {
+        Debug::LogError(std::string("Renderer: no software surface of ") + std::to_string(width) + "x" +
+                        std::to_string(height) + ": " + SDL_GetError());
+        return;
+    }
+    impl->backend = std::make_unique<RenderBackend>(impl->surface);
+}
+
+SoftwareSurface::~SoftwareSurface() {
+    impl->backend.reset();
+    if (impl->surface) SDL_FreeSurface(impl->surface);
+}
+
+bool SoftwareSurface::ok() const {
+    return impl->backend != nullptr;
+}
+int SoftwareSurface::width() const {
+    return impl->surface ? impl->surface->w : 0;
+}
+int SoftwareSurface::height() const {
+    return impl->surface ? impl->surface->h : 0;
+}
+
+RenderStats SoftwareSurface::Draw(const DrawList& list, Color clear) {
+    if (!ok()) return {};
+    RenderStats stats = impl->backend->Draw(list, width(), height(), clear);
+    RendererDetail::SetLastStats(stats);
+    return stats;
+}
+
+RenderStats SoftwareSurface::DrawScene(Color clear) {
+    DrawList list;
+    Renderer::CollectFrame(list);
+    return Draw(list, clear);
+}
+
+const void* SoftwareSurface::pixelData() const {
+    return impl->surface ? impl->surface->pixels : nullptr;
+}
+
+std::shared_ptr<Texture> SoftwareSurface::ReadPixels() const {
+    if (!ok()) return nullptr;
+    return RenderDetail::FromSurface(impl->surface, "screenshot");
+}
+
+bool SoftwareSurface::SavePng(const std::string& path) const {
+    if (!ok()) return false;
+    if (IMG_SavePNG(impl->surface, path.c_str()) != 0) {
+        Debug::LogError("Renderer: cannot write the screenshot '" + path + "': " + IMG_GetError());
+        return false;
+    }
+    return true;
+}

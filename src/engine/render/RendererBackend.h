@@ -1,0 +1,74 @@
+#pragma once
+// One drawing target with its caches: a texture per engine Texture (remade when its pixels
+// change) and rasterized texts. Two kinds: an SDL renderer (a window; triangles through
+// SDL_RenderGeometry) and a software surface (our own rasterizer writing the surface's pixels).
+// Not for game code.
+#include "engine/render/DrawList.h"
+#include "engine/render/Rasterizer.h"
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+
+#include <unordered_map>
+#include <vector>
+
+class RenderBackend {
+  public:
+    explicit RenderBackend(SDL_Renderer* renderer);
+    // Draws into the pixels of an ARGB8888 surface.
+    explicit RenderBackend(SDL_Surface* rasterTarget);
+    ~RenderBackend();
+    RenderBackend(const RenderBackend&) = delete;
+    RenderBackend& operator=(const RenderBackend&) = delete;
+
+    // Clears to `clear` and draws the list with the reference screen fitted into targetW x targetH.
+    RenderStats Draw(const DrawList& list, int targetW, int targetH, Color clear);
+    void Forget(uint64_t textureId);
+
+  private:
+    // A texture as this target draws it.
+    struct Image {
+        SDL_Texture* sdl = nullptr;
+        RasterDetail::Image raster;
+    };
+    struct CachedTexture {
+        Image* image = nullptr;
+        uint64_t version = 0;
+    };
+    struct TextKey {
+        TextSettings settings;
+        float scale = 1;
+        bool monochrome = false, grey = false;
+        bool operator==(const TextKey&) const = default;
+    };
+    struct TextKeyHash {
+        size_t operator()(const TextKey& k) const;
+    };
+    struct CachedText {
+        Image* image = nullptr;
+        int width = 0, height = 0, pad = 0;
+        float offsetX = 0, offsetY = 0;
+        uint64_t lastFrame = 0;
+    };
+
+    Image* Upload(int w, int h, const uint8_t* rgba, bool smooth);
+    void Free(Image* image);
+    Image* TextureFor(const Texture* texture);
+    const CachedText* TextFor(const TextDraw& draw, float scale, RenderStats& stats);
+    void EvictTexts();
+
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr; // raster target
+    Image* white = nullptr;
+    uint64_t frame = 0;
+    std::unordered_map<uint64_t, CachedTexture> textures;
+    std::unordered_map<TextKey, CachedText, TextKeyHash> texts;
+    SDL_Rect rasterClip{0, 0, 0, 0};
+    std::vector<SDL_Vertex> batchVerts;
+    std::vector<int> batchIdx;
+    const SDL_Rect emptyClip{-16, -16, 1, 1};
+};
+
+namespace RendererDetail {
+void SetLastStats(const RenderStats& stats);
+} // namespace RendererDetail

@@ -1,0 +1,387 @@
+// The window, the frame hooks and the SDL event pump.
+//
+// Supports: one resizable window (letterboxed reference screen), vsync on request (Engine::Run caps
+// the frame rate as well), mouse, touch, wheel, keys and text input turned into Input events in
+// canvas units, window close as Engine::Quit, minimizing as application pause. Headless the pump
+// and the window drawing do not run; screenshots still do. Depends on SDL2 video and events.
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/Time.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/RendererBackend.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/UiSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct PendingShot {
+    int64_t frame;
+    std::string path;
+    std::function<void(bool)> done;
+};
+
+struct RendererState {
+    RendererOptions options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<RenderBackend> backend;
+    // Without a GPU the window shows a software surface through one streaming texture: SDL's own
+    // software triangles are slow and cannot turn a sprite by a quarter.
+    bool softwareWindow = false;
+    std::unique_ptr<SoftwareSurface> windowSurface;
+    SDL_Texture* windowTexture = nullptr;
+    std::unique_ptr<SoftwareSurface> shotSurface;
+    DrawList frameList;
+    RenderStats stats;
+    std::vector<PendingShot> shots;
+    std::vector<int> hooks;
+    bool videoInit = false;
+    bool pausedByWindow = false;
+    bool textInput = false;
+    Color clear{0.08f, 0.06f, 0.05f, 1};
+};
+
+RendererState& S() {
+    static RendererState state;
+    return state;
+}
+
+void CloseWindow() {
+    auto& s = S();
+    s.backend.reset();
+    s.windowSurface.reset();
+    if (s.windowTexture) SDL_DestroyTexture(s.windowTexture);
+    s.windowTexture = nullptr;
+    s.softwareWindow = false;
+    if (s.sdl) SDL_DestroyRenderer(s.sdl);
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.sdl = nullptr;
+    s.window = nullptr;
+    if (s.videoInit) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        s.videoInit = false;
+    }
+}
+
+bool OpenWindow(const RendererOptions& o) {
+    auto& s = S();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Debug::LogError(std::string("Renderer: no video: ") + SDL_GetError() + "; running without a window");
+        return false;
+    }
+    s.videoInit = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // Touch arrives as finger events; the mouse copies SDL would make of them would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    int w = std::max(90, o.windowWidth), h = std::max(160, o.windowHeight);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && (h > usable.h - 40 || w > usable.w)) {
+        float k = std::min((usable.h - 40) / static_cast<float>(h), usable.w / static_cast<float>(w));
+        if (k > 0.1f) {
+            w = static_cast<int>(w * k);
+            h = static_cast<int>(h * k);
+        }
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!s.window) {
+        Debug::LogError(std::string("Renderer: cannot open a window: ") + SDL_GetError());
+        CloseWindow();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(s.window, 90, 160);
+    s.sdl = SDL_CreateRenderer(s.window, -1,
+                               SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    if (!s.sdl) {
+        Debug::LogWarning(std::string("Renderer: no accelerated renderer (") + SDL_GetError() +
+                          "); drawing in software");
+        s.sdl = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!s.sdl) {
+        Debug::LogError(std::string("Renderer: cannot create a renderer: ") + SDL_GetError());
+        CloseWindow();
+        return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(s.sdl, &info) == 0) {
+        s.softwareWindow = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        Debug::Log(std::string("Renderer: window ") + std::to_string(w) + "x" + std::to_string(h) +
+                   " with '" + info.name + "'" + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
+    }
+    if (!s.softwareWindow) s.backend = std::make_unique<RenderBackend>(s.sdl);
+    return true;
+}
+
+Vector2 WindowPoint(float x, float y) {
+    return Renderer::WindowToCanvas({x, y});
+}
+
+void Pump() {
+    auto& s = S();
+    if (!s.window) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            Engine::Quit();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                Engine::Quit();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                Input::OnFocusLost();
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                if (!Engine::IsApplicationPaused()) {
+                    s.pausedByWindow = true;
+                    Engine::SetApplicationPaused(true);
+                }
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                if (s.pausedByWindow) {
+                    s.pausedByWindow = false;
+                    Engine::SetApplicationPaused(false);
+                }
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            Input::OnKey(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+            break;
+        case SDL_TEXTINPUT:
+            Input::OnTextInput(e.text.text);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                Input::OnPointerDown(Input::MOUSE_POINTER_ID, WindowPoint(e.button.x, e.button.y));
+            else
+                Input::OnPointerUp(Input::MOUSE_POINTER_ID, WindowPoint(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Input::OnPointerMove(Input::MOUSE_POINTER_ID, WindowPoint(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEWHEEL: {
+            float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+            Input::OnMouseWheel({e.wheel.preciseX * sign, e.wheel.preciseY * sign});
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(s.window, &w, &h);
+            int id = static_cast<int>(e.tfinger.fingerId & 0x3fffffff);
+            Vector2 p = WindowPoint(e.tfinger.x * w, e.tfinger.y * h);
+            if (e.type == SDL_FINGERDOWN)
+                Input::OnPointerDown(id, p);
+            else if (e.type == SDL_FINGERMOTION)
+                Input::OnPointerMove(id, p);
+            else
+                Input::OnPointerUp(id, p);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void DrawWindow() {
+    auto& s = S();
+    if (!s.sdl) return;
+    s.frameList.Clear();
+    Renderer::CollectFrame(s.frameList);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s.sdl, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    if (!s.softwareWindow) {
+        s.stats = s.backend->Draw(s.frameList, w, h, s.clear);
+        SDL_RenderPresent(s.sdl);
+        return;
+    }
+    if (!s.windowSurface || s.windowSurface->width() != w || s.windowSurface->height() != h) {
+        if (s.windowTexture) SDL_DestroyTexture(s.windowTexture);
+        s.windowSurface = std::make_unique<SoftwareSurface>(w, h);
+        s.windowTexture =
+            SDL_CreateTexture(s.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    }
+    if (!s.windowSurface->ok() || !s.windowTexture) return;
+    s.stats = s.windowSurface->Draw(s.frameList, s.clear);
+    SDL_UpdateTexture(s.windowTexture, nullptr, s.windowSurface->pixelData(), w * 4);
+    SDL_RenderCopy(s.sdl, s.windowTexture, nullptr, nullptr);
+    SDL_RenderPresent(s.sdl);
+}
+
+void TakeDueShots() {
+    auto& s = S();
+    if (s.shots.empty()) return;
+    int64_t now = Time::frameCount();
+    std::vector<PendingShot> due;
+    for (auto it = s.shots.begin(); it != s.shots.end();) {
+        if (it->frame <= now) {
+            due.push_back(std::move(*it));
+            it = s.shots.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& shot : due) {
+        bool ok = Renderer::Screenshot(shot.path);
+        if (ok) Debug::Log("Renderer: screenshot written to '" + shot.path + "'");
+        if (shot.done) shot.done(ok);
+    }
+}
+
+} // namespace
+
+namespace RendererDetail {
+void SetLastStats(const RenderStats& stats) {
+    S().stats = stats;
+}
+} // namespace RendererDetail
+
+namespace Renderer {
+
+bool Init(const RendererOptions& options) {
+    Shutdown();
+    auto& s = S();
+    s.options = options;
+    s.clear = options.clearColor;
+    // Input's own hook resets "this frame" state, so it must run before the pump feeds it.
+    Input::EnsureInstalled();
+    bool ok = true;
+    if (options.window) ok = OpenWindow(options);
+    s.hooks.push_back(Engine::AddPhaseHook(EnginePhase::Input, Pump));
+    s.hooks.push_back(Engine::AddPhaseHook(EnginePhase::Render, DrawWindow));
+    s.hooks.push_back(Engine::AddPhaseHook(EnginePhase::EndOfFrame, TakeDueShots));
+    s.hooks.push_back(Engine::AddPhaseHook(EnginePhase::Shutdown, [] { Shutdown(); }));
+    return ok;
+}
+
+void Shutdown() {
+    auto& s = S();
+    for (int id : s.hooks)
+        Engine::RemovePhaseHook(id);
+    s.hooks.clear();
+    s.shots.clear();
+    s.shotSurface.reset();
+    s.frameList.Clear();
+    if (s.textInput) StopTextInput();
+    CloseWindow();
+    s.pausedByWindow = false;
+    s.stats = {};
+}
+
+bool HasWindow() {
+    return S().window != nullptr;
+}
+
+Vector2 windowSize() {
+    auto& s = S();
+    if (!s.sdl) return {static_cast<float>(REFERENCE_WIDTH), static_cast<float>(REFERENCE_HEIGHT)};
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s.sdl, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Rect viewport() {
+    Vector2 size = windowSize();
+    float k = std::min(size.x / REFERENCE_WIDTH, size.y / REFERENCE_HEIGHT);
+    float w = REFERENCE_WIDTH * k, h = REFERENCE_HEIGHT * k;
+    return {(size.x - w) / 2, (size.y - h) / 2, w, h};
+}
+
+Vector2 WindowToCanvas(Vector2 p) {
+    auto& s = S();
+    // Events come in window coordinates, which differ from drawable pixels on high-density screens.
+    Vector2 size{static_cast<float>(REFERENCE_WIDTH), static_cast<float>(REFERENCE_HEIGHT)};
+    if (s.window) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(s.window, &w, &h);
+        size = {static_cast<float>(w), static_cast<float>(h)};
+    }
+    float k = std::min(size.x / REFERENCE_WIDTH, size.y / REFERENCE_HEIGHT);
+    if (k <= 0) return {};
+    float ox = (size.x - REFERENCE_WIDTH * k) / 2, oy = (size.y - REFERENCE_HEIGHT * k) / 2;
+    return {(p.x - ox) / k, REFERENCE_HEIGHT - (p.y - oy) / k};
+}
+
+void CollectFrame(DrawList& out) {
+    UiSystem::CollectDrawItems(out);
+}
+
+std::shared_ptr<Texture> Capture(int width, int height) {
+    auto& s = S();
+    if (!s.shotSurface || s.shotSurface->width() != width || s.shotSurface->height() != height)
+        s.shotSurface = std::make_unique<SoftwareSurface>(width, height);
+    if (!s.shotSurface->ok()) return nullptr;
+    s.shotSurface->DrawScene(s.clear);
+    return s.shotSurface->ReadPixels();
+}
+
+bool Screenshot(const std::string& path, int width, int height) {
+    auto& s = S();
+    if (!s.shotSurface || s.shotSurface->width() != width || s.shotSurface->height() != height)
+        s.shotSurface = std::make_unique<SoftwareSurface>(width, height);
+    if (!s.shotSurface->ok()) {
+        Debug::LogError("Renderer: screenshot '" + path + "' not taken: no drawing surface");
+        return false;
+    }
+    s.shotSurface->DrawScene(s.clear);
+    return s.shotSurface->SavePng(path);
+}
+
+void ScreenshotAfterFrames(int frames, std::string path, std::function<void(bool)> done) {
+    S().shots.push_back({Time::frameCount() + std::max(1, frames), std::move(path), std::move(done)});
+}
+
+const RenderStats& lastStats() {
+    return S().stats;
+}
+
+void SetClearColor(Color color) {
+    S().clear = color;
+}
+
+void StartTextInput(Rect canvasRect) {
+    auto& s = S();
+    s.textInput = true;
+    if (!s.window) return;
+    Rect vp = viewport();
+    float k = vp.width / REFERENCE_WIDTH;
+    SDL_Rect r{static_cast<int>(vp.x + canvasRect.x * k),
+               static_cast<int>(vp.y + (REFERENCE_HEIGHT - canvasRect.yMax()) * k),
+               static_cast<int>(canvasRect.width * k), static_cast<int>(canvasRect.height * k)};
+    SDL_SetTextInputRect(&r);
+    SDL_StartTextInput();
+}
+
+void StopTextInput() {
+    auto& s = S();
+    s.textInput = false;
+    if (s.window) SDL_StopTextInput();
+}
+
+bool IsTextInputActive() {
+    return S().textInput;
+}
+
+} // namespace Renderer

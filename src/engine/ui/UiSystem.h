@@ -1,0 +1,34 @@
+#pragma once
+// The UI's frame work: layout before drawing and raycasting, and the draw items of every canvas.
+// The renderer calls CollectDrawItems once per frame it draws; Input's frame hook runs the layout
+// before it dispatches pointer events.
+#include "engine/Math.h"
+
+#include <vector>
+
+class Canvas;
+class DrawList;
+class RectTransform;
+
+namespace UiSystem {
+
+// Root canvases held at the reference screen, size fitters (deepest first), then layout groups
+// (outermost first), over every active canvas.
+void UpdateLayout();
+// The same for the layout components at or below `root` only (the content of a list just filled).
+void RebuildLayout(RectTransform* root);
+// UpdateLayout, then the draw items of every active canvas in drawing order (appended to `out`).
+void CollectDrawItems(DrawList& out);
+// Active, enabled canvases that sort on their own (roots and overrideSorting ones), in drawing
+// order.
+std::vector<Canvas*> SortingCanvasesInOrder();
+
+struct Stats {
+    int canvases = 0;
+    int graphicsDrawn = 0;
+    int layoutGroups = 0;
+};
+// Of the last CollectDrawItems / UpdateLayout.
+const Stats& lastStats();
+
+} // namespace UiSystem

@@ -1,0 +1,157 @@
+// Shared helpers of the UI: greyscale copies for the greyed look, UTF-8, listener error logs.
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiEvent.h"
+#include "engine/ui/UiInternal.h"
+
+#include <map>
+#include <tuple>
+
+namespace {
+
+struct GreyTextureEntry {
+    uint64_t version = 0;
+    std::shared_ptr<Texture> grey;
+};
+struct GreySpriteEntry {
+    uint64_t textureId = 0, version = 0;
+    Rect rect;
+    std::shared_ptr<Sprite> grey;
+};
+
+std::map<uint64_t, GreyTextureEntry>& TextureCache() {
+    static std::map<uint64_t, GreyTextureEntry> cache;
+    return cache;
+}
+std::map<const Sprite*, GreySpriteEntry>& SpriteCache() {
+    static std::map<const Sprite*, GreySpriteEntry> cache;
+    return cache;
+}
+
+std::shared_ptr<Texture> GreyShared(const Texture* t) {
+    auto& e = TextureCache()[t->id()];
+    if (!e.grey || e.version != t->version()) {
+        std::vector<uint8_t> px = t->pixels();
+        for (size_t i = 0; i + 3 < px.size(); i += 4) {
+            int l = (299 * px[i] + 587 * px[i + 1] + 114 * px[i + 2] + 500) / 1000;
+            px[i] = px[i + 1] = px[i + 2] = static_cast<uint8_t>(std::min(l, 255));
+        }
+        e.grey = Texture::FromPixels(t->width(), t->height(), std::move(px), t->name() + " (grey)");
+        if (e.grey) e.grey->smooth = t->smooth;
+        e.version = t->version();
+    }
+    return e.grey;
+}
+
+} // namespace
+
+namespace UiDetail {
+
+const Texture* GreyTexture(const Texture* texture) {
+    if (!texture) return nullptr;
+    auto grey = GreyShared(texture);
+    return grey ? grey.get() : texture;
+}
+
+const Sprite* GreySprite(const Sprite* sprite) {
+    if (!sprite || !sprite->texture()) return sprite;
+    const Texture* t = sprite->texture();
+    auto& e = SpriteCache()[sprite];
+    if (!e.grey || e.textureId != t->id() || e.version != t->version() || !(e.rect == sprite->rect())) {
+        auto greyTex = GreyShared(t);
+        if (!greyTex) return sprite;
+        e.grey = Sprite::Create(greyTex, sprite->rect(), sprite->border(), sprite->pivot(), sprite->name());
+        e.textureId = t->id();
+        e.version = t->version();
+        e.rect = sprite->rect();
+    }
+    return e.grey ? e.grey.get() : sprite;
+}
+
+void ClearGreyCache() {
+    SpriteCache().clear();
+    TextureCache().clear();
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::u32string DecodeUtf8(std::string_view s) {
+    // Malformed bytes become U+FFFD each, so text from outside never stops the decoder.
+    std::u32string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        auto b = static_cast<unsigned char>(s[i]);
+        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            auto cb = static_cast<unsigned char>(s[i + k]);
+            if ((cb & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (cb & 0x3F);
+        }
+        if (!ok) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        out += c;
+        i += len;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(std::u32string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char32_t c : s)
+        AppendUtf8(out, c);
+    return out;
+}
+
+} // namespace UiDetail
+
+namespace UiEventDetail {
+void LogListenerError(std::string_view what) {
+    Debug::LogError(std::string("UI event listener threw: ") + std::string(what));
+}
+} // namespace UiEventDetail
+
+namespace ExecuteEventsDetail {
+bool Usable(const Component* c) {
+    if (!c || c->IsPendingDestroy()) return false;
+    if (auto* b = dynamic_cast<const Behaviour*>(c)) return b->isActiveAndEnabled();
+    return true;
+}
+void LogHandlerError(const GameObject* target, const char* what) {
+    Debug::LogError(std::string("UI event handler of '") + (target ? target->name : std::string("?")) +
+                    "' threw: " + what);
+}
+} // namespace ExecuteEventsDetail

@@ -1,0 +1,169 @@
+// Sound sources on the silent backend: the state a player relies on (playing, looping, one-shots,
+// pauses, lengths) without a speaker; clips loaded from files through Resources.
+#include "EngineFixture.h"
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Resources.h"
+#include "engine/Time.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace {
+
+std::vector<short> Tone(int frames) {
+    std::vector<short> s(frames);
+    for (int i = 0; i < frames; i++)
+        s[i] = static_cast<short>(8000 * std::sin(i * 0.05));
+    return s;
+}
+
+// A 16-bit mono PCM WAV file of `frames` samples at `rate` Hz.
+std::string Wav(int frames, int rate) {
+    auto le = [](std::string& out, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; i++)
+            out += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    std::string w = "RIFF";
+    le(w, 36 + frames * 2, 4);
+    w += "WAVEfmt ";
+    le(w, 16, 4);
+    le(w, 1, 2); // PCM
+    le(w, 1, 2); // mono
+    le(w, rate, 4);
+    le(w, rate * 2, 4);
+    le(w, 2, 2);
+    le(w, 16, 2);
+    w += "data";
+    le(w, frames * 2, 4);
+    for (short s : Tone(frames))
+        le(w, static_cast<uint16_t>(s), 2);
+    return w;
+}
+
+class AudioTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Audio::Init(true);
+        auto samples = Tone(11025);
+        half = AudioClip::FromSamples("half", samples.data(), 11025, 1, 22050); // 0.5 s
+        ASSERT_TRUE(half);
+        auto object = GameObject::Create("player");
+        source = object->AddComponent<AudioSource>();
+    }
+    std::shared_ptr<AudioClip> half;
+    AudioSource* source = nullptr;
+};
+
+} // namespace
+
+TEST_F(AudioTest, AClipPlaysForItsLengthInRealTime) {
+    EXPECT_TRUE(Audio::isSilent());
+    EXPECT_NEAR(half->length(), 0.5f, 1e-3f);
+    source->clip = half.get();
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    Time::SetTimeScale(0); // sound follows real time, not game time
+    Engine::Step(0.3);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_NEAR(source->time(), 0.3f, 1e-3f);
+    Engine::Step(0.25);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(Audio::activeVoices(), 0);
+
+    source->loop = true;
+    source->Play();
+    Engine::Step(0.3);
+    Engine::Step(0.4);
+    EXPECT_TRUE(source->isPlaying()) << "a loop goes on past its length";
+    EXPECT_NEAR(source->time(), 0.2f, 1e-3f) << "and starts over";
+    source->Play();
+    EXPECT_NEAR(source->time(), 0.f, 1e-6f) << "Play restarts";
+    EXPECT_EQ(Audio::activeVoices(), 1) << "restarting replaces the voice";
+}
+
+TEST_F(AudioTest, OneShotsLayerOverTheMainClipAndStopWithIt) {
+    auto longSamples = Tone(44100);
+    auto music = AudioClip::FromSamples("music", longSamples.data(), 22050, 2, 44100); // 0.5 s stereo
+    ASSERT_TRUE(music);
+    source->clip = music.get();
+    source->loop = true;
+    source->Play();
+    source->PlayOneShot(half.get());
+    source->PlayOneShot(half.get(), 0.5f);
+    EXPECT_EQ(Audio::activeVoices(), 3);
+    Engine::Step(0.6);
+    EXPECT_EQ(Audio::activeVoices(), 1) << "the one-shots ended, the loop goes on";
+    source->PlayOneShot(half.get());
+    source->Stop();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(Audio::activeVoices(), 0);
+
+    source->clip = nullptr;
+    source->Play();
+    source->PlayOneShot(nullptr);
+    EXPECT_FALSE(source->isPlaying()) << "nothing to play is not an error";
+}
+
+TEST_F(AudioTest, PausesHoldThePositionGloballyAndPerSource) {
+    source->clip = half.get();
+    source->Play();
+    Engine::Step(0.1);
+    Audio::SetPaused(true);
+    Engine::Step(5);
+    EXPECT_NEAR(source->time(), 0.1f, 1e-3f);
+    Audio::SetPaused(false);
+    Engine::Step(0.1);
+    EXPECT_NEAR(source->time(), 0.2f, 1e-3f);
+
+    source->Pause();
+    EXPECT_FALSE(source->isPlaying());
+    Engine::Step(1);
+    source->UnPause();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_NEAR(source->time(), 0.2f, 1e-3f);
+}
+
+TEST_F(AudioTest, SoundsEndWithTheirObject) {
+    source->clip = half.get();
+    source->loop = true;
+    source->Play();
+    source->gameObject()->SetActive(false);
+    EXPECT_EQ(Audio::activeVoices(), 0) << "deactivation stops the source";
+    source->Play();
+    EXPECT_FALSE(source->isPlaying()) << "an inactive source does not start";
+    source->gameObject()->SetActive(true);
+    source->Play();
+    source->PlayOneShot(half.get());
+    Object::Destroy(source->gameObject());
+    Engine::Step(0.01);
+    EXPECT_EQ(Audio::activeVoices(), 0);
+}
+
+TEST_F(AudioTest, ClipsLoadFromFilesAndBadFilesAreReported) {
+    std::string res = root + "/res";
+    std::filesystem::create_directories(res + "/Audio");
+    std::ofstream(res + "/Audio/button.wav", std::ios::binary) << Wav(4410, 22050); // 0.2 s
+    std::ofstream(res + "/Audio/broken.wav", std::ios::binary) << "RIFF....WAVEjunk";
+    Application::SetResourcesPath(res);
+
+    AudioClip* button = Resources::Load<AudioClip>("Audio/button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_NEAR(button->length(), 0.2f, 1e-3f);
+    EXPECT_EQ(Resources::Load<AudioClip>("Audio/button"), button) << "cached";
+    EXPECT_EQ(Resources::Load<AudioClip>("Audio/broken"), nullptr);
+    EXPECT_TRUE(Logged(LogLevel::Error, "broken.wav"));
+    EXPECT_EQ(Resources::Load<AudioClip>("Audio/none"), nullptr);
+    EXPECT_TRUE(Logged(LogLevel::Warning, "Audio/none"));
+
+    source->PlayOneShot(button);
+    Engine::Step(0.15);
+    EXPECT_TRUE(source->isPlaying());
+    Engine::Step(0.1);
+    EXPECT_FALSE(source->isPlaying());
+}

@@ -1,0 +1,203 @@
+// The renderer over a real UI scene: headless screenshots (pixel probes, not golden images), the
+// frame-delayed screenshot, and the window with its event pump (SDL's dummy video driver).
+#include "EngineFixture.h"
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <SDL.h>
+
+namespace {
+
+bool Near(Color32 a, Color32 b, int tolerance = 8) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+class RenderSceneTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Renderer::Init();
+        Renderer::SetClearColor(Color::black());
+    }
+    GameObject* CanvasWith(const char* name, int order) {
+        GameObject* g = RectTransform::CreateObject(name);
+        g->AddComponent<Canvas>()->SetSortingOrder(order);
+        return g;
+    }
+    // A plain coloured rect centred at `centre` (canvas units) of `size`.
+    Image* Box(GameObject* parent, Vector2 centre, Vector2 size, Color color) {
+        GameObject* g = RectTransform::CreateObject("box", parent);
+        auto* rt = RectTransform::Of(g);
+        rt->SetAnchors({0, 0}, {0, 0});
+        rt->SetSizeDelta(size);
+        rt->SetAnchoredPosition(centre);
+        auto* image = g->AddComponent<Image>();
+        image->SetColor(color);
+        return image;
+    }
+    // Probe at a canvas point of a 108 x 192 capture (0.1 px per unit).
+    static Color32 At(const Texture& t, float x, float y) {
+        return t.GetPixel(static_cast<int>(x / 10), static_cast<int>((1920 - y) / 10));
+    }
+};
+
+} // namespace
+
+TEST_F(RenderSceneTest, AScreenshotDrawsCanvasesInSortingThenHierarchyOrder) {
+    GameObject* top = CanvasWith("top", 5);
+    GameObject* back = CanvasWith("back", 0);
+    GameObject* sameOrderLater = CanvasWith("later", 5);
+    Box(back, {540, 960}, {1080, 1920}, {0, 1, 0, 1});
+    Box(top, {540, 960}, {400, 400}, {1, 0, 0, 1});
+    Box(sameOrderLater, {740, 960}, {400, 400}, {0, 0, 1, 1});
+    Box(back, {540, 200}, {200, 200}, {1, 1, 1, 1})->SetAlpha(0.5f);
+
+    // Content clipped by a mask stays inside it.
+    GameObject* viewport = RectTransform::CreateObject("viewport", back);
+    auto* vr = RectTransform::Of(viewport);
+    vr->SetAnchors({0, 0}, {0, 0});
+    vr->SetSizeDelta({300, 300});
+    vr->SetAnchoredPosition({200, 1600});
+    viewport->AddComponent<RectMask2D>();
+    Box(viewport, {150, 0}, {600, 300}, {1, 1, 0, 1}); // sticks out left and right of the mask
+
+    std::string file = root + "/shot.png";
+    ASSERT_TRUE(Renderer::Screenshot(file, 108, 192));
+    auto shot = Texture::LoadFile(file);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), 108);
+    EXPECT_TRUE(Near(At(*shot, 100, 100), {0, 255, 0, 255})) << "the sorting order 0 canvas is behind";
+    EXPECT_TRUE(Near(At(*shot, 400, 960), {255, 0, 0, 255})) << "order 5 over order 0";
+    EXPECT_TRUE(Near(At(*shot, 700, 960), {0, 0, 255, 255})) << "same order: later in the hierarchy on top";
+    EXPECT_TRUE(Near(At(*shot, 540, 200), {128, 255, 128, 255})) << "half-transparent white over green";
+    EXPECT_TRUE(Near(At(*shot, 200, 1600), {255, 255, 0, 255})) << "inside the mask";
+    EXPECT_TRUE(Near(At(*shot, 420, 1600), {0, 255, 0, 255})) << "clipped by the mask";
+    EXPECT_GE(Renderer::lastStats().drawCalls, 1);
+
+    EXPECT_FALSE(Renderer::Screenshot(root + "/no/such/folder/shot.png", 108, 192));
+    EXPECT_TRUE(Logged(LogLevel::Error, "no/such/folder/shot.png"));
+}
+
+TEST_F(RenderSceneTest, TextAndGreyedButtonsShowInTheScreenshot) {
+    GameObject* canvas = CanvasWith("c", 0);
+    Box(canvas, {540, 960}, {1080, 1920}, {1, 1, 1, 1});
+    Image* buttonImage = Box(canvas, {540, 1400}, {600, 200}, {1, 0, 0, 1});
+    auto* button = buttonImage->gameObject()->AddComponent<Button>();
+    button->SetInteractable(false);
+    GameObject* label = RectTransform::CreateObject("label", canvas);
+    auto* lr = RectTransform::Of(label);
+    lr->SetSizeDelta({1000, 300});
+    lr->SetAnchoredPosition({0, -300});
+    auto* text = label->AddComponent<Text>();
+    text->SetText("Hello Привет 你好");
+    text->SetFontSize(90);
+    text->SetColor(Color::black());
+    text->SetAlignment(TextAnchor::MiddleCenter);
+    auto shot = Renderer::Capture(540, 960);
+    ASSERT_TRUE(shot);
+    Color32 grey = shot->GetPixel(270, static_cast<int>((1920 - 1400) / 2));
+    EXPECT_TRUE(grey.r == grey.g && grey.g == grey.b && grey.r < 200) << "a disabled button is grey";
+    int ink = 0;
+    for (int y = (1920 - 810) / 2; y < (1920 - 510) / 2; y++)
+        for (int x = 20; x < 520; x++)
+            ink += shot->GetPixel(x, y).r < 100;
+    EXPECT_GT(ink, 1000) << "the label's three scripts draw";
+}
+
+TEST_F(RenderSceneTest, AScreenshotCanWaitForAFrame) {
+    Image* box = Box(CanvasWith("c", 0), {540, 960}, {1080, 1920}, {1, 0, 0, 1});
+    int calls = 0;
+    bool result = false;
+    std::string file = root + "/later.png";
+    Renderer::ScreenshotAfterFrames(3, file, [&](bool ok) {
+        calls++;
+        result = ok;
+    });
+    Engine::RunFrames(2);
+    box->SetColor({0, 0, 1, 1});
+    EXPECT_EQ(calls, 0);
+    Engine::RunFrames(1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(result);
+    auto shot = Texture::LoadFile(file);
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(Near(shot->GetPixel(shot->width() / 2, shot->height() / 2), {0, 0, 255, 255}))
+        << "taken at the end of the third frame";
+    Engine::RunFrames(3);
+    EXPECT_EQ(calls, 1) << "once";
+}
+
+TEST_F(RenderSceneTest, TheWindowLetterboxesAndFeedsInput) {
+    RendererOptions o;
+    o.window = true;
+    o.windowWidth = 1000; // wider than the portrait screen: bars left and right
+    o.windowHeight = 960;
+    o.vsync = false;
+    if (!Renderer::Init(o)) GTEST_SKIP() << "no video driver";
+    ASSERT_TRUE(Renderer::HasWindow());
+    Vector2 size = Renderer::windowSize();
+    Rect vp = Renderer::viewport();
+    EXPECT_NEAR(vp.height, size.y, 0.5f);
+    EXPECT_NEAR(vp.width, size.y * 1080 / 1920, 0.5f);
+    EXPECT_NEAR(vp.x, (size.x - vp.width) / 2, 0.5f);
+    Vector2 centre = Renderer::WindowToCanvas({size.x / 2, size.y / 2});
+    EXPECT_NEAR(centre.x, 540, 1);
+    EXPECT_NEAR(centre.y, 960, 1);
+    Vector2 corner = Renderer::WindowToCanvas({vp.x, vp.y});
+    EXPECT_NEAR(corner.x, 0, 1);
+    EXPECT_NEAR(corner.y, 1920, 1) << "the window's top is the canvas's top";
+
+    Image* image = Box(CanvasWith("c", 0), {540, 960}, {400, 400}, {1, 0, 0, 1});
+    auto* button = image->gameObject()->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { clicks++; });
+    auto push = [](Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.which = 0;
+        e.button.x = static_cast<Sint32>(x);
+        e.button.y = static_cast<Sint32>(y);
+        SDL_PushEvent(&e);
+    };
+    push(SDL_MOUSEBUTTONDOWN, size.x / 2, size.y / 2);
+    push(SDL_MOUSEBUTTONUP, size.x / 2, size.y / 2);
+    Engine::Step(1.0 / 60);
+    EXPECT_EQ(clicks, 1) << "a click in the window's centre lands on the centred button";
+    push(SDL_MOUSEBUTTONDOWN, 5, size.y / 2); // in the left bar: outside the canvas
+    push(SDL_MOUSEBUTTONUP, 5, size.y / 2);
+    Engine::Step(1.0 / 60);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_GE(Renderer::lastStats().drawCalls, 1) << "the window draws every frame";
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    key.type = SDL_KEYUP;
+    SDL_PushEvent(&key);
+    bool escapeReleased = false;
+    int hook = Engine::AddPhaseHook(EnginePhase::Tweens,
+                                    [&] { escapeReleased |= Input::GetKeyUp(KeyCode::Escape); });
+    Engine::Step(1.0 / 60);
+    Engine::Step(1.0 / 60);
+    Engine::RemovePhaseHook(hook);
+    EXPECT_TRUE(escapeReleased) << "Escape is the back key";
+
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+    Engine::Step(1.0 / 60);
+    EXPECT_FALSE(Engine::IsRunning()) << "closing the window quits";
+    Renderer::Shutdown();
+    EXPECT_FALSE(Renderer::HasWindow());
+}

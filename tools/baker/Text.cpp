@@ -1,0 +1,98 @@
+#include "Text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace baker {
+
+namespace {
+
+// The emoji face carries bitmaps at this size only.
+constexpr int EMOJI_STRIKE = 109;
+
+bool EnsureTtf() {
+    if (TTF_WasInit() || TTF_Init() == 0) return true;
+    std::fprintf(stderr, "baker: the font library does not start: %s\n", TTF_GetError());
+    return false;
+}
+
+Image FromSurface(SDL_Surface* raw) {
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!s) return {};
+    Image img(s->w, s->h);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; y++) {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; x++) {
+            float a = row[x * 4 + 3] / 255.f;
+            float* p = img.At(x, y);
+            p[0] = row[x * 4] / 255.f * a, p[1] = row[x * 4 + 1] / 255.f * a,
+            p[2] = row[x * 4 + 2] / 255.f * a;
+            p[3] = a;
+        }
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return img;
+}
+
+} // namespace
+
+std::string FindFontFile(const std::string& fileName) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/fonts", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename() == fileName && it->is_regular_file(ec)) return it->path().string();
+    return {};
+}
+
+EmojiFace::~EmojiFace() {
+    if (font) TTF_CloseFont(static_cast<TTF_Font*>(font));
+}
+
+bool EmojiFace::Open(const std::string& file) {
+    if (!EnsureTtf()) return false;
+    font = TTF_OpenFont(file.c_str(), EMOJI_STRIKE);
+    if (!font)
+        std::fprintf(stderr, "baker: cannot open the emoji face '%s': %s\n", file.c_str(), TTF_GetError());
+    return font != nullptr;
+}
+
+Image EmojiFace::Render(char32_t cp) const {
+    if (!font || !TTF_GlyphIsProvided32(static_cast<TTF_Font*>(font), cp)) return {};
+    SDL_Surface* s =
+        TTF_RenderGlyph32_Blended(static_cast<TTF_Font*>(font), cp, SDL_Color{255, 255, 255, 255});
+    if (!s) return {};
+    Image img = FromSurface(s);
+    SDL_FreeSurface(s);
+    IRect r = OpaqueBounds(img, 0.02f);
+    if (r.w == 0) return {};
+    return img.Crop(r.x, r.y, r.w, r.h);
+}
+
+TextFace::~TextFace() {
+    if (font) TTF_CloseFont(static_cast<TTF_Font*>(font));
+}
+
+bool TextFace::Open(const std::string& file, int pixelSize) {
+    if (!EnsureTtf()) return false;
+    font = TTF_OpenFont(file.c_str(), pixelSize);
+    if (!font) std::fprintf(stderr, "baker: cannot open the font '%s': %s\n", file.c_str(), TTF_GetError());
+    return font != nullptr;
+}
+
+Image TextFace::Render(const std::string& text, Col c) const {
+    if (!font || text.empty()) return {};
+    SDL_Color col{static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255), static_cast<Uint8>(c.b * 255),
+                  255};
+    SDL_Surface* s = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(font), text.c_str(), col);
+    if (!s) return {};
+    Image img = FromSurface(s);
+    SDL_FreeSurface(s);
+    return img;
+}
+
+} // namespace baker
