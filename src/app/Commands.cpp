@@ -14,6 +14,7 @@
 #include "ui/Localization.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -84,6 +85,8 @@ namespace {
 // The engine, the renderer and the sound for one run. A window opens only when asked for and not
 // headless; a screenshot request draws the same frames into a software surface.
 bool StartEngine(const RunOptions& options, bool window) {
+    // Headless runs never touch the sound card (a machine without one would only print noise).
+    if (!window) setenv("SDL_AUDIODRIVER", "dummy", 0);
     EngineOptions engine;
     engine.headless = !window;
     engine.dataDir = options.dataDir;
