@@ -1,4 +1,5 @@
 #include "engine/render/TextLayout.h"
+#include "engine/Utf8.h"
 
 #include "engine/render/Font.h"
 #include "engine/render/FontInternal.h"
@@ -198,36 +199,9 @@ LaidOut Break(const std::vector<TextDetail::StyledChar>& chars, const Font& font
 
 namespace TextDetail {
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+void AppendUtf8(std::string& out, char32_t c) { Utf8::Append(out, c); }
 
-char32_t DecodeUtf8(std::string_view s, size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i++]);
-    if (c < 0x80) return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    if (extra < 0 || c >= 0xF8) return 0xFFFD;
-    char32_t cp = c & (0x3F >> extra);
-    for (int k = 0; k < extra; k++) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return cp > 0x10FFFF ? 0xFFFD : cp;
-}
+char32_t DecodeUtf8(std::string_view s, size_t& i) { return Utf8::Next(s, i); }
 
 std::vector<StyledChar> Parse(const std::string& text, bool richText, Color base, bool bold, bool italic) {
     std::vector<StyledChar> out;
