@@ -22,22 +22,7 @@ std::string Num(float v) {
 
 } // namespace
 
-bool WriteTextFile(const std::string& file, const std::string& text) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) {
-            std::fprintf(stderr, "baker: cannot write '%s'\n", file.c_str());
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) std::fprintf(stderr, "baker: cannot write '%s': %s\n", file.c_str(), ec.message().c_str());
-    return !ec;
-}
+bool WriteTextFile(const std::string& file, const std::string& text) { return WriteFileBytes(file, text); }
 
 bool WriteAtlas(const std::string& basePath, const std::vector<SpriteImage>& sprites, int maxWidth) {
     std::set<std::string> names;

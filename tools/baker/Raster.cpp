@@ -607,14 +607,13 @@ std::string EncodePng(const std::vector<uint8_t>& rgba, int w, int h, int level)
 
 } // namespace
 
-bool SavePng(const Image& img, const std::string& file, bool dither) {
-    std::string png = EncodePng(ToRgba8(img, dither), img.w, img.h, img.w * img.h > 1000000 ? 4 : 6);
+bool WriteFileBytes(const std::string& file, std::string_view bytes) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    std::string tmp = file + ".tmp";
+    const std::string tmp = file + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(png.data(), static_cast<std::streamsize>(png.size()));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out) {
             std::fprintf(stderr, "baker: cannot write '%s'\n", file.c_str());
             return false;
@@ -625,11 +624,12 @@ bool SavePng(const Image& img, const std::string& file, bool dither) {
     return !ec;
 }
 
-Image LoadPng(const std::string& file) {
-    SDL_Surface* raw = IMG_Load(file.c_str());
-    if (!raw) return {};
+bool SavePng(const Image& img, const std::string& file, bool dither) {
+    return WriteFileBytes(file, EncodePng(ToRgba8(img, dither), img.w, img.h, img.w * img.h > 1000000 ? 4 : 6));
+}
+
+Image FromSurface(SDL_Surface* raw) {
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
     if (!s) return {};
     Image img(s->w, s->h);
     SDL_LockSurface(s);
@@ -645,6 +645,14 @@ Image LoadPng(const std::string& file) {
     }
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
+    return img;
+}
+
+Image LoadPng(const std::string& file) {
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    if (!raw) return {};
+    Image img = FromSurface(raw);
+    SDL_FreeSurface(raw);
     return img;
 }
 

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+struct SDL_Surface;
 
 namespace baker {
 
@@ -127,5 +130,10 @@ std::vector<uint8_t> ToRgba8(const Image& img, bool dither);
 bool SavePng(const Image& img, const std::string& file, bool dither = false);
 // Reads a PNG into an image; empty image when it fails.
 Image LoadPng(const std::string& file);
+// A premultiplied copy of an SDL surface of any format (the surface stays the caller's).
+Image FromSurface(SDL_Surface* surface);
+// Writes `bytes` to a temporary file beside `file` and renames it over, creating the folder; a
+// failure is printed and gives false.
+bool WriteFileBytes(const std::string& file, std::string_view bytes);
 
 } // namespace baker

@@ -1,5 +1,7 @@
 #include "Synth.h"
 
+#include "Raster.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -614,16 +616,14 @@ const std::vector<SoundRecipe>& SoundRecipes() {
 }
 
 bool WriteWav(const std::string& file, const Sound& s) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    std::string tmp = file + ".tmp";
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    uint32_t dataBytes = static_cast<uint32_t>(s.samples.size() * 2);
-    out.write("RIFF", 4);
+    std::string wav;
+    auto u32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t dataBytes = static_cast<uint32_t>(s.samples.size() * 2);
+    wav.reserve(44 + dataBytes);
+    wav.append("RIFF", 4);
     u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
+    wav.append("WAVEfmt ", 8);
     u32(16);
     u16(1);
     u16(static_cast<uint16_t>(s.channels));
@@ -631,20 +631,10 @@ bool WriteWav(const std::string& file, const Sound& s) {
     u32(static_cast<uint32_t>(s.rate * s.channels * 2));
     u16(static_cast<uint16_t>(s.channels * 2));
     u16(16);
-    out.write("data", 4);
+    wav.append("data", 4);
     u32(dataBytes);
-    std::vector<int16_t> pcm(s.samples.size());
-    for (size_t i = 0; i < pcm.size(); i++)
-        pcm[i] = static_cast<int16_t>(std::lround(std::clamp(s.samples[i], -1.f, 1.f) * 32766.f));
-    out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "baker: cannot write '%s'\n", file.c_str());
-        return false;
-    }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) std::fprintf(stderr, "baker: cannot write '%s': %s\n", file.c_str(), ec.message().c_str());
-    return !ec;
+    for (float sample : s.samples) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(sample, -1.f, 1.f) * 32766.f))));
+    return WriteFileBytes(file, wav);
 }
 
 } // namespace baker

@@ -19,25 +19,6 @@ bool EnsureTtf() {
     return false;
 }
 
-Image FromSurface(SDL_Surface* raw) {
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!s) return {};
-    Image img(s->w, s->h);
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; y++) {
-        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-        for (int x = 0; x < s->w; x++) {
-            float a = row[x * 4 + 3] / 255.f;
-            float* p = img.At(x, y);
-            p[0] = row[x * 4] / 255.f * a, p[1] = row[x * 4 + 1] / 255.f * a,
-            p[2] = row[x * 4 + 2] / 255.f * a;
-            p[3] = a;
-        }
-    }
-    SDL_UnlockSurface(s);
-    SDL_FreeSurface(s);
-    return img;
-}
 
 } // namespace
 
