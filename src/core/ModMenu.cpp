@@ -2,17 +2,18 @@
 
 #include "core/Client.h"
 #include "engine/Debug.h"
+#include "engine/ui/Image.h"
 #include "events/SUtility.h"
 #include "platform/NativeModule.h"
 #include "storage/PlayerPrefsAES.h"
-#include "ui/LocalizedUtil.h"
 #include "ui/Localization.h"
+#include "ui/LocalizedUtil.h"
 
 namespace {
 // Languages the game ships texts for.
-constexpr LanguageEnum SHIPPED[] = {LanguageEnum::zh, LanguageEnum::zht, LanguageEnum::en, LanguageEnum::de,
-                                    LanguageEnum::es, LanguageEnum::fr,  LanguageEnum::ja, LanguageEnum::ko,
-                                    LanguageEnum::rBR, LanguageEnum::ru, LanguageEnum::th};
+constexpr LanguageEnum SHIPPED[] = {LanguageEnum::zh,  LanguageEnum::zht, LanguageEnum::en, LanguageEnum::de,
+                                    LanguageEnum::es,  LanguageEnum::fr,  LanguageEnum::ja, LanguageEnum::ko,
+                                    LanguageEnum::rBR, LanguageEnum::ru,  LanguageEnum::th};
 } // namespace
 
 LanguageEnum ModMenu::ChooseLanguage() {
@@ -32,7 +33,13 @@ LanguageEnum ModMenu::ChooseLanguage() {
     return LanguageEnum::en;
 }
 
-void ModMenu::Awake() { Ins = this; }
+void ModMenu::Bind(TemplateBinder& b) {
+    b.Bind("../goLoading", goLoading).Bind("../WallPaper", rawWallPaper);
+}
+
+void ModMenu::Awake() {
+    UIMod<ModMenu>::Awake();
+}
 
 void ModMenu::Start() {
     lang = ChooseLanguage();
@@ -84,7 +91,9 @@ void ModMenu::OnPassUpdate() {
     }
 }
 
-void ModMenu::OnFindMainUpdate(const std::string&) { UpdateManager::GoToMainUpdate(); }
+void ModMenu::OnFindMainUpdate(const std::string&) {
+    UpdateManager::GoToMainUpdate();
+}
 
 void ModMenu::OnFindPatchUpdate(const std::string& info, int64_t size) {
     Debug::Log("Find patch: " + info + ", " + std::to_string(size));
@@ -92,9 +101,11 @@ void ModMenu::OnFindPatchUpdate(const std::string& info, int64_t size) {
     UpdateManager::GotoPatchUpdate();
 }
 
-void ModMenu::OnError(const std::string& error) { Debug::LogError("热更新出错: " + error); }
+void ModMenu::OnError(const std::string& error) {
+    Debug::LogError("热更新出错: " + error);
+}
 
 void ModMenu::OnDestroy() {
     LocalizedDict::Ins().UnLoad();
-    if (Ins.Get() == this) Ins = nullptr;
+    UIMod<ModMenu>::OnDestroy();
 }

@@ -1,17 +1,20 @@
 #pragma once
-// The entry behaviour of the menu scene: picks the language, creates the client, starts it, and
-// schedules the update check.
+// The entry behaviour of the menu scene and its screen stack: picks the language, creates the
+// client, starts it, and schedules the update check; every board and dialog of the game is shown on
+// it (ModMenu::Ins->Cover / Overlay / Back).
 #include "engine/GameObject.h"
-#include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
+#include "engine/template/TemplateBinder.h"
 #include "platform/UpdateManager.h"
 #include "ui/LanguageEnum.h"
+#include "ui/UIMod.h"
 
 #include <cstdint>
 
-class ModMenu : public MonoBehaviour, public IUpdateListener {
-public:
-    static inline Ref<ModMenu> Ins;
+class RawImage;
+
+class ModMenu : public UIMod<ModMenu>, public IUpdateListener, public Bindable {
+  public:
     // True Unix seconds of the last passed update check; 0 until the first.
     static inline int64_t passUpdateTime = 0;
     static constexpr int64_t UPDATE_CHECK_INTERVAL = 10800;
@@ -20,7 +23,10 @@ public:
     // language when the game ships it; else English.
     static LanguageEnum ChooseLanguage();
 
+    // The loading indicator, shown while start-up runs.
     Ref<GameObject> goLoading;
+    // The wallpaper backdrop behind every screen of the scene.
+    Ref<RawImage> rawWallPaper;
     LanguageEnum lang = LanguageEnum::unkonwn;
     int hasPatch = 0;
 
@@ -37,12 +43,13 @@ public:
     void OnVerifySuccess() override {}
     void OnError(const std::string& error) override;
 
-protected:
+  protected:
+    void Bind(TemplateBinder& b) override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
 
-private:
+  private:
     void OnStartupDone(const std::optional<std::string>& error);
 };

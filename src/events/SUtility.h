@@ -21,6 +21,7 @@ public:
     static std::string Kit_NumToTime(float seconds);
     // "2d5h" from a day on, else as Kit_NumToTime; "" for 0.
     static std::string Kit_NumToDay(float seconds);
+    static const struct DialogAnimation UI_DialogAnimation_1; // the dialog drop-in, ui/DialogAnimation.h
 };
 
 class DateTimeExt {

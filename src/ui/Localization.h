@@ -7,7 +7,7 @@
 #include <string>
 
 class Localization {
-public:
+  public:
     static void Init(LanguageEnum lang);
 
     static LanguageEnum Language();
@@ -23,10 +23,10 @@ public:
     // device's language (unkonwn for languages the game does not know).
     static LanguageEnum SystemLang();
 
-    // The device language as an English name ("French", "Chinese (Traditional)"), from the locale
-    // environment (LC_ALL, LC_MESSAGES, LANG). Tests may replace it.
+    // The device language as an English name ("French", "ChineseTraditional"); unset, the
+    // application's (Application::systemLanguage). Tests may replace it.
     static inline std::function<std::string()> DeviceLanguage;
 
-private:
+  private:
     static inline LanguageEnum language = LanguageEnum::unkonwn;
 };

@@ -1,19 +1,52 @@
 #include "ui/LocalizedUtil.h"
 
 #include "engine/Debug.h"
-#include "json/JToken.h"
+#include "engine/Resources.h"
 #include "tables/UResources.h"
 #include "ui/Localization.h"
 #include "ui/StringFormat.h"
+#include "json/JToken.h"
+
+namespace {
+
+using Finder = std::optional<std::string> (*)(std::string_view, std::initializer_list<std::string_view>);
+
+// The first of the language's, the English and the plain path with a file of those extensions.
+std::optional<std::string> ResolveWith(Finder find, std::string_view path,
+                                       std::initializer_list<std::string_view> extensions) {
+    const std::string candidates[] = {Localization::CurrentPath() + std::string(path),
+                                      "en/" + std::string(path), std::string(path)};
+    for (const auto& candidate : candidates)
+        if (find(candidate, extensions)) return candidate;
+    return std::nullopt;
+}
+
+template <class T> T* LoadAsset(std::string_view path, std::initializer_list<std::string_view> extensions) {
+    // Assets are packaged only (the update folder replaces texts). Missing everywhere: the plain
+    // path, so the log line names what the caller asked for.
+    auto resolved = ResolveWith(&Resources::FindFile, path, extensions);
+    return Resources::Load<T>(resolved ? *resolved : std::string(path));
+}
+
+} // namespace
 
 namespace LResources {
 
 std::optional<std::string> Resolve(std::string_view path) {
-    const std::string candidates[] = {Localization::CurrentPath() + std::string(path), "en/" + std::string(path),
-                                      std::string(path)};
-    for (const auto& candidate : candidates)
-        if (UResources::FindFile(candidate, {".txt", ".json", ".bytes"})) return candidate;
-    return std::nullopt;
+    return ResolveWith(&UResources::FindFile, path, {".txt", ".json", ".bytes"});
+}
+
+template <> Texture* Load<Texture>(std::string_view path) {
+    return LoadAsset<Texture>(path, {".png", ".jpg"});
+}
+template <> Sprite* Load<Sprite>(std::string_view path) {
+    return LoadAsset<Sprite>(path, {".png", ".jpg"});
+}
+template <> AudioClip* Load<AudioClip>(std::string_view path) {
+    return LoadAsset<AudioClip>(path, {".ogg", ".wav"});
+}
+template <> Font* Load<Font>(std::string_view path) {
+    return LoadAsset<Font>(path, {".ttf", ".otf"});
 }
 
 std::optional<std::string> LoadText(std::string_view path) {
@@ -56,9 +89,13 @@ void LocalizedDict::Load(std::string_view path) {
     }
 }
 
-void LocalizedDict::UnLoad() { texts.clear(); }
+void LocalizedDict::UnLoad() {
+    texts.clear();
+}
 
-bool LocalizedDict::Has(std::string_view key) const { return texts.count(std::string(key)) > 0; }
+bool LocalizedDict::Has(std::string_view key) const {
+    return texts.count(std::string(key)) > 0;
+}
 
 std::string LocalizedDict::Localized(std::string_view key, const std::vector<std::any>& args) {
     auto it = texts.find(std::string(key));
@@ -72,9 +109,13 @@ std::string LocalizedDict::Localized(std::string_view key, const std::vector<std
 
 namespace LocalizedUtil {
 
-std::string T(std::string_view key) { return LocalizedDict::Ins().Localized(key); }
+std::string T(std::string_view key) {
+    return LocalizedDict::Ins().Localized(key);
+}
 
-std::string ToLocalized(std::string_view key) { return T(key); }
+std::string ToLocalized(std::string_view key) {
+    return T(key);
+}
 
 std::string RecoverNewLine(std::string_view text) {
     std::string out;
@@ -91,7 +132,8 @@ std::string RecoverNewLine(std::string_view text) {
 }
 
 void LoadTextTables() {
-    for (const char* table : {"VornText", "ScriptText", "UITemplateText"}) LocalizedDict::Ins().Load(table);
+    for (const char* table : {"VornText", "ScriptText", "UITemplateText"})
+        LocalizedDict::Ins().Load(table);
 }
 
 } // namespace LocalizedUtil

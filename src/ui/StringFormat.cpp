@@ -1,5 +1,6 @@
 #include "ui/StringFormat.h"
 
+#include "ui/Culture.h"
 #include "json/JToken.h"
 
 #include <charconv>
@@ -47,7 +48,8 @@ std::string Grouped(double value, int decimals) {
     size_t point = text.find(sep);
     if (point == std::string::npos) point = text.size();
     const char group = GetJsonCulture().groupSeparator;
-    for (int i = static_cast<int>(point) - 3; i > 0; i -= 3) text.insert(static_cast<size_t>(i), 1, group);
+    for (int i = static_cast<int>(point) - 3; i > 0; i -= 3)
+        text.insert(static_cast<size_t>(i), 1, group);
     return (value < 0 && std::round(std::fabs(value) * std::pow(10, decimals)) != 0 ? "-" : "") + text;
 }
 
@@ -88,19 +90,22 @@ std::string FormatValue(const std::any& value, std::string_view format) {
     switch (kind) {
     case 'P': {
         const std::string text = Grouped(*number * 100, Digits(rest, 2));
-        const std::string& culture = GetJsonCulture().name;
-        const bool spaced = GetJsonCulture().decimalSeparator == ',' && culture != "pt-PT";
-        return text + (spaced ? " %" : "%");
+        return text + (Culture::PercentSpaced(GetJsonCulture().name) ? " %" : "%");
     }
-    case 'N': return Grouped(*number, Digits(rest, 2));
-    case 'F': return Fixed(*number, Digits(rest, 2));
+    case 'N':
+        return Grouped(*number, Digits(rest, 2));
+    case 'F':
+        return Fixed(*number, Digits(rest, 2));
     case 'D': {
-        std::string digits = std::to_string(static_cast<long long>(std::llabs(static_cast<long long>(*number))));
+        std::string digits =
+            std::to_string(static_cast<long long>(std::llabs(static_cast<long long>(*number))));
         const int width = Digits(rest, 0);
-        if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+        if (static_cast<int>(digits.size()) < width)
+            digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
         return (*number < 0 ? "-" : "") + digits;
     }
-    default: break;
+    default:
+        break;
     }
     // Custom patterns of zeros and one point: "0", "00", "0.0", "0.00".
     const size_t point = format.find('.');
@@ -141,7 +146,8 @@ std::string StringFormat(std::string_view pattern, const std::vector<std::any>& 
         const std::string_view body = pattern.substr(i + 1, close - i - 1);
         const size_t colon = body.find(':');
         std::string_view head = body.substr(0, colon);
-        const std::string_view format = colon == std::string_view::npos ? std::string_view() : body.substr(colon + 1);
+        const std::string_view format =
+            colon == std::string_view::npos ? std::string_view() : body.substr(colon + 1);
         int width = 0;
         if (const size_t comma = head.find(','); comma != std::string_view::npos) {
             std::string_view w = head.substr(comma + 1);

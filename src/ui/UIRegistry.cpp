@@ -1,0 +1,43 @@
+#include "ui/UIRegistry.h"
+
+#include "core/ModMenu.h"
+#include "engine/template/ComponentRegistry.h"
+#include "events/Utility.h"
+#include "ui/CommonTip.h"
+#include "ui/MenuBackBtn.h"
+#include "ui/ModTip.h"
+#include "ui/UIButtonFeedback.h"
+#include "ui/UIFadeIn.h"
+#include "ui/UISpinner.h"
+#include "ui/WaitingDialog.h"
+
+namespace {
+// The stack's settings, for any stack class.
+template <class S> void StackProperties(ComponentRegistration<S> r) {
+    r.template Property<bool>("CreateGroupContainer", [](S& s, bool v) { s.CreateGroupContainer = v; })
+        .template Property<bool>("CreateCanvasPerObject", [](S& s, bool v) { s.CreateCanvasPerObject = v; })
+        .template Property<int>("CanvasSortOffset", [](S& s, int v) { s.CanvasSortOffset = v; });
+}
+} // namespace
+
+void RegisterScreenComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterPresentationComponents();
+    ComponentRegistry::Register<Utility>("Utility");
+    StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));
+    StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
+    ComponentRegistry::Register<CommonTip>("CommonTip");
+    ComponentRegistry::Register<WaitingDialog>("WaitingDialog");
+    ComponentRegistry::Register<MenuBackBtn>("MenuBackBtn")
+        .Property<bool>("dontRespondToEscapeKey",
+                        [](MenuBackBtn& b, bool v) { b.dontRespondToEscapeKey = v; });
+    ComponentRegistry::Register<UIFadeIn>("UIFadeIn").Property<bool>("onlyOnResume", [](UIFadeIn& f, bool v) {
+        f.onlyOnResume = v;
+    });
+    ComponentRegistry::Register<Black>("Black");
+    ComponentRegistry::Register<UISpinner>("UISpinner").Property<float>("speed", [](UISpinner& s, float v) {
+        s.speed = v;
+    });
+}
