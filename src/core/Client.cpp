@@ -2,6 +2,7 @@
 
 #include "core/AsyncExt.h"
 #include "engine/Debug.h"
+#include "engine/audio/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "events/EventModule.h"
@@ -221,6 +222,8 @@ void Client::RestartGame() {
 }
 
 void Client::OnApplicationPause(bool paused) {
+    // Sound follows the application whether or not start-up has completed.
+    Audio::SetPaused(paused);
     if (!IsInited()) return;
     if (paused) {
         if (Analytcs) Analytcs->OnEnd();
