@@ -1,4 +1,5 @@
 #include "ui/UIPool.h"
+#include "ui/UIButtonFeedback.h"
 
 #include "engine/Debug.h"
 #include "engine/template/Template.h"
@@ -43,6 +44,8 @@ GameObject* UIPool::Spawn(const std::shared_ptr<const Template>& templ, Transfor
         Debug::LogError("生成物体:" + templ->name() +
                         "时出错，回收池中的一个实例为空，你是否手动的销毁了该物体");
     if (!instance) return nullptr;
+    // Every button of a screen answers a press the same way unless its template says otherwise.
+    UIButtonFeedback::AddDefaultsToAll(instance);
     std::erase_if(_insToList, [](const auto& entry) { return !entry.second.instance; });
     _insToList[instance->GetInstanceID()] = Spawned{instance, list.get()};
     if (!instance->activeSelf()) instance->SetActive(true);

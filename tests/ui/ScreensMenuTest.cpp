@@ -12,6 +12,8 @@
 #include "events/SUtility.h"
 #include "events/Utility.h"
 #include "ui/AudioManager.h"
+#include "ui/AutoAudioBtn.h"
+#include "ui/UIButtonFeedback.h"
 #include "ui/CommonTip.h"
 #include "ui/DialogAnimation.h"
 #include "ui/Localization.h"
@@ -294,6 +296,22 @@ TEST_F(MenuScreensTest, TheToastDrawsAboveTheDialogAndTheDialogAboveItsDimmedBac
     const int toastX = W / 2 - 400 / 2, toastY = H / 2 + 520 / 2;
     EXPECT_LT(luminance(toasted->GetPixel(toastX, toastY)), 140);
     EXPECT_NE(toasted->GetPixel(toastX, toastY).r, dimmed->GetPixel(toastX, toastY).r);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuScreensTest, ButtonsOfAScreenGetThePressFeedbackAndTheClickSound) {
+    ASSERT_TRUE(ModMenu::Ins->UIStack::Overlay({screens_test::ProbeTemplate("Dlg1")}));
+    Frames(2);
+    GameObject* button = nullptr;
+    for (const auto& group : ModMenu::Ins->Pages().back().Groups)
+            for (const UIItem& item : group->Items)
+                if (GameObject* g = item.Instance.Get()) button = g->Find("BtnBack");
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->GetComponent<UIButtonScale>());
+    EXPECT_TRUE(button->GetComponent<AutoAudioBtn>());
 }
 
 } // namespace
