@@ -61,10 +61,10 @@ std::string General(double value, bool isFloat) {
     return WithSeparator(std::string(buf, res.ptr));
 }
 
-int Digits(std::string_view spec, int def) {
-    if (spec.empty()) return def;
+int Digits(std::string_view digits, int def) {
+    if (digits.empty()) return def;
     int n = def;
-    std::from_chars(spec.data(), spec.data() + spec.size(), n);
+    std::from_chars(digits.data(), digits.data() + digits.size(), n);
     return n;
 }
 
