@@ -325,10 +325,10 @@ TEST(Assets, SoundsArePcmOfSaneLengthLevelAndNoClipping) {
             EXPECT_LE(wrap, maxStep / 2) << s.path << " jumps at its loop point";
         }
         // SDL's own reader (the one the mixer falls back on) accepts the file.
-        SDL_AudioSpec spec;
+        SDL_AudioSpec wavFormat;
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        ASSERT_TRUE(SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) << s.path << ": " << SDL_GetError();
+        ASSERT_TRUE(SDL_LoadWAV(file.c_str(), &wavFormat, &buf, &len)) << s.path << ": " << SDL_GetError();
         EXPECT_EQ(len, w.samples.size() * 2) << s.path;
         SDL_FreeWAV(buf);
     }
