@@ -363,29 +363,28 @@ void Tween::Pause() {
     Fire(CB_PAUSE);
 }
 
-void Tween::Restart(bool includeDelay) {
-    if (killed) return;
+// Back to the start values and the start of the timeline; false (logged) while the tween renders its
+// own step or once it is killed.
+bool Tween::SeekToStart(const char* operation) {
+    if (killed) return false;
     if (rendering) {
-        Debug::LogWarning("Tween::Restart while the tween renders its own step; ignored");
-        return;
+        Debug::LogWarning(std::string("Tween::") + operation + " while the tween renders its own step; ignored");
+        return false;
     }
     seekEpoch++;
     if (captured) RewindValues();
     ResetTimeline();
+    return true;
+}
+
+void Tween::Restart(bool includeDelay) {
+    if (!SeekToStart("Restart")) return;
     if (!includeDelay) elapsedTime = delaySeconds;
     playing = true;
 }
 
 void Tween::Rewind() {
-    if (killed) return;
-    if (rendering) {
-        Debug::LogWarning("Tween::Rewind while the tween renders its own step; ignored");
-        return;
-    }
-    seekEpoch++;
-    if (captured) RewindValues();
-    ResetTimeline();
-    playing = false;
+    if (SeekToStart("Rewind")) playing = false;
 }
 
 void Tween::Goto(float position, bool andPlay) {

@@ -226,6 +226,7 @@ class Tween {
     bool captured = false;
 
   private:
+    bool SeekToStart(const char* operation);
     friend class Sequence;
     friend class TweenRef;
     friend struct TweenAccess;
