@@ -23,6 +23,7 @@ struct ThreadPool {
     FreeBlock* heads[CLASS_COUNT];
     char* bump;
     char* bumpEnd;
+    std::size_t nextChunk; // size of the next chunk to carve (0: the first)
 };
 
 extern thread_local ThreadPool threadPool;

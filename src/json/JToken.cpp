@@ -4,9 +4,13 @@
 #include "json/JPool.h"
 #include "json/JsonWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 // ---- errors ----
 
@@ -251,7 +255,12 @@ thread_local ThreadPool threadPool{};
 
 namespace {
 
-constexpr std::size_t CHUNK_SIZE = 64 * 1024;
+// Chunks start small and double up to 2 MiB, so a program with a few small documents keeps little
+// memory while a big document lives in few, large chunks. The large ones are aligned to 2 MiB and
+// offered to the kernel as huge pages: a tree of a few MiB is then walked with a handful of address
+// translations instead of one per 4 KiB page, which is a large part of writing such a tree.
+constexpr std::size_t FIRST_CHUNK = 64 * 1024;
+constexpr std::size_t LARGE_CHUNK = 2 * 1024 * 1024;
 
 // Keeps every chunk reachable for the life of the process (leak checkers see them as owned).
 struct ChunkRegistry {
@@ -264,22 +273,40 @@ ChunkRegistry& Registry() {
     return *registry;
 }
 
+void* NewChunk(std::size_t size) {
+    if (size < LARGE_CHUNK) return std::malloc(size);
+    void* chunk = std::aligned_alloc(LARGE_CHUNK, size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (chunk) madvise(chunk, size, MADV_HUGEPAGE); // advice only: a refusal changes nothing
+#endif
+    return chunk;
+}
+
 } // namespace
 
 void* CarveSlow(ThreadPool& pool, std::size_t bytes) {
-    void* chunk = std::malloc(CHUNK_SIZE);
+    std::size_t size = pool.nextChunk ? pool.nextChunk : FIRST_CHUNK;
+    void* chunk = NewChunk(size);
     if (!chunk) throw std::bad_alloc();
     {
         ChunkRegistry& registry = Registry();
         std::lock_guard<std::mutex> lock(registry.mutex);
         registry.chunks.push_back(chunk);
     }
+    pool.nextChunk = std::min(size * 2, LARGE_CHUNK);
     pool.bump = static_cast<char*>(chunk) + bytes;
-    pool.bumpEnd = static_cast<char*>(chunk) + CHUNK_SIZE;
+    pool.bumpEnd = static_cast<char*>(chunk) + size;
     return chunk;
 }
 
 } // namespace jpool
+
+void* jpool::AllocateBytes(std::size_t size) {
+    return Allocate(size);
+}
+void jpool::FreeBytes(void* block, std::size_t size) noexcept {
+    Free(block, size);
+}
 
 void* JToken::operator new(std::size_t size) {
     return jpool::Allocate(size);

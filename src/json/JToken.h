@@ -377,6 +377,24 @@ class JObject final : public JCollection {
     mutable KeyIndex* index = nullptr; // owned; built on the first lookup past a few members
 };
 
+namespace jpool {
+void* AllocateBytes(std::size_t size);
+void FreeBytes(void* block, std::size_t size) noexcept;
+
+// Element lists of arrays come from the node pool too: a small array's list then lies next to its
+// elements, in document order, instead of somewhere in the general heap.
+template <class T> struct Allocator {
+    using value_type = T;
+    Allocator() noexcept = default;
+    template <class U> Allocator(const Allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateBytes(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t n) noexcept { FreeBytes(block, n * sizeof(T)); }
+    template <class U> bool operator==(const Allocator<U>&) const noexcept { return true; }
+};
+} // namespace jpool
+
+using JItemList = std::vector<JTokenPtr, jpool::Allocator<JTokenPtr>>;
+
 // An ordered list of nodes. Null handles are stored as new JNull nodes.
 class JArray final : public JCollection {
   public:
@@ -407,9 +425,9 @@ class JArray final : public JCollection {
     void CopyTo(std::vector<JTokenPtr>& array, int index) const;
     void Reserve(int count) { items.reserve(static_cast<std::size_t>(count)); }
 
-    const std::vector<JTokenPtr>& Items() const { return items; }
-    std::vector<JTokenPtr>::const_iterator begin() const { return items.begin(); }
-    std::vector<JTokenPtr>::const_iterator end() const { return items.end(); }
+    const JItemList& Items() const { return items; }
+    JItemList::const_iterator begin() const { return items.begin(); }
+    JItemList::const_iterator end() const { return items.end(); }
 
     // Merges `other` into this array by index and returns this array: objects with objects and arrays
     // with arrays merge recursively, other elements are replaced by a copy, extra elements appended.
@@ -434,7 +452,7 @@ class JArray final : public JCollection {
     int ParseIndex(std::string_view name, std::string_view operation) const;
     void CheckIndex(int index) const;
 
-    std::vector<JTokenPtr> items;
+    JItemList items;
 };
 
 // A scalar. ToString gives the plain text of the value, not JSON.

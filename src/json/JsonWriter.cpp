@@ -117,11 +117,53 @@ inline int CountDigits(std::uint64_t value) {
     return count;
 }
 
-// Decimal digits, two per step, written straight to `out` from the last digit back.
+constexpr std::uint32_t POW10_U32[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Number of decimal digits of a value below 10^8, without branches: from the bit length times
+// log10(2), less one when the value is below the power of ten found.
+inline int CountDigitsSmall(std::uint32_t value) {
+    int bits = 32 - __builtin_clz(value | 1);
+    int t = (bits * 1233) >> 12;
+    return t + 1 - ((value | 1) < POW10_U32[t]); // | 1: zero has one digit (no 10^t is even but 1)
+}
+
+// The eight decimal digits of a value below 10^8 with leading zeros, as ASCII in the bytes of a word
+// (the first digit in the lowest byte, so storing the word little-endian writes them in order):
+// split in halves of four digits, then of two, then of one, each step in all lanes at once. No
+// branches: in a document of mixed values, branches on the length of each number mispredict often.
+inline std::uint64_t EightDigits(std::uint32_t value) {
+    std::uint64_t merged = (value / 10000) | (static_cast<std::uint64_t>(value % 10000) << 32);
+    std::uint64_t top = ((merged * 10486) >> 20) & ((0x7Full << 32) | 0x7Full); // / 100 per lane
+    std::uint64_t bottom = merged - 100 * top;
+    std::uint64_t hundreds = (bottom << 16) + top;
+    std::uint64_t tens = (hundreds * 103) >> 10; // / 10 per lane
+    tens &= (0xFull << 48) | (0xFull << 32) | (0xFull << 16) | 0xFull;
+    tens += (hundreds - 10 * tens) << 8;
+    return tens + 0x3030303030303030ull;
+}
+
+// The last `count` (1..8) of those digits, first in the lowest byte.
+inline std::uint64_t LastDigits(std::uint64_t eight, int count) {
+    return eight >> (8 * (8 - count));
+}
+
+inline void StoreWord(void* out, std::uint64_t word) {
+    std::memcpy(out, &word, sizeof word);
+}
+
+// Decimal digits written straight to `out`. Below 10^8 a whole word of digits is stored at once (so
+// `out` needs 8 bytes of room even for one digit); larger values go two digits per step from the
+// last digit back.
 inline char* PutUnsigned(char* out, std::uint64_t value) {
-    if (value < 10) {
+    if (value < 10) { // counters, flags and small ids: most numbers in a save
         *out = static_cast<char>('0' + value);
         return out + 1;
+    }
+    if (value < 100000000) {
+        auto small = static_cast<std::uint32_t>(value);
+        int count = CountDigitsSmall(small);
+        StoreWord(out, LastDigits(EightDigits(small), count));
+        return out + count;
     }
     char* end = out + CountDigits(value);
     char* p = end;
@@ -177,7 +219,31 @@ inline double RoundToInteger(double x) {
 // fewer significant digits, so the first k found is the shortest form, and its last fraction digit is
 // not 0. Gives up (false) when m or k leave the exact range; the caller then uses the general
 // algorithm. A candidate further from the value than the type's precision is skipped without dividing.
+constexpr std::uint64_t POW10_INT[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
 bool ShortestScaled(float magnitude, std::uint64_t& mOut, int& kOut) {
+    // A float with few fraction digits is usually an exact decimal (2.5, 0.25, 3.125): magnitude is
+    // M * 2^-n, so it has exactly k = n - (trailing zero bits of M) fraction digits, and m = M * 10^k
+    // >> n with no search. No shorter text can read back when 10^-k (the least distance from it to a
+    // decimal with fewer digits) is more than half the float spacing 2^-n, i.e. 2^(n+1) > 10^k.
+    std::uint32_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = static_cast<int>(bits >> 23);
+    if (biased > 0 && biased < 255) {
+        const std::uint64_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
+        const int n = 150 - biased;
+        if (n > 0 && n < 63) {
+            const int k = std::max(0, n - __builtin_ctzll(mantissa));
+            if (k > 0 && k < 8 && (std::uint64_t{1} << (n + 1)) > POW10_INT[k]) {
+                const std::uint64_t m = (mantissa * POW10_INT[k]) >> n;
+                if (m < 16777216u) {
+                    mOut = m;
+                    kOut = k;
+                    return true;
+                }
+            }
+        }
+    }
     const double wide = magnitude;
     for (int k = 0; k <= 10; ++k) {
         double scaled = wide * POW10[k]; // exact: 24-bit mantissa times a power of ten below 2^24
@@ -260,12 +326,22 @@ char* PutGeneral(char* out, Float value, int fixedLimit, char decimalSeparator, 
         d.digits[0] = '0';
         d.count = 1;
     } else if (ShortestScaled(magnitude, m, k)) {
-        int length = CountDigits(m);
+        int length = m < 100000000 ? CountDigitsSmall(static_cast<std::uint32_t>(m)) : CountDigits(m);
         int exponent = length - 1 - k;
         if (k > 0 && exponent > -5 && exponent < fixedLimit) {
-            // Fixed notation straight from m, written from the last digit back: k fraction digits,
-            // the separator, then the integer part ("0" when m has no more digits than k).
             if (d.negative) *out++ = '-';
+            if (m < 100000000 && k < 8) {
+                // From one word of digits: the integer part ("0" when m has no more digits than k),
+                // the separator, then the last k digits, which carry the zeros after the separator.
+                std::uint64_t eight = EightDigits(static_cast<std::uint32_t>(m));
+                int integerDigits = length - k;
+                StoreWord(out, integerDigits > 0 ? LastDigits(eight, length) : '0');
+                out += integerDigits > 0 ? integerDigits : 1;
+                *out++ = decimalSeparator;
+                StoreWord(out, LastDigits(eight, k));
+                return out + k;
+            }
+            // Otherwise from the last digit back: k fraction digits, the separator, the integer part.
             int integerDigits = length > k ? length - k : 1;
             char* end = out + integerDigits + 1 + k;
             char* q = end;
@@ -423,6 +499,23 @@ inline void PutString(Cursor& out, const std::string& text) {
     out.Ensure(size + 2);
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     char* o = out.cur;
+    if (size >= 8) {
+        // Three overlapping words cover 8 to 24 bytes: checked and copied without a loop.
+        std::size_t mid = std::min<std::size_t>(8, size - 8);
+        std::uint64_t first, middle, last;
+        std::memcpy(&first, s, 8);
+        std::memcpy(&middle, s + mid, 8);
+        std::memcpy(&last, s + size - 8, 8);
+        if (!NeedsEscape(first) && !NeedsEscape(middle) && !NeedsEscape(last)) {
+            o[0] = '"';
+            StoreWord(o + 1, first);
+            StoreWord(o + 1 + mid, middle);
+            StoreWord(o + 1 + size - 8, last);
+            o[size + 1] = '"';
+            out.cur = o + size + 2;
+            return;
+        }
+    }
     *o++ = '"';
     for (std::size_t i = 0; i < size; ++i) {
         if (!PLAIN.plain[s[i]]) {

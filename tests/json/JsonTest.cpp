@@ -674,6 +674,11 @@ TEST(JsonWriter, FloatsUseTheGeneralFormat) {
         {JFloat::New(3.4028235e38f), "3.4028235E+38", "3.4028235E+38"},
         {JFloat::New(1e-45f), "1E-45", "1E-45"},
         {JFloat::New(-123.456f), "-123.456", "-123.456"},
+        {JFloat::New(0.5f), "0.5", "0.5"}, // exact binary fractions: no leading digits lost
+        {JFloat::New(-0.125f), "-0.125", "-0.125"},
+        {JFloat::New(0.0625f), "0.0625", "0.0625"},
+        {JFloat::New(1234.75f), "1234.75", "1234.75"},
+        {JFloat::New(8388607.5f), "8388607.5", "8388607.5"},
         {JDouble::New(2), "2.0", "2"},
         {JDouble::New(0.1), "0.1", "0.1"},
         {JDouble::New(0.1 + 0.2), "0.30000000000000004", "0.30000000000000004"},
@@ -712,6 +717,35 @@ TEST(JsonWriter, WrittenNumbersReadBackUnchanged) {
         float expected = values[static_cast<std::size_t>(i)];
         float actual = back[i]->AsFloat();
         ASSERT_EQ(std::memcmp(&expected, &actual, sizeof expected), 0) << array[i]->ToString();
+    }
+}
+
+TEST(JsonWriter, IntegersAndPlainStringsAtEveryLength) {
+    // Integers around every change in digit count (the writer stores whole words of digits).
+    std::vector<std::int64_t> values{0, -1, 1, std::numeric_limits<std::int64_t>::min(),
+                                     std::numeric_limits<std::int64_t>::max()};
+    for (std::int64_t p = 1; p <= 1000000000000000000ll; p *= 10)
+        for (std::int64_t v : {p - 1, p, p + 1, -p})
+            values.push_back(v);
+    for (std::int64_t v : values) {
+        JTokenPtr node = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()
+                             ? JTokenPtr(JInt::New(static_cast<int>(v)))
+                             : JTokenPtr(JLong::New(v));
+        EXPECT_EQ(Json(node), "[" + std::to_string(v) + "]");
+    }
+    // Strings of 0 to 40 bytes, plain and with one byte to escape at each position.
+    for (std::size_t size = 0; size <= 40; ++size) {
+        std::string plain;
+        for (std::size_t i = 0; i < size; ++i)
+            plain += static_cast<char>('a' + i % 26);
+        EXPECT_EQ(JArray::From(std::vector<std::string>{plain})->ToString(), "[\"" + plain + "\"]");
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string text = plain;
+            text[at] = '"';
+            std::string expected = plain.substr(0, at) + "\\\"" + plain.substr(at + 1);
+            EXPECT_EQ(JArray::From(std::vector<std::string>{text})->ToString(), "[\"" + expected + "\"]")
+                << size << " " << at;
+        }
     }
 }
 
