@@ -1,12 +1,14 @@
 // One UI frame of 300 tinted, rotated sprites and 40 labels: update (every sprite turns), layout,
 // collecting the draw items and drawing them into a software surface. Counters: draw calls,
-// triangles and text textures made per frame (0 once the labels are cached). Sizes: the surface
-// in pixels (270 x 480 a thumbnail, 540 x 960 a typical window, 1080 x 1920 the reference screen); "collect"
-// runs everything but the drawing.
+// triangles and text textures made per frame (0 once the labels are cached), and the threads the
+// surface is drawn with. Sizes: the surface in pixels (270 x 480 a thumbnail, 540 x 960 a typical
+// window, 1080 x 1920 the reference screen); "collect" runs everything but the drawing. Goal: a
+// frame at the reference size in under 2 ms on 15 cores with AVX2.
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/Rasterizer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
@@ -117,6 +119,7 @@ void BM_Frame(benchmark::State& state) {
     state.counters["triangles"] = stats.triangles;
     state.counters["texts"] = stats.texts;
     state.counters["textsRasterized"] = stats.textsRasterized;
+    state.counters["threads"] = RasterDetail::ThreadsFor(surface.width(), surface.height());
 }
 BENCHMARK(BM_Frame)->Args({270, 480})->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 

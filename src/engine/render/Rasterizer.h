@@ -2,7 +2,9 @@
 // The software surfaces' own triangle rasterizer: textured, tinted, alpha-blended triangles into a
 // 32-bit ARGB buffer, with nearest-texel sampling at pixel centres and a fill rule that draws a
 // pixel on an edge shared by two triangles exactly once (so a quad's diagonal never shows through
-// a half-transparent sprite). Not for game code.
+// a half-transparent sprite). A whole frame is drawn in horizontal bands spread over a pool of
+// worker threads; every band gives the pixels a single pass over the whole target would. Not for
+// game code.
 #include <SDL.h>
 
 #include <cstdint>
@@ -15,6 +17,9 @@ namespace RasterDetail {
 struct Image {
     int width = 0, height = 0;
     std::vector<uint32_t> texels;
+    // Texel columns [inkX0, inkX1) and rows [inkY0, inkY1) hold every texel that is not clear (0);
+    // the rest are skipped without sampling. The defaults cover the whole image.
+    int inkX0 = 0, inkY0 = 0, inkX1 = 1 << 30, inkY1 = 1 << 30;
     std::vector<Image> smaller; // [0] half size, [1] quarter size, ...
 };
 
@@ -24,12 +29,34 @@ struct Target {
     int pitch = 0; // in pixels
 };
 
+// One batch of a frame: the triangles picked by the frame's indices [firstIndex, firstIndex +
+// indexCount), drawn with `image` (null: plain colour) and clipped to `clip`.
+struct DrawCommand {
+    const Image* image = nullptr;
+    int firstIndex = 0, indexCount = 0;
+    SDL_Rect clip{0, 0, 0, 0};
+};
+
+struct FrameOptions {
+    // 0: one pass on the calling thread for a small target, otherwise pieces of rows handed to the
+    // threads as they free up (large pieces first, smaller ones last). 1: one pass. More: that many
+    // equal bands on the threads.
+    int bands = 0;
+    // The 8-pixel AVX2 span loop where the processor has one; false keeps to the 2-pixel loop.
+    bool avx2 = true;
+};
+
 // `rgba` straight alpha, top row first.
 Image FromRgba(const uint8_t* rgba, int width, int height);
-void Clear(Target& target, uint32_t argb);
-// Triangles of `vertices` (positions in target pixels, colours straight, texture coordinates 0..1)
-// picked by `indices`, clipped to `clip`. A null image draws plain colour.
-void DrawTriangles(Target& target, const Image* image, const SDL_Vertex* vertices, const int* indices,
-                   int indexCount, const SDL_Rect& clip);
+// Clears the target to `clear` and draws the triangles of every command in order, each clipped to
+// its clip and the target. Vertices: positions in target pixels, colours straight, texture
+// coordinates 0..1. Returns when the whole frame is drawn; calls from several threads take turns.
+void DrawFrame(Target& target, uint32_t clear, const SDL_Vertex* vertices, const int* indices,
+               const std::vector<DrawCommand>& commands, const FrameOptions& options = {});
+// Threads DrawFrame draws a target of this size with, the calling thread included.
+int ThreadsFor(int width, int height);
+// A frame of this size is about to be drawn: wakes the worker threads now, so they are running when
+// DrawFrame comes (they wait for it for a millisecond at most).
+void ExpectFrame(int width, int height);
 
 } // namespace RasterDetail

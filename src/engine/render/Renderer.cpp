@@ -2,11 +2,12 @@
 //
 // Supports: one resizable window with an accelerated renderer (software when none is available),
 // vsync when asked; any number of off-screen software surfaces (screenshots, benchmarks). Both draw
-// a DrawList the same way: triangles batched per texture and clip with SDL_RenderGeometry, texts
-// through a cache of rasterized blocks. Limits: clipping is axis-aligned (a rotated mask clips to
-// its bounds); the software renderer samples textures nearest-neighbour and squeezes texture
-// coordinates by up to one texel at the far edges (SDL's triangle blitter), never sampling past a
-// sprite's rect. Depends on SDL2, SDL2_ttf
+// a DrawList the same way: triangles batched per texture and clip, texts through a cache of
+// rasterized blocks. The window hands each batch to SDL_RenderGeometry; a surface records the
+// batches and has the rasterizer draw the whole frame at the end, in bands on worker threads.
+// Limits: clipping is axis-aligned (a rotated mask clips to its bounds); the software renderer
+// samples textures nearest-neighbour and squeezes texture coordinates by up to one texel at the far
+// edges (SDL's triangle blitter), never sampling past a sprite's rect. Depends on SDL2, SDL2_ttf
 // (TextRaster) and SDL2_image (PNG).
 #include "engine/render/Renderer.h"
 
@@ -192,9 +193,13 @@ RenderStats RenderBackend::Draw(const DrawList& list, int targetW, int targetH, 
 
     SDL_Color c = ToSdl(clear);
     RasterDetail::Target target;
+    const uint32_t clearArgb = 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
     if (surface) {
+        // Cleared and drawn at the end, from the recorded batches; the rasterizer's threads wake
+        // meanwhile.
+        RasterDetail::ExpectFrame(surface->w, surface->h);
         target = {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
-        RasterDetail::Clear(target, 0xFF000000u | c.r << 16 | c.g << 8 | c.b);
+        commands.clear();
     } else {
         SDL_RenderSetClipRect(renderer, nullptr);
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255);
@@ -218,21 +223,28 @@ RenderStats RenderBackend::Draw(const DrawList& list, int targetW, int targetH, 
     bool batchOpen = false;
     batchVerts.clear();
     batchIdx.clear();
+    // A software surface keeps every batch's vertices and indices of the frame (the open batch's
+    // indices start at `batchFirst`) and records the batch as a command; a window draws and forgets.
+    size_t batchFirst = 0;
     auto flush = [&] {
-        if (batchOpen && !batchIdx.empty()) {
+        const size_t count = batchIdx.size() - batchFirst;
+        if (batchOpen && count > 0) {
             if (surface)
-                RasterDetail::DrawTriangles(target, batchTexture ? &batchTexture->raster : nullptr,
-                                            batchVerts.data(), batchIdx.data(),
-                                            static_cast<int>(batchIdx.size()), rasterClip);
+                commands.push_back({batchTexture ? &batchTexture->raster : nullptr,
+                                    static_cast<int>(batchFirst), static_cast<int>(count), rasterClip});
             else
                 SDL_RenderGeometry(renderer, batchTexture ? batchTexture->sdl : nullptr, batchVerts.data(),
                                    static_cast<int>(batchVerts.size()), batchIdx.data(),
                                    static_cast<int>(batchIdx.size()));
             stats.drawCalls++;
-            stats.triangles += static_cast<int>(batchIdx.size() / 3);
+            stats.triangles += static_cast<int>(count / 3);
         }
-        batchVerts.clear();
-        batchIdx.clear();
+        if (surface) {
+            batchFirst = batchIdx.size();
+        } else {
+            batchVerts.clear();
+            batchIdx.clear();
+        }
         batchOpen = false;
     };
     auto begin = [&](Image* t) {
@@ -300,6 +312,8 @@ RenderStats RenderBackend::Draw(const DrawList& list, int targetW, int targetH, 
         }
     }
     flush();
+    // The images the commands point at live at least until the texts are evicted below.
+    if (surface) RasterDetail::DrawFrame(target, clearArgb, batchVerts.data(), batchIdx.data(), commands);
     if (renderer) SDL_RenderSetClipRect(renderer, nullptr);
     EvictTexts();
     stats.cachedTexts = static_cast<int>(texts.size());

@@ -66,6 +66,7 @@ class RenderBackend {
     SDL_Rect rasterClip{0, 0, 0, 0};
     std::vector<SDL_Vertex> batchVerts;
     std::vector<int> batchIdx;
+    std::vector<RasterDetail::DrawCommand> commands; // the surface's batches of the frame being drawn
     const SDL_Rect emptyClip{-16, -16, 1, 1};
 };
 
