@@ -5,7 +5,9 @@
 //   Config  ~1 MB: the configuration database's shape, ten tables of
 //           {"Columns":[names...],"Values":[[int,int,"text",1.5,...],...]} with 1700 rows each;
 //   Save    ~30 KB: the save document's shape, one object per module with short keys, ints, longs,
-//           bools, arrays of ints and some strings.
+//           bools, arrays of ints and some strings;
+//   Game    the game's own baked configuration database (build/resources/Data.json, ~0.85 MB; its
+//           floor layouts are strings of quoted pairs, so escaping dominates), when it is built.
 // The goals: at least 3x nlohmann::ordered_json and at least half of RapidJSON (DOM, default
 // allocator, Writer into a StringBuffer), for both parse and write of both documents.
 #include "json/JToken.h"
@@ -14,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #ifdef HAVE_NLOHMANN
@@ -125,17 +129,35 @@ const std::string& SaveText() {
     return text;
 }
 
+const std::string& GameText() {
+    static const std::string text = [] {
+        std::ifstream file(TILETRIO_DATA_JSON, std::ios::binary);
+        std::ostringstream content;
+        content << file.rdbuf();
+        return content.str();
+    }();
+    return text;
+}
+
 const std::string& Input(int which) {
-    return which == 0 ? ConfigText() : SaveText();
+    return which == 0 ? ConfigText() : which == 1 ? SaveText() : GameText();
+}
+
+// False (and the run marked skipped) when the input is missing: the game data is not baked yet.
+bool Ready(benchmark::State& state, int which) {
+    if (!Input(which).empty()) return true;
+    state.SkipWithError("the game's Data.json is not built");
+    return false;
 }
 
 void Label(benchmark::State& state, int which) {
-    state.SetLabel(which == 0 ? "config" : "save");
+    state.SetLabel(which == 0 ? "config" : which == 1 ? "save" : "game data");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(Input(which).size()));
 }
 
 void BM_Ours_Parse(benchmark::State& state) {
+    if (!Ready(state, static_cast<int>(state.range(0)))) return;
     const std::string& text = Input(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         JTokenPtr doc = JToken::Parse(text);
@@ -143,9 +165,10 @@ void BM_Ours_Parse(benchmark::State& state) {
     }
     Label(state, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_Ours_Parse)->Arg(0)->Arg(1);
+BENCHMARK(BM_Ours_Parse)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_Ours_Write(benchmark::State& state) {
+    if (!Ready(state, static_cast<int>(state.range(0)))) return;
     const std::string& text = Input(static_cast<int>(state.range(0)));
     JTokenPtr doc = JToken::Parse(text);
     for (auto _ : state) {
@@ -154,10 +177,11 @@ void BM_Ours_Write(benchmark::State& state) {
     }
     Label(state, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_Ours_Write)->Arg(0)->Arg(1);
+BENCHMARK(BM_Ours_Write)->Arg(0)->Arg(1)->Arg(2);
 
 #ifdef HAVE_NLOHMANN
 void BM_Nlohmann_Parse(benchmark::State& state) {
+    if (!Ready(state, static_cast<int>(state.range(0)))) return;
     const std::string& text = Input(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text);
@@ -165,9 +189,10 @@ void BM_Nlohmann_Parse(benchmark::State& state) {
     }
     Label(state, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_Nlohmann_Parse)->Arg(0)->Arg(1);
+BENCHMARK(BM_Nlohmann_Parse)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_Nlohmann_Write(benchmark::State& state) {
+    if (!Ready(state, static_cast<int>(state.range(0)))) return;
     const std::string& text = Input(static_cast<int>(state.range(0)));
     nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text);
     for (auto _ : state) {
@@ -176,11 +201,12 @@ void BM_Nlohmann_Write(benchmark::State& state) {
     }
     Label(state, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_Nlohmann_Write)->Arg(0)->Arg(1);
+BENCHMARK(BM_Nlohmann_Write)->Arg(0)->Arg(1)->Arg(2);
 #endif
 
 #ifdef HAVE_RAPIDJSON
 void BM_RapidJson_Parse(benchmark::State& state) {
+    if (!Ready(state, static_cast<int>(state.range(0)))) return;
     const std::string& text = Input(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         rapidjson::Document doc;
@@ -189,9 +215,10 @@ void BM_RapidJson_Parse(benchmark::State& state) {
     }
     Label(state, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_RapidJson_Parse)->Arg(0)->Arg(1);
+BENCHMARK(BM_RapidJson_Parse)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_RapidJson_Write(benchmark::State& state) {
+    if (!Ready(state, static_cast<int>(state.range(0)))) return;
     const std::string& text = Input(static_cast<int>(state.range(0)));
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
@@ -203,7 +230,7 @@ void BM_RapidJson_Write(benchmark::State& state) {
     }
     Label(state, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_RapidJson_Write)->Arg(0)->Arg(1);
+BENCHMARK(BM_RapidJson_Write)->Arg(0)->Arg(1)->Arg(2);
 #endif
 
 // Building an object of N members and looking each one up stays linear in N (the key index).

@@ -410,6 +410,26 @@ char* PutGeneral(char* out, Float value, int fixedLimit, char decimalSeparator, 
 
 constexpr std::size_t NUMBER_ROOM = 32;
 
+// Per-byte masks of a word, exact (no borrow between bytes): the high bit of each byte that is 0.
+inline std::uint64_t ZeroBytes(std::uint64_t x) {
+    constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((x & LOW7) + LOW7) | x) & ~LOW7;
+}
+
+constexpr std::uint64_t ONES = 0x0101010101010101ull;
+
+// Bytes written with a backslash before them as they are: '"' and '\\'.
+inline std::uint64_t QuoteBytes(std::uint64_t x) {
+    return ZeroBytes(x ^ (ONES * '"')) | ZeroBytes(x ^ (ONES * '\\'));
+}
+
+// Bytes written the long way: controls, 127 and everything from 0x80 (UTF-8).
+inline bool HasOtherBytes(std::uint64_t x) {
+    constexpr std::uint64_t HIGH = 0x8080808080808080ull;
+    std::uint64_t control = ~((x & ~HIGH) + ONES * (0x80 - 0x20)) & ~x & HIGH;
+    return (control | (x & HIGH) | ZeroBytes(x ^ (ONES * 0x7F))) != 0;
+}
+
 void PutEscaped(Cursor& out, std::string_view text) {
     // Every input byte becomes at most 6 output bytes (4 bytes of UTF-8 become a 12-byte pair).
     out.Ensure(text.size() * 6 + 2);
@@ -419,62 +439,79 @@ void PutEscaped(Cursor& out, std::string_view text) {
     std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
-        // Eight bytes at a time while none of them needs attention (the room asked for covers it).
+        // Eight bytes at a time while none needs the long way (the room asked for covers the
+        // whole-word stores). Quotes and backslashes, one every few bytes in text that holds JSON
+        // of its own, get their backslash inside the word: the stretches between them are stored
+        // as words too.
         while (i + 8 <= size) {
             std::uint64_t x;
             std::memcpy(&x, s + i, 8);
-            if (NeedsEscape(x)) break;
-            std::memcpy(o, s + i, 8);
-            o += 8;
+            if (HasOtherBytes(x)) break;
+            int from = 0;
+            for (std::uint64_t quotes = QuoteBytes(x); quotes != 0; quotes &= quotes - 1) {
+                int at = __builtin_ctzll(quotes) >> 3;
+                StoreWord(o, x >> (8 * from));
+                o += at - from;
+                *o++ = '\\';
+                from = at;
+            }
+            StoreWord(o, x >> (8 * from));
+            o += 8 - from;
             i += 8;
         }
-        while (i < size && PLAIN.plain[s[i]])
-            *o++ = static_cast<char>(s[i++]);
-        if (i >= size) break;
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            char shortForm = 0;
-            switch (c) {
-            case '"':
-                shortForm = '"';
-                break;
-            case '\\':
-                shortForm = '\\';
-                break;
-            case '\b':
-                shortForm = 'b';
-                break;
-            case '\t':
-                shortForm = 't';
-                break;
-            case '\n':
-                shortForm = 'n';
-                break;
-            case '\f':
-                shortForm = 'f';
-                break;
-            case '\r':
-                shortForm = 'r';
-                break;
-            default:
-                break;
+        // Byte by byte: the last bytes, or a word with a control or UTF-8 in it.
+        const std::size_t stop = std::min(size, i + 8);
+        while (i < stop) {
+            unsigned char c = s[i];
+            if (PLAIN.plain[c]) {
+                *o++ = static_cast<char>(c);
+                ++i;
+                continue;
             }
-            if (shortForm) {
-                *o++ = '\\';
-                *o++ = shortForm;
+            if (c < 0x80) {
+                ++i;
+                char shortForm = 0;
+                switch (c) {
+                case '"':
+                    shortForm = '"';
+                    break;
+                case '\\':
+                    shortForm = '\\';
+                    break;
+                case '\b':
+                    shortForm = 'b';
+                    break;
+                case '\t':
+                    shortForm = 't';
+                    break;
+                case '\n':
+                    shortForm = 'n';
+                    break;
+                case '\f':
+                    shortForm = 'f';
+                    break;
+                case '\r':
+                    shortForm = 'r';
+                    break;
+                default:
+                    break;
+                }
+                if (shortForm) {
+                    *o++ = '\\';
+                    *o++ = shortForm;
+                } else {
+                    o = PutUnit(o, c);
+                }
+                continue;
+            }
+            unsigned cp = jutf8::DecodeUtf8(s, size, i);
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                o = PutUnit(o, 0xD800 + (cp >> 10));
+                o = PutUnit(o, 0xDC00 + (cp & 0x3FF));
             } else {
-                o = PutUnit(o, c);
+                o = PutUnit(o, cp);
             }
-            continue;
-        }
-        unsigned cp = jutf8::DecodeUtf8(s, size, i);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            o = PutUnit(o, 0xD800 + (cp >> 10));
-            o = PutUnit(o, 0xDC00 + (cp & 0x3FF));
-        } else {
-            o = PutUnit(o, cp);
         }
     }
     *o++ = '"';

@@ -749,6 +749,49 @@ TEST(JsonWriter, IntegersAndPlainStringsAtEveryLength) {
     }
 }
 
+TEST(JsonWriter, EscapeDenseTextMatchesAByteByByteReference) {
+    // Text holding JSON of its own (a quote every few bytes) and mixes of every kind of byte to
+    // escape, at every alignment, against the rules written out one byte at a time.
+    auto reference = [](const std::string& text) {
+        std::string out = "\"";
+        for (unsigned char c : text) {
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (c < 32 || c == 127) {
+                    char unit[8];
+                    std::snprintf(unit, sizeof unit, "\\u%04X", c);
+                    out += unit;
+                } else {
+                    out += static_cast<char>(c);
+                }
+            }
+        }
+        return out + "\"";
+    };
+    const char alphabet[] = {'a', '"', '\\', '\n', '\x01', '\x7F', ' ', ',', '4', '\t'};
+    std::uint32_t seed = 7;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        int length = round % 70;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += alphabet[(seed >> 16) % (round % 3 == 0 ? 4 : sizeof alphabet)];
+        }
+        std::string out;
+        JsonWriter::AppendEscaped(out, text);
+        ASSERT_EQ(out, reference(text)) << round;
+    }
+    std::string floors = "[\"4,4\",\"4,5\",\"4,6\",\"5,4\",\"5,5\"]";
+    EXPECT_EQ(JArray::From(std::vector<std::string>{floors})->ToString(), "[" + reference(floors) + "]");
+}
+
 TEST(JsonWriter, ChecksStructure) {
     using Step = std::function<void(JsonWriter&)>;
     Step objectStart = [](JsonWriter& w) { w.WriteObjectStart(); };
