@@ -219,8 +219,6 @@ inline double RoundToInteger(double x) {
 // fewer significant digits, so the first k found is the shortest form, and its last fraction digit is
 // not 0. Gives up (false) when m or k leave the exact range; the caller then uses the general
 // algorithm. A candidate further from the value than the type's precision is skipped without dividing.
-constexpr std::uint64_t POW10_INT[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
 bool ShortestScaled(float magnitude, std::uint64_t& mOut, int& kOut) {
     // A float with few fraction digits is usually an exact decimal (2.5, 0.25, 3.125): magnitude is
     // M * 2^-n, so it has exactly k = n - (trailing zero bits of M) fraction digits, and m = M * 10^k
@@ -234,8 +232,8 @@ bool ShortestScaled(float magnitude, std::uint64_t& mOut, int& kOut) {
         const int n = 150 - biased;
         if (n > 0 && n < 63) {
             const int k = std::max(0, n - __builtin_ctzll(mantissa));
-            if (k > 0 && k < 8 && (std::uint64_t{1} << (n + 1)) > POW10_INT[k]) {
-                const std::uint64_t m = (mantissa * POW10_INT[k]) >> n;
+            if (k > 0 && k < 8 && (std::uint64_t{1} << (n + 1)) > POW10_U32[k]) {
+                const std::uint64_t m = (mantissa * POW10_U32[k]) >> n;
                 if (m < 16777216u) {
                     mOut = m;
                     kOut = k;
