@@ -78,16 +78,29 @@ struct PlainTable {
 };
 constexpr PlainTable PLAIN;
 
-// True when one of the eight bytes is below 32, '"', '\\', 127 or above (a byte-wise test without
-// carries between bytes: each check keeps to its own byte's high bit).
-inline bool NeedsEscape(std::uint64_t x) {
-    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+// Per-byte masks of a word, exact (no borrow between bytes): the high bit of each byte that is 0.
+inline std::uint64_t ZeroBytes(std::uint64_t x) {
+    constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((x & LOW7) + LOW7) | x) & ~LOW7;
+}
+
+constexpr std::uint64_t ONES = 0x0101010101010101ull;
+
+// Bytes written with a backslash before them as they are: '"' and '\\'.
+inline std::uint64_t QuoteBytes(std::uint64_t x) {
+    return ZeroBytes(x ^ (ONES * '"')) | ZeroBytes(x ^ (ONES * '\\'));
+}
+
+// Bytes written the long way: controls, 127 and everything from 0x80 (UTF-8).
+inline bool HasOtherBytes(std::uint64_t x) {
     constexpr std::uint64_t HIGH = 0x8080808080808080ull;
-    auto hasZero = [](std::uint64_t v) { return (v - ONES) & ~v & HIGH; };
-    std::uint64_t low = (x & ~HIGH) + ONES * (0x80 - 0x20); // high bit set when the 7-bit value >= 32
-    std::uint64_t control = ~low & ~x & HIGH;               // below 32
-    return (control | (x & HIGH) | hasZero(x ^ (ONES * '"')) | hasZero(x ^ (ONES * '\\')) |
-            hasZero(x ^ (ONES * 0x7F))) != 0;
+    std::uint64_t control = ~((x & ~HIGH) + ONES * (0x80 - 0x20)) & ~x & HIGH;
+    return (control | (x & HIGH) | ZeroBytes(x ^ (ONES * 0x7F))) != 0;
+}
+
+// True when one of the eight bytes is below 32, '"', '\\', 127 or above.
+inline bool NeedsEscape(std::uint64_t x) {
+    return HasOtherBytes(x) | (QuoteBytes(x) != 0);
 }
 
 char* PutUnit(char* out, unsigned unit) {
@@ -407,26 +420,6 @@ char* PutGeneral(char* out, Float value, int fixedLimit, char decimalSeparator, 
 }
 
 constexpr std::size_t NUMBER_ROOM = 32;
-
-// Per-byte masks of a word, exact (no borrow between bytes): the high bit of each byte that is 0.
-inline std::uint64_t ZeroBytes(std::uint64_t x) {
-    constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
-    return ~(((x & LOW7) + LOW7) | x) & ~LOW7;
-}
-
-constexpr std::uint64_t ONES = 0x0101010101010101ull;
-
-// Bytes written with a backslash before them as they are: '"' and '\\'.
-inline std::uint64_t QuoteBytes(std::uint64_t x) {
-    return ZeroBytes(x ^ (ONES * '"')) | ZeroBytes(x ^ (ONES * '\\'));
-}
-
-// Bytes written the long way: controls, 127 and everything from 0x80 (UTF-8).
-inline bool HasOtherBytes(std::uint64_t x) {
-    constexpr std::uint64_t HIGH = 0x8080808080808080ull;
-    std::uint64_t control = ~((x & ~HIGH) + ONES * (0x80 - 0x20)) & ~x & HIGH;
-    return (control | (x & HIGH) | ZeroBytes(x ^ (ONES * 0x7F))) != 0;
-}
 
 void PutEscaped(Cursor& out, std::string_view text) {
     // Every input byte becomes at most 6 output bytes (4 bytes of UTF-8 become a 12-byte pair).
