@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char HEX[] = "0123456789ABCDEF";
@@ -37,10 +41,12 @@ class Cursor {
     void Ensure(std::size_t bytes) {
         if (static_cast<std::size_t>(limit - cur) < bytes) Grow(bytes);
     }
-    void Put(char c) { *cur++ = c; }
-    void Put(const char* text, std::size_t size) {
-        std::memcpy(cur, text, size);
-        cur += size;
+    char* Limit() const { return limit; }
+    // Room for `bytes` from `at` on; returns where writing goes on (the buffer may have moved).
+    [[gnu::noinline]] char* GrowAt(char* at, std::size_t bytes) {
+        cur = at;
+        Grow(bytes);
+        return cur;
     }
 
     char* cur;
@@ -130,15 +136,11 @@ inline int CountDigits(std::uint64_t value) {
     return count;
 }
 
-constexpr std::uint32_t POW10_U32[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr std::uint64_t POW10_U64[] = {1,           10,           100,           1000,           10000,
+                                       100000,      1000000,      10000000,      100000000,      1000000000,
+                                       10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000};
 
-// Number of decimal digits of a value below 10^8, without branches: from the bit length times
-// log10(2), less one when the value is below the power of ten found.
-inline int CountDigitsSmall(std::uint32_t value) {
-    int bits = 32 - __builtin_clz(value | 1);
-    int t = (bits * 1233) >> 12;
-    return t + 1 - ((value | 1) < POW10_U32[t]); // | 1: zero has one digit (no 10^t is even but 1)
-}
+constexpr std::uint64_t ZERO_DIGITS = 0x3030303030303030ull;
 
 // The eight decimal digits of a value below 10^8 with leading zeros, as ASCII in the bytes of a word
 // (the first digit in the lowest byte, so storing the word little-endian writes them in order):
@@ -152,7 +154,18 @@ inline std::uint64_t EightDigits(std::uint32_t value) {
     std::uint64_t tens = (hundreds * 103) >> 10; // / 10 per lane
     tens &= (0xFull << 48) | (0xFull << 32) | (0xFull << 16) | 0xFull;
     tens += (hundreds - 10 * tens) << 8;
-    return tens + 0x3030303030303030ull;
+    return tens + ZERO_DIGITS;
+}
+
+// The leading zeros of the value in such a word, in bits (8 per digit; the last digit is never one of
+// them): the lowest bytes that hold digit 0. Cheaper than counting digits from the value.
+inline int LeadingZeroBits(std::uint64_t eight) {
+    return __builtin_ctzll((eight - ZERO_DIGITS) | (std::uint64_t{1} << 56)) & 56;
+}
+
+// The number of digits of the value in such a word, without its leading zeros (at least one).
+inline int DigitCount(std::uint64_t eight) {
+    return 8 - (LeadingZeroBits(eight) >> 3);
 }
 
 // The last `count` (1..8) of those digits, first in the lowest byte.
@@ -173,10 +186,10 @@ inline char* PutUnsigned(char* out, std::uint64_t value) {
         return out + 1;
     }
     if (value < 100000000) {
-        auto small = static_cast<std::uint32_t>(value);
-        int count = CountDigitsSmall(small);
-        StoreWord(out, LastDigits(EightDigits(small), count));
-        return out + count;
+        const std::uint64_t eight = EightDigits(static_cast<std::uint32_t>(value));
+        const int lead = LeadingZeroBits(eight);
+        StoreWord(out, eight >> lead);
+        return out + 8 - (lead >> 3);
     }
     char* end = out + CountDigits(value);
     char* p = end;
@@ -194,6 +207,18 @@ inline char* PutUnsigned(char* out, std::uint64_t value) {
         p[-1] = static_cast<char>('0' + value);
     }
     return end;
+}
+
+// Fixed notation of m * 10^-k (m < 10^8, 0 < k < 8) from the word of digits of m (`length` of them):
+// the integer part ("0" when m has no more digits than k), the separator, then the last k digits,
+// which carry the zeros after the separator. Needs 18 bytes of room.
+inline char* PutFixedWord(char* out, std::uint64_t eight, int length, int k, char separator) {
+    const int integerDigits = length - k;
+    StoreWord(out, integerDigits > 0 ? LastDigits(eight, length) : '0');
+    out += integerDigits > 0 ? integerDigits : 1;
+    *out++ = separator;
+    StoreWord(out, LastDigits(eight, k));
+    return out + k;
 }
 
 // The shortest round-trip digits of a value and its decimal exponent: value = 0.d1d2... * 10^(exp+1),
@@ -226,45 +251,56 @@ inline double RoundToInteger(double x) {
 }
 
 // The shortest decimal for most values met in practice, without the general algorithm: the smallest
-// number of fraction digits k for which the nearest integer m to |value| * 10^k reads back as the
-// value. Reading back is checked exactly: m and 10^k are exact in the type and one division rounds
-// correctly (so the text written always reads back to the same value). Fewer fraction digits means
-// fewer significant digits, so the first k found is the shortest form, and its last fraction digit is
-// not 0. Gives up (false) when m or k leave the exact range; the caller then uses the general
-// algorithm. A candidate further from the value than the type's precision is skipped without dividing.
-bool ShortestScaled(float magnitude, std::uint64_t& mOut, int& kOut) {
-    // A float with few fraction digits is usually an exact decimal (2.5, 0.25, 3.125): magnitude is
-    // M * 2^-n, so it has exactly k = n - (trailing zero bits of M) fraction digits, and m = M * 10^k
-    // >> n with no search. No shorter text can read back when 10^-k (the least distance from it to a
-    // decimal with fewer digits) is more than half the float spacing 2^-n, i.e. 2^(n+1) > 10^k.
+// number of fraction digits k for which the nearest integer m (ties to even) to |value| * 10^k reads
+// back as the value. Fewer fraction digits means fewer significant digits, so the first k found is
+// the shortest form, and its last fraction digit is not 0. Gives up (false) when m or k leave the
+// exact range; the caller then uses the general algorithm.
+//
+// A float is M * 2^-n with a 24-bit M, so everything is exact in integers: m is M * 10^k / 2^n
+// rounded (M * 10^k < 2^58 for k <= 10), and m * 10^-k reads back when it lies within half the float
+// spacing 2^-n of the value (a point exactly halfway reads back when M is even, as reading rounds ties
+// to even). Below a power of two 2^e the spacing is half as large, but that never decides here: short
+// of its exact digits, 2^e * 10^k is at least 2^(e+k) from an integer, more than half the spacing
+// (5^k * 2^(e+k-24)) for every k <= 10.
+inline bool ShortestScaled(float magnitude, std::uint64_t& mOut, int& kOut) {
     std::uint32_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const int biased = static_cast<int>(bits >> 23);
-    if (biased > 0 && biased < 255) {
-        const std::uint64_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
-        const int n = 150 - biased;
-        if (n > 0 && n < 63) {
-            const int k = std::max(0, n - __builtin_ctzll(mantissa));
-            if (k > 0 && k < 8 && (std::uint64_t{1} << (n + 1)) > POW10_U32[k]) {
-                const std::uint64_t m = (mantissa * POW10_U32[k]) >> n;
-                if (m < 16777216u) {
-                    mOut = m;
-                    kOut = k;
-                    return true;
-                }
-            }
-        }
+    if (biased == 0) return false; // zero and subnormals
+    const std::uint64_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
+    const int n = 150 - biased;
+    if (n <= 0) { // an integer: below 2^24 it is its own shortest form
+        if (n < 0) return false;
+        mOut = mantissa;
+        kOut = 0;
+        return true;
     }
-    const double wide = magnitude;
+    if (n > 61) return false; // below 2^-38: no candidate with k <= 10 (and the shifts stay in range)
+    // An exact decimal (2.5, 0.25, 3.125) has k = n - (trailing zero bits of M) fraction digits, found
+    // at once. No shorter text can read back when 10^-k (the least distance from it to a decimal with
+    // fewer digits) is more than half the float spacing, i.e. 2^(n+1) > 10^k.
+    const int exactDigits = n - __builtin_ctzll(mantissa);
+    if (exactDigits > 0 && exactDigits < 8 && (std::uint64_t{1} << (n + 1)) > POW10_U64[exactDigits]) {
+        mOut = (mantissa * POW10_U64[exactDigits]) >> n;
+        kOut = exactDigits;
+        return true;
+    }
+    const std::uint64_t one = std::uint64_t{1} << n;
+    const std::uint64_t half = one >> 1;
+    const bool even = (mantissa & 1) == 0;
     for (int k = 0; k <= 10; ++k) {
-        double scaled = wide * POW10[k]; // exact: 24-bit mantissa times a power of ten below 2^24
-        if (scaled >= 16777216.0) return false;
-        double m = RoundToInteger(scaled);
-        double error = std::fabs(m - scaled);
-        if (error > scaled * 0x1p-23) continue;
-        // An exact decimal reads back trivially; a near one is checked by reading it back.
-        if (error == 0 || static_cast<float>(m) / static_cast<float>(POW10[k]) == magnitude) {
-            mOut = static_cast<std::uint64_t>(m);
+        const std::uint64_t ten = POW10_U64[k];
+        const std::uint64_t x = mantissa * ten;
+        std::uint64_t m = x >> n;
+        if (m >= 16777216u) return false;
+        const std::uint64_t rest = x & (one - 1);
+        const bool up = rest > half || (rest == half && (m & 1) != 0);
+        const std::uint64_t distance = up ? one - rest : rest;
+        m += up;
+        // Twice the distance, in units of 10^-k * 2^-n, against the spacing.
+        const std::uint64_t twice = distance << 1;
+        if (twice < ten || (twice == ten && even)) {
+            mOut = m;
             kOut = k;
             return true;
         }
@@ -272,7 +308,7 @@ bool ShortestScaled(float magnitude, std::uint64_t& mOut, int& kOut) {
     return false;
 }
 
-bool ShortestScaled(double magnitude, std::uint64_t& mOut, int& kOut) {
+inline bool ShortestScaled(double magnitude, std::uint64_t& mOut, int& kOut) {
     for (int k = 0; k <= 17; ++k) {
         double scaled = magnitude * POW10[k];
         if (scaled >= 4503599627370496.0) return false; // 2^52, the range of RoundToInteger
@@ -337,21 +373,13 @@ char* PutGeneral(char* out, Float value, int fixedLimit, char decimalSeparator, 
         d.digits[0] = '0';
         d.count = 1;
     } else if (ShortestScaled(magnitude, m, k)) {
-        int length = m < 100000000 ? CountDigitsSmall(static_cast<std::uint32_t>(m)) : CountDigits(m);
+        const bool small = m < 100000000;
+        const std::uint64_t eight = small ? EightDigits(static_cast<std::uint32_t>(m)) : 0;
+        int length = small ? DigitCount(eight) : CountDigits(m);
         int exponent = length - 1 - k;
         if (k > 0 && exponent > -5 && exponent < fixedLimit) {
             if (d.negative) *out++ = '-';
-            if (m < 100000000 && k < 8) {
-                // From one word of digits: the integer part ("0" when m has no more digits than k),
-                // the separator, then the last k digits, which carry the zeros after the separator.
-                std::uint64_t eight = EightDigits(static_cast<std::uint32_t>(m));
-                int integerDigits = length - k;
-                StoreWord(out, integerDigits > 0 ? LastDigits(eight, length) : '0');
-                out += integerDigits > 0 ? integerDigits : 1;
-                *out++ = decimalSeparator;
-                StoreWord(out, LastDigits(eight, k));
-                return out + k;
-            }
+            if (small && k < 8) return PutFixedWord(out, eight, length, k, decimalSeparator);
             // Otherwise from the last digit back: k fraction digits, the separator, the integer part.
             int integerDigits = length > k ? length - k : 1;
             char* end = out + integerDigits + 1 + k;
@@ -419,12 +447,33 @@ char* PutGeneral(char* out, Float value, int fixedLimit, char decimalSeparator, 
     return out;
 }
 
+// The writer's floats: the common short fixed-notation forms (0.15, 2.5, 1024.75) straight from a
+// word of digits; anything else (integers, very small or large values, long fractions) the general way.
+inline char* PutFloat(char* out, float value) {
+    std::uint64_t m;
+    int k;
+    if (ShortestScaled(std::fabs(value), m, k) && k > 0 && k < 8) {
+        const std::uint64_t eight = EightDigits(static_cast<std::uint32_t>(m));
+        const int length = DigitCount(eight);
+        // Fixed notation for decimal exponents -5 < e < 7, e = length - k - 1.
+        if (length - k > -4 && length - k < 8) {
+            *out = '-';
+            out += std::signbit(value);
+            return PutFixedWord(out, eight, length, k, '.');
+        }
+    }
+    return PutGeneral(out, value, 7, '.', true);
+}
+
 constexpr std::size_t NUMBER_ROOM = 32;
 
-void PutEscaped(Cursor& out, std::string_view text) {
-    // Every input byte becomes at most 6 output bytes (4 bytes of UTF-8 become a 12-byte pair).
-    out.Ensure(text.size() * 6 + 2);
-    char* o = out.cur;
+// Every input byte becomes at most 6 output bytes (4 bytes of UTF-8 become a 12-byte pair).
+inline std::size_t EscapedRoom(std::size_t size) {
+    return size * 6 + 2;
+}
+
+// Writes `text` quoted and escaped at `o` (which has EscapedRoom bytes of room) and returns the end.
+char* PutEscaped(char* o, std::string_view text) {
     *o++ = '"';
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t size = text.size();
@@ -506,7 +555,7 @@ void PutEscaped(Cursor& out, std::string_view text) {
         }
     }
     *o++ = '"';
-    out.cur = o;
+    return o;
 }
 
 inline char* PutSigned(char* out, std::int64_t value) {
@@ -517,77 +566,194 @@ inline char* PutSigned(char* out, std::int64_t value) {
     return PutUnsigned(out, static_cast<std::uint64_t>(value));
 }
 
-// A short plain string is copied inline; anything longer or with bytes to escape goes the general way.
-inline void PutString(Cursor& out, const std::string& text) {
-    std::size_t size = text.size();
-    if (size > 24) {
-        PutEscaped(out, text);
-        return;
-    }
-    out.Ensure(size + 2);
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    char* o = out.cur;
+#ifdef __SSE2__
+// True when none of the 16 bytes is below 32, '"', '\\', 127 or above (bytes from 128 on are negative
+// as signed bytes, so one signed comparison finds them with the controls).
+inline bool Plain16(__m128i x) {
+    const __m128i low = _mm_cmplt_epi8(x, _mm_set1_epi8(0x20));
+    const __m128i quote = _mm_cmpeq_epi8(x, _mm_set1_epi8('"'));
+    const __m128i backslash = _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'));
+    const __m128i del = _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, quote), _mm_or_si128(backslash, del))) == 0;
+}
+#endif
+
+// A short plain string is copied inline, checked and copied a few words at a time over overlapping
+// stretches (no loop); anything longer or with bytes to escape goes the general way. `o` has
+// EscapedRoom(text.size()) bytes of room.
+[[gnu::always_inline]] inline char* PutString(char* o, const std::string& text) {
+    const std::size_t size = text.size();
+    const char* s = text.data();
     if (size >= 8) {
-        // Three overlapping words cover 8 to 24 bytes: checked and copied without a loop.
-        std::size_t mid = std::min<std::size_t>(8, size - 8);
+#ifdef __SSE2__
+        if (size <= 16) {
+            const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+            const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + size - 8));
+            if (!Plain16(_mm_unpacklo_epi64(first, last))) return PutEscaped(o, text);
+            o[0] = '"';
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 1), first);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 1 + size - 8), last);
+        } else if (size <= 32) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + size - 16));
+            if (!Plain16(first) || !Plain16(last)) return PutEscaped(o, text);
+            o[0] = '"';
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 1), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 1 + size - 16), last);
+        } else {
+            return PutEscaped(o, text);
+        }
+#else
+        if (size > 24) return PutEscaped(o, text);
+        const std::size_t mid = std::min<std::size_t>(8, size - 8);
         std::uint64_t first, middle, last;
         std::memcpy(&first, s, 8);
         std::memcpy(&middle, s + mid, 8);
         std::memcpy(&last, s + size - 8, 8);
-        if (!NeedsEscape(first) && !NeedsEscape(middle) && !NeedsEscape(last)) {
-            o[0] = '"';
-            StoreWord(o + 1, first);
-            StoreWord(o + 1 + mid, middle);
-            StoreWord(o + 1 + size - 8, last);
-            o[size + 1] = '"';
-            out.cur = o + size + 2;
-            return;
+        if (NeedsEscape(first) || NeedsEscape(middle) || NeedsEscape(last)) return PutEscaped(o, text);
+        o[0] = '"';
+        StoreWord(o + 1, first);
+        StoreWord(o + 1 + mid, middle);
+        StoreWord(o + 1 + size - 8, last);
+#endif
+    } else if (size >= 4) {
+        // Two overlapping halves of a word.
+        std::uint32_t first, last;
+        std::memcpy(&first, s, 4);
+        std::memcpy(&last, s + size - 4, 4);
+        if (NeedsEscape(first | (static_cast<std::uint64_t>(last) << 32))) return PutEscaped(o, text);
+        o[0] = '"';
+        std::memcpy(o + 1, &first, 4);
+        std::memcpy(o + 1 + size - 4, &last, 4);
+    } else {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(s);
+        for (std::size_t i = 0; i < size; ++i) {
+            if (!PLAIN.plain[bytes[i]]) return PutEscaped(o, text);
+            o[1 + i] = s[i];
         }
+        o[0] = '"';
     }
-    *o++ = '"';
-    for (std::size_t i = 0; i < size; ++i) {
-        if (!PLAIN.plain[s[i]]) {
-            PutEscaped(out, text);
-            return;
-        }
-        *o++ = static_cast<char>(s[i]);
-    }
-    *o++ = '"';
-    out.cur = o;
+    o[size + 1] = '"';
+    return o + size + 2;
 }
 
-// Writes a scalar node; the caller has made NUMBER_ROOM bytes of room (strings ask for their own).
-inline void PutScalar(Cursor& out, const JToken& node) {
-    JKind kind = node.Kind();
-    if (kind == JKind::Int) {
-        out.cur = PutSigned(out.cur, static_cast<const JInt&>(node).Value());
-    } else if (kind == JKind::String) {
-        PutString(out, static_cast<const JString&>(node).Value());
-    } else if (kind == JKind::Float) {
-        out.cur = PutGeneral(out.cur, static_cast<const JFloat&>(node).Value(), 7, '.', true);
-    } else if (kind == JKind::Bool) {
-        if (static_cast<const JBool&>(node).Value())
-            out.Put("true", 4);
-        else
-            out.Put("false", 5);
-    } else if (kind == JKind::Long) {
-        out.cur = PutSigned(out.cur, static_cast<const JLong&>(node).Value());
-    } else if (kind == JKind::Double) {
-        out.cur = PutGeneral(out.cur, static_cast<const JDouble&>(node).Value(), 15, '.', true);
-    } else {
-        out.Put("null", 4);
+// Writes a scalar node other than a string at `o`, which has NUMBER_ROOM bytes of room.
+[[gnu::always_inline]] inline char* PutNumberOrWord(char* o, const JToken& node, JKind kind) {
+    if (kind == JKind::Int) return PutSigned(o, static_cast<const JInt&>(node).Value());
+    if (kind == JKind::Float) return PutFloat(o, static_cast<const JFloat&>(node).Value());
+    if (kind == JKind::Bool) {
+        if (static_cast<const JBool&>(node).Value()) {
+            std::memcpy(o, "true", 4);
+            return o + 4;
+        }
+        std::memcpy(o, "false", 5);
+        return o + 5;
     }
+    if (kind == JKind::Long) return PutSigned(o, static_cast<const JLong&>(node).Value());
+    if (kind == JKind::Double) return PutGeneral(o, static_cast<const JDouble&>(node).Value(), 15, '.', true);
+    std::memcpy(o, "null", 4);
+    return o + 4;
 }
 
 [[noreturn]] void ThrowTooDeep() {
     throw JsonException("JSON nesting deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels");
 }
 
+// `"key":` at `o`, which has EscapedRoom(key.size()) + 1 bytes of room.
+inline char* PutKey(char* o, const std::string& key) {
+    o = PutString(o, key);
+    *o++ = ':';
+    return o;
+}
+
+// Room for `bytes` from `o` on, with the end of the room kept by the caller in `limit`.
+[[gnu::always_inline]] inline void Room(Cursor& cursor, char*& o, char*& limit, std::size_t bytes) {
+    if (static_cast<std::size_t>(limit - o) < bytes) [[unlikely]] {
+        o = cursor.GrowAt(o, bytes);
+        limit = cursor.Limit();
+    }
+}
+
+// Room for the bytes before a scalar (`before`: separator and key) and the scalar; then those bytes,
+// written by `putBefore`, and the scalar.
+template <class PutBefore>
+[[gnu::always_inline]] inline void PutChild(Cursor& cursor, char*& o, char*& limit, const JToken* node,
+                                            JKind kind, std::size_t before, PutBefore&& putBefore) {
+    if (kind == JKind::String) {
+        const std::string& text = static_cast<const JString*>(node)->Value();
+        Room(cursor, o, limit, before + EscapedRoom(text.size()));
+        putBefore();
+        o = PutString(o, text);
+    } else {
+        Room(cursor, o, limit, before + NUMBER_ROOM);
+        putBefore();
+        o = PutNumberOrWord(o, *node, kind);
+    }
+}
+
+struct Resume {
+    char* o;
+    std::size_t index;
+};
+
+// Writes the children of a collection from `i` on while they are scalars, at `o`. Gives where writing
+// goes on and the index of the first child collection (its separator and key written), or the count
+// when the collection is done (its bracket written). The write position and the end of the room are
+// kept in locals: the bytes written could alias anything in memory, so state kept there would be read
+// back after every store.
+Resume WriteScalars(Cursor& cursor, char* o, const JToken* node, std::size_t i) {
+    char* limit = cursor.Limit();
+    if (node->Kind() == JKind::Object) {
+        const auto& list = static_cast<const JObject*>(node)->Members();
+        const JMember* members = list.data();
+        const std::size_t count = list.size();
+        for (; i < count; ++i) {
+            const JMember& member = members[i];
+            const JToken* child = member.value.Get();
+            const JKind kind = child->Kind();
+            const std::size_t before = 2 + EscapedRoom(member.key.size());
+            auto separatorAndKey = [&] {
+                if (i > 0) *o++ = ',';
+                o = PutKey(o, member.key);
+            };
+            if (kind == JKind::Object || kind == JKind::Array) {
+                Room(cursor, o, limit, before);
+                separatorAndKey();
+                return {o, i};
+            }
+            PutChild(cursor, o, limit, child, kind, before, separatorAndKey);
+        }
+        Room(cursor, o, limit, 1);
+        *o++ = '}';
+        return {o, count};
+    }
+    const auto& list = static_cast<const JArray*>(node)->Items();
+    const JTokenPtr* elements = list.data();
+    const std::size_t count = list.size();
+    for (; i < count; ++i) {
+        const JToken* child = elements[i].Get();
+        const JKind kind = child->Kind();
+        auto separator = [&] {
+            if (i > 0) *o++ = ',';
+        };
+        if (kind == JKind::Object || kind == JKind::Array) {
+            Room(cursor, o, limit, 1);
+            separator();
+            return {o, i};
+        }
+        PutChild(cursor, o, limit, child, kind, 1, separator);
+    }
+    Room(cursor, o, limit, 1);
+    *o++ = ']';
+    return {o, count};
+}
+
 } // namespace
 
 void JsonWriter::AppendEscaped(std::string& out, std::string_view text) {
     Cursor cursor(out);
-    PutEscaped(cursor, text);
+    cursor.Ensure(EscapedRoom(text.size()));
+    cursor.cur = PutEscaped(cursor.cur, text);
 }
 
 void JsonWriter::AppendFloat(std::string& out, float value, char decimalSeparator, bool jsonForm) {
@@ -744,28 +910,6 @@ void JsonWriter::Write(const JToken& node) {
     AfterValue();
 }
 
-constexpr std::size_t PREFETCH_AHEAD = 16;
-
-// `"key":`. Keys are short and plain nearly always, so they are copied inline; a key with anything to
-// escape goes the general way. The caller has made room for the escaped key and the colon.
-inline void PutKey(Cursor& out, const std::string& key) {
-    const auto* s = reinterpret_cast<const unsigned char*>(key.data());
-    std::size_t size = key.size();
-    char* o = out.cur;
-    *o++ = '"';
-    std::size_t i = 0;
-    while (i < size && PLAIN.plain[s[i]])
-        *o++ = static_cast<char>(s[i++]);
-    if (i < size) {
-        PutEscaped(out, key);
-        out.Put(':');
-        return;
-    }
-    *o++ = '"';
-    *o++ = ':';
-    out.cur = o;
-}
-
 // Writes a collection and everything below it with an explicit stack. The tree is well-formed by
 // construction, so only the depth is checked here.
 void JsonWriter::WriteTree(const JToken& root) {
@@ -777,78 +921,65 @@ void JsonWriter::WriteTree(const JToken& root) {
     items.reserve(16);
     const std::size_t depthLimit = static_cast<std::size_t>(JSON_MAX_DEPTH) - stack.size();
     Cursor cursor(out);
-    auto open = [&](const JToken& node) {
-        if (items.size() >= depthLimit) ThrowTooDeep();
+    char* o = cursor.cur;
+    auto count = [](const JToken* node) {
+        return node->Kind() == JKind::Object ? static_cast<const JObject*>(node)->Members().size()
+                                             : static_cast<const JArray*>(node)->Items().size();
+    };
+    auto child = [](const JToken* node, std::size_t i) {
+        return node->Kind() == JKind::Object ? static_cast<const JObject*>(node)->Members()[i].value.Get()
+                                             : static_cast<const JArray*>(node)->Items()[i].Get();
+    };
+    auto openBracket = [&](const JToken* node) {
+        cursor.cur = o;
         cursor.Ensure(1);
-        cursor.Put(node.Kind() == JKind::Object ? '{' : '[');
-        items.push_back({&node, 0});
+        o = cursor.cur;
+        *o++ = node->Kind() == JKind::Object ? '{' : '[';
     };
-    auto isCollection = [](const JToken* node) {
-        return node->Kind() == JKind::Object || node->Kind() == JKind::Array;
+    auto scalars = [&](const JToken* node, std::size_t i) {
+        Resume resume = WriteScalars(cursor, o, node, i);
+        o = resume.o;
+        return resume.index;
     };
-    open(root);
-    // Each pass writes children of the innermost open collection until it ends or a child opens.
+    openBracket(&root);
+    items.push_back({&root, 0});
+    // Every entry is an open collection whose bracket is written: the pass writes its scalars and then
+    // its child collections. A child whose children are all scalars (a table row) is written right
+    // there, without an entry; a child with a collection inside is left open on the stack, the
+    // collection inside it above.
     while (!items.empty()) {
         Item& top = items.back();
-        const JToken* opened = nullptr;
-        if (top.node->Kind() == JKind::Object) {
-            const auto& members = static_cast<const JObject*>(top.node)->Members();
-            std::size_t i = top.next;
-            for (; i < members.size(); ++i) {
-                // Children are separate blocks: ask for the next ones early to hide the memory latency.
-                if (i + PREFETCH_AHEAD < members.size())
-                    __builtin_prefetch(members[i + PREFETCH_AHEAD].value.Get());
-                const JMember& member = members[i];
-                // Separator, key (at most 6 bytes per byte), colon and a number.
-                cursor.Ensure(member.key.size() * 6 + 4 + NUMBER_ROOM);
-                if (i > 0) cursor.Put(',');
-                PutKey(cursor, member.key);
-                const JToken* child = member.value.Get();
-                if (isCollection(child)) {
-                    opened = child;
-                    break;
-                }
-                PutScalar(cursor, *child);
-            }
-            if (opened) {
+        std::size_t i = scalars(top.node, top.next);
+        const std::size_t n = count(top.node);
+        // Rows of a table follow each other at once: a collection right after a collection in an
+        // array needs only its separator.
+        const JTokenPtr* rows =
+            top.node->Kind() == JKind::Array ? static_cast<const JArray*>(top.node)->Items().data() : nullptr;
+        while (i < n) {
+            if (items.size() >= depthLimit) ThrowTooDeep();
+            const JToken* next = child(top.node, i);
+            openBracket(next);
+            std::size_t j = scalars(next, 0);
+            if (j < count(next)) {
                 top.next = i + 1;
-            } else {
+                items.push_back({next, j + 1});
+                if (items.size() >= depthLimit) ThrowTooDeep();
+                const JToken* inner = child(next, j);
+                openBracket(inner);
+                items.push_back({inner, 0});
+                break;
+            }
+            ++i;
+            if (rows && i < n && (rows[i]->Kind() == JKind::Array || rows[i]->Kind() == JKind::Object)) {
+                cursor.cur = o;
                 cursor.Ensure(1);
-                cursor.Put('}');
-                items.pop_back();
+                o = cursor.cur;
+                *o++ = ',';
                 continue;
             }
-        } else {
-            const auto& elements = static_cast<const JArray*>(top.node)->Items();
-            std::size_t i = top.next;
-            for (; i < elements.size(); ++i) {
-                if (i + PREFETCH_AHEAD < elements.size())
-                    __builtin_prefetch(elements[i + PREFETCH_AHEAD].Get());
-                // One level deeper for rows of tables: the element list of a nested array coming up
-                // (its node was asked for a few steps ago).
-                if (i + PREFETCH_AHEAD / 2 < elements.size()) {
-                    const JToken* ahead = elements[i + PREFETCH_AHEAD / 2].Get();
-                    if (ahead->Kind() == JKind::Array)
-                        __builtin_prefetch(static_cast<const JArray*>(ahead)->Items().data());
-                }
-                cursor.Ensure(1 + NUMBER_ROOM);
-                if (i > 0) cursor.Put(',');
-                const JToken* child = elements[i].Get();
-                if (isCollection(child)) {
-                    opened = child;
-                    break;
-                }
-                PutScalar(cursor, *child);
-            }
-            if (opened) {
-                top.next = i + 1;
-            } else {
-                cursor.Ensure(1);
-                cursor.Put(']');
-                items.pop_back();
-                continue;
-            }
+            i = scalars(top.node, i);
         }
-        open(*opened);
+        if (i >= n) items.pop_back();
     }
+    cursor.cur = o;
 }

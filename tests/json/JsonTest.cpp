@@ -679,6 +679,11 @@ TEST(JsonWriter, FloatsUseTheGeneralFormat) {
         {JFloat::New(0.0625f), "0.0625", "0.0625"},
         {JFloat::New(1234.75f), "1234.75", "1234.75"},
         {JFloat::New(8388607.5f), "8388607.5", "8388607.5"},
+        {JFloat::New(0.15f), "0.15", "0.15"}, // not exact in binary: the nearest short decimal
+        {JFloat::New(0.99999994f), "0.99999994", "0.99999994"},
+        {JFloat::New(1.0000001f), "1.0000001", "1.0000001"},
+        {JFloat::New(0.00012345f), "0.00012345", "0.00012345"},
+        {JFloat::New(std::ldexp(1.0f, -20)), "9.536743E-07", "9.536743E-07"}, // narrower gap below 2^k
         {JDouble::New(2), "2.0", "2"},
         {JDouble::New(0.1), "0.1", "0.1"},
         {JDouble::New(0.1 + 0.2), "0.30000000000000004", "0.30000000000000004"},
@@ -856,6 +861,10 @@ TEST(JsonWriter, WritesValuesAndTreesCompactly) {
 TEST(JsonWriter, EdgeDocumentsRoundTrip) {
     const char* texts[] = {"{\"x\":1}", "{\"x\":1.5}",
                            "{\"a\":{\"b\":[1,-2,3000000000,true,null,\"t\"]},\"c\":[]}",
+                           // Collections first, between scalars and last, rows of tables, empty ones.
+                           "[[1,[2,[]],3],[],[[]],{\"a\":[[1],{}],\"b\":{\"c\":[]}},[{\"d\":1},2]]",
+                           "{\"T\":{\"Columns\":[\"Id\",\"Name\"],\"Values\":[[1,\"a\"],[2,\"b\",[3]],[]]},\"U\":{}}",
+                           "[[[[[1]]],2],[[],[[],[]]],{\"x\":{\"y\":{\"z\":[0.5]}}}]",
                            "[\"\\u00FC\\u65E5\\uD83D\\uDE00\"]"};
     for (const char* text : texts)
         EXPECT_EQ(JToken::Parse(text)->ToString(), text);
@@ -990,6 +999,34 @@ TEST(JsonTree, DeepTreesBuiltByCodeAreSafe) {
     }
     EXPECT_THROW(root->ToString(), JsonException);
     EXPECT_THROW(root->Copy(), JsonException);
+    // Exactly at the limit, whatever the innermost collection holds and whether each level is an
+    // array or an object; one level more is refused, also counting the levels a writer has open.
+    auto chain = [](int depth, const char* innermost) {
+        JTokenPtr node = JToken::Parse(innermost);
+        for (int level = 1; level < depth; ++level) {
+            if (level % 2) {
+                JArrayPtr outer = JArray::New();
+                outer->Add(level);
+                outer->Add(node);
+                node = outer;
+            } else {
+                JObjectPtr outer = JObject::New();
+                outer->Set("k", node);
+                outer->Set("n", level);
+                node = outer;
+            }
+        }
+        return node;
+    };
+    for (const char* innermost : {"[]", "[1,\"a\"]", "{\"k\":1}", "{}"}) {
+        std::string text = chain(JSON_MAX_DEPTH, innermost)->ToString();
+        EXPECT_EQ(JToken::Parse(text)->ToString(), text) << innermost;
+        EXPECT_THROW(chain(JSON_MAX_DEPTH + 1, innermost)->ToString(), JsonException) << innermost;
+        JsonWriter writer;
+        writer.WriteArrayStart();
+        EXPECT_NO_THROW(writer.Write(*chain(JSON_MAX_DEPTH - 1, innermost))) << innermost;
+        EXPECT_THROW(writer.Write(*chain(JSON_MAX_DEPTH, innermost)), JsonException) << innermost;
+    }
     // A cycle made by mistake is stopped the same way.
     JObjectPtr loop = JObject::New();
     loop->Set("self", loop);
