@@ -181,9 +181,12 @@ inline void StoreWord(void* out, std::uint64_t word) {
 // `out` needs 8 bytes of room even for one digit); larger values go two digits per step from the
 // last digit back.
 inline char* PutUnsigned(char* out, std::uint64_t value) {
-    if (value < 10) { // counters, flags and small ids: most numbers in a save
-        *out = static_cast<char>('0' + value);
-        return out + 1;
+    if (value < 100) { // counters, flags and small ids: most numbers in a save
+        // The pair of digits, or for one digit the second byte of its pair "0d", with no branch on
+        // which: in mixed values one would mispredict often.
+        const bool two = value >= 10;
+        std::memcpy(out, DIGIT_PAIRS + 2 * value + !two, 2);
+        return out + 1 + two;
     }
     if (value < 100000000) {
         const std::uint64_t eight = EightDigits(static_cast<std::uint32_t>(value));
