@@ -66,7 +66,7 @@ struct JObject::KeyIndex {
     std::vector<std::uint32_t> slots;
     std::size_t mask = 0;
 
-    void Rebuild(const std::vector<JMember>& members) {
+    void Rebuild(const JMemberList& members) {
         std::size_t capacity = 32;
         while (capacity < members.size() * 2 + 2)
             capacity *= 2;
@@ -81,13 +81,13 @@ struct JObject::KeyIndex {
             slot = (slot + 1) & mask;
         slots[slot] = static_cast<std::uint32_t>(position + 1);
     }
-    void Added(const std::vector<JMember>& members) {
+    void Added(const JMemberList& members) {
         if (members.size() * 2 + 2 > slots.size())
             Rebuild(members);
         else
             Place(members.back().key, members.size() - 1);
     }
-    int Find(const std::vector<JMember>& members, std::string_view key) const {
+    int Find(const JMemberList& members, std::string_view key) const {
         std::size_t slot = HashKey(key) & mask;
         while (std::uint32_t entry = slots[slot]) {
             if (SameKey(members[entry - 1].key, key)) return static_cast<int>(entry - 1);
@@ -130,18 +130,24 @@ void JObject::Store(std::string_view name, JTokenPtr node) {
     if (index) index->Added(members);
 }
 
-void JObject::AdoptParsed(JMember* first, std::size_t count) {
+void JObject::AdoptParsed(ParsedMember* first, std::size_t count) {
     members.reserve(members.size() + count);
+    // The key is written into the member in place (cheaper than building a string and moving it).
+    auto add = [this](ParsedMember& member) {
+        JMember& added = members.emplace_back();
+        added.key.assign(member.key.data(), member.key.size());
+        added.value = std::move(member.value);
+    };
     if (members.size() + count <= LINEAR_LIMIT && !index) {
         for (std::size_t i = 0; i < count; ++i) {
-            JMember& member = first[i];
+            ParsedMember& member = first[i];
             std::size_t j = 0;
             while (j < members.size() && !SameKey(members[j].key, member.key))
                 ++j;
             if (j < members.size())
                 members[j].value = std::move(member.value);
             else
-                members.push_back(std::move(member));
+                add(member);
         }
         return;
     }
@@ -157,7 +163,7 @@ void JObject::AdoptParsed(JMember* first, std::size_t count) {
             index->Place(members[i].key, i);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        JMember& member = first[i];
+        ParsedMember& member = first[i];
         std::size_t slot = HashKey(member.key) & index->mask;
         std::uint32_t entry;
         while ((entry = index->slots[slot]) != 0 && !SameKey(members[entry - 1].key, member.key))
@@ -166,7 +172,7 @@ void JObject::AdoptParsed(JMember* first, std::size_t count) {
             members[entry - 1].value = std::move(member.value);
         } else {
             index->slots[slot] = static_cast<std::uint32_t>(members.size() + 1);
-            members.push_back(std::move(member));
+            add(member);
         }
     }
 }

@@ -103,7 +103,8 @@ void JToken::SetName(std::string_view value) {
     if (name) {
         name->assign(value.data(), value.size());
     } else if (!value.empty()) {
-        name = jpool::Make<std::string>(value);
+        name = jpool::Make<std::string>();
+        name->assign(value.data(), value.size());
     }
 }
 

@@ -312,12 +312,31 @@ class JCollection : public JToken {
     using JToken::JToken;
 };
 
+namespace jpool {
+void* AllocateBytes(std::size_t size);
+void FreeBytes(void* block, std::size_t size) noexcept;
+
+// Member lists of objects and element lists of arrays come from the node pool too: a small
+// collection's list then lies next to its children, in document order, instead of somewhere in the
+// general heap.
+template <class T> struct Allocator {
+    using value_type = T;
+    Allocator() noexcept = default;
+    template <class U> Allocator(const Allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateBytes(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t n) noexcept { FreeBytes(block, n * sizeof(T)); }
+    template <class U> bool operator==(const Allocator<U>&) const noexcept { return true; }
+};
+} // namespace jpool
+
 // One member of an object. Iterating an object yields `const JMember&` in insertion order
 // (`for (const auto& [key, value] : *obj)`).
 struct JMember {
     std::string key;
     JTokenPtr value;
 };
+
+using JMemberList = std::vector<JMember, jpool::Allocator<JMember>>;
 
 // A key-to-node map that keeps insertion order. Replacing a key's value keeps its position; there is
 // no removal. Above a few members a hash index beside the member list keeps lookups constant-time.
@@ -340,9 +359,9 @@ class JObject final : public JCollection {
     // The stored node without a share, or null (no JNone is made).
     JToken* TryGet(std::string_view name) const;
 
-    const std::vector<JMember>& Members() const { return members; }
-    std::vector<JMember>::const_iterator begin() const { return members.begin(); }
-    std::vector<JMember>::const_iterator end() const { return members.end(); }
+    const JMemberList& Members() const { return members; }
+    JMemberList::const_iterator begin() const { return members.begin(); }
+    JMemberList::const_iterator end() const { return members.end(); }
     void Reserve(int count) { members.reserve(static_cast<std::size_t>(count)); }
 
     // Merges `other` into this object and returns this object: objects under the same key merge
@@ -371,27 +390,16 @@ class JObject final : public JCollection {
     // Stores `node` under `name`, replacing in place; the caller names the node and converts null.
     void Store(std::string_view name, JTokenPtr node);
     // For the reader: takes all members at once (a repeated key replaces the earlier value in place).
-    void AdoptParsed(JMember* first, std::size_t count);
+    // The keys are views the reader keeps valid for the call.
+    struct ParsedMember {
+        std::string_view key;
+        JTokenPtr value;
+    };
+    void AdoptParsed(ParsedMember* first, std::size_t count);
 
-    std::vector<JMember> members;
+    JMemberList members;
     mutable KeyIndex* index = nullptr; // owned; built on the first lookup past a few members
 };
-
-namespace jpool {
-void* AllocateBytes(std::size_t size);
-void FreeBytes(void* block, std::size_t size) noexcept;
-
-// Element lists of arrays come from the node pool too: a small array's list then lies next to its
-// elements, in document order, instead of somewhere in the general heap.
-template <class T> struct Allocator {
-    using value_type = T;
-    Allocator() noexcept = default;
-    template <class U> Allocator(const Allocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateBytes(n * sizeof(T))); }
-    void deallocate(T* block, std::size_t n) noexcept { FreeBytes(block, n * sizeof(T)); }
-    template <class U> bool operator==(const Allocator<U>&) const noexcept { return true; }
-};
-} // namespace jpool
 
 using JItemList = std::vector<JTokenPtr, jpool::Allocator<JTokenPtr>>;
 

@@ -12,7 +12,10 @@
 
 #include "json/JPool.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -31,6 +34,10 @@ struct SpaceTable {
 };
 constexpr SpaceTable SPACE;
 
+// Powers of ten that are exact floats: with a mantissa below 2^24 one multiplication or division by
+// one of them is the correctly rounded float.
+constexpr float POW10F[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -42,23 +49,37 @@ int HexValue(char c) {
     return -1;
 }
 
-void AppendUtf8(std::string& out, unsigned cp) {
+// Writes the UTF-8 form of `cp` at `out` (room for 4 bytes) and returns the end.
+char* PutUtf8(char* out, unsigned cp) {
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
         // Lone surrogates keep their 3-byte form, so the writer gives back the same \u escape.
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
+}
+
+// The word test of the string scan: a nonzero result flags the bytes that are the quote, a backslash or
+// 0x80 and above. Only the lowest flag is exact (a borrow can flag bytes above it), and only the lowest
+// is used.
+std::uint64_t StopBytes(std::uint64_t word, std::uint64_t quotes) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    constexpr std::uint64_t HIGH = 0x8080808080808080ull;
+    constexpr std::uint64_t BACKSLASHES = ONES * static_cast<unsigned char>('\\');
+    std::uint64_t q = word ^ quotes;
+    std::uint64_t b = word ^ BACKSLASHES;
+    return (((q - ONES) & ~q) | ((b - ONES) & ~b) | word) & HIGH;
 }
 
 bool IsCollection(const JToken* node) {
@@ -81,10 +102,14 @@ class JsonParser {
     void SkipSpaceSlow();
     JTokenPtr ReadValue();
     JTokenPtr ReadNumber();
+    JTokenPtr ReadNumberGeneral();
+    static JTokenPtr IntegerNode(std::uint64_t magnitude, bool negative);
     void ExpectWord(const char* word);
     // The text of a string token; points into the input or into `scratch` (valid until the next call).
     std::string_view ReadString();
     std::string_view Valid(std::string_view text);
+    // The first quote or backslash at or after `q`, or `end`; notes in `high` a byte of 0x80 or more.
+    const char* ScanPlain(const char* q, char quote, bool& high) const;
     unsigned ReadHex4();
     [[noreturn]] void InvalidCharacter(const char* at);
     [[noreturn]] void InvalidToken();
@@ -202,94 +227,175 @@ unsigned JsonParser::ReadHex4() {
 }
 
 // Bytes that are not UTF-8 become U+FFFD as they are read, so text read twice is the same text
-// (two keys that differ only in broken bytes are one key from the start).
+// (two keys that differ only in broken bytes are one key from the start). Only text with a byte of 0x80
+// or more from the input needs the check: what escapes produce is always whole UTF-8 sequences.
 std::string_view JsonParser::Valid(std::string_view text) {
-    for (unsigned char c : text) {
-        if (c >= 0x80) {
-            if (!jutf8::HasInvalid(text)) return text;
-            repaired = jutf8::Repair(text);
-            return repaired;
+    if (!jutf8::HasInvalid(text)) return text;
+    repaired = jutf8::Repair(text);
+    return repaired;
+}
+
+// Plain ASCII is passed over eight bytes at a time; a byte of 0x80 or more is noted and stepped over.
+inline const char* JsonParser::ScanPlain(const char* q, char quote, bool& high) const {
+    const std::uint64_t quotes = 0x0101010101010101ull * static_cast<unsigned char>(quote);
+    while (end - q >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, q, sizeof word);
+        std::uint64_t stop = StopBytes(word, quotes);
+        if (stop == 0) {
+            q += 8;
+            continue;
         }
+        q += std::countr_zero(stop) / 8;
+        if (static_cast<unsigned char>(*q) < 0x80) return q;
+        high = true;
+        ++q;
     }
-    return text;
+    for (; q < end; ++q) {
+        if (*q == quote || *q == '\\') return q;
+        if (static_cast<unsigned char>(*q) >= 0x80) high = true;
+    }
+    return q;
 }
 
 std::string_view JsonParser::ReadString() {
-    char quote = *p++;
+    const char quote = *p++;
     const char* start = p;
-    while (p < end && *p != quote && *p != '\\')
-        ++p;
-    if (p >= end) UnexpectedEnd();
-    if (*p == quote) {
-        std::string_view text(start, static_cast<std::size_t>(p - start));
-        ++p;
-        return Valid(text);
+    bool high = false;
+    const char* q = ScanPlain(p, quote, high);
+    if (q == end) UnexpectedEnd();
+    if (*q == quote) {
+        p = q + 1;
+        std::string_view text(start, static_cast<std::size_t>(q - start));
+        return high ? Valid(text) : text;
     }
-    scratch.assign(start, p);
+    // Escapes: the text is built in `scratch`, a buffer that only grows, one byte at a time (runs
+    // between escapes are short). No escape is shorter than what it stands for.
+    std::size_t length = static_cast<std::size_t>(q - start);
+    if (scratch.size() < length + 64) scratch.resize(std::max(scratch.size() * 2, length + 64));
+    char* out = scratch.data();
+    std::memcpy(out, start, length);
+    out += length;
+    char* limit = scratch.data() + scratch.size() - 4; // room for the longest escape
     while (true) {
-        if (p >= end) UnexpectedEnd();
-        char c = *p;
-        if (c == quote) {
-            ++p;
-            return Valid(scratch);
+        if (q == end) UnexpectedEnd();
+        char c = *q;
+        if (c == quote) break;
+        if (out >= limit) {
+            std::size_t used = static_cast<std::size_t>(out - scratch.data());
+            scratch.resize(scratch.size() * 2);
+            out = scratch.data() + used;
+            limit = scratch.data() + scratch.size() - 4;
         }
+        ++q;
         if (c != '\\') {
-            const char* run = p;
-            while (p < end && *p != quote && *p != '\\')
-                ++p;
-            scratch.append(run, p);
+            if (static_cast<unsigned char>(c) >= 0x80) high = true;
+            *out++ = c;
             continue;
         }
-        ++p;
-        if (p >= end) UnexpectedEnd();
-        c = *p++;
-        switch (c) {
+        if (q == end) UnexpectedEnd();
+        switch (c = *q++) {
         case '"':
         case '\'':
         case '\\':
         case '/':
-            scratch += c;
+            *out++ = c;
             break;
         case 'b':
-            scratch += '\b';
+            *out++ = '\b';
             break;
         case 'f':
-            scratch += '\f';
+            *out++ = '\f';
             break;
         case 'n':
-            scratch += '\n';
+            *out++ = '\n';
             break;
         case 'r':
-            scratch += '\r';
+            *out++ = '\r';
             break;
         case 't':
-            scratch += '\t';
+            *out++ = '\t';
             break;
         case 'u': {
+            p = q;
             unsigned unit = ReadHex4();
             if (unit >= 0xD800 && unit <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
                 const char* back = p;
                 p += 2;
                 unsigned low = ReadHex4();
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    AppendUtf8(scratch, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                    break;
-                }
-                p = back; // not a pair: the next escape is read on its own
+                if (low >= 0xDC00 && low <= 0xDFFF)
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                else
+                    p = back; // not a pair: the next escape is read on its own
             }
-            AppendUtf8(scratch, unit);
+            out = PutUtf8(out, unit);
+            q = p;
             break;
         }
         default:
-            InvalidCharacter(p - 1);
+            InvalidCharacter(q - 1);
         }
     }
+    p = q + 1;
+    std::string_view text(scratch.data(), static_cast<std::size_t>(out - scratch.data()));
+    return high ? Valid(text) : text;
 }
 
 // Number typing: a text with ".", "e" or "E" becomes a JFloat when it fits a float, else a JDouble;
 // an integer text becomes a JInt, else a JLong, else a JLong with the bits of an unsigned 64-bit value;
 // anything else (out of every range) becomes JInt 0.
+//
+// Nearly every number in real documents is a short integer or a short decimal fraction, so those are
+// read here in one pass over a local cursor; any other text (more than 19 digits, an exponent, a
+// mantissa too wide for an exact float, a syntax error) is read again by the general routine.
 JTokenPtr JsonParser::ReadNumber() {
+    auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; };
+    const char* q = p;
+    const bool negative = *q == '-';
+    q += negative;
+    const char* first = q;
+    std::uint64_t mantissa = 0; // wraps past 19 digits, which the counts below catch
+    unsigned d;
+    while (q < end && (d = digit(*q)) <= 9) {
+        mantissa = mantissa * 10 + d;
+        ++q;
+    }
+    const std::ptrdiff_t count = q - first;
+    if (count == 0 || count > 19) return ReadNumberGeneral();
+    if (q == end || (*q != '.' && *q != 'e' && *q != 'E')) {
+        p = q;
+        return IntegerNode(mantissa, negative);
+    }
+    if (*q == '.') {
+        const char* fraction = ++q;
+        while (q < end && (d = digit(*q)) <= 9) {
+            mantissa = mantissa * 10 + d;
+            ++q;
+        }
+        const std::ptrdiff_t places = q - fraction;
+        if ((q == end || (*q != 'e' && *q != 'E')) && count + places <= 19 && mantissa < (1u << 24) &&
+            places <= 10) {
+            p = q;
+            float f = static_cast<float>(mantissa) / POW10F[places];
+            return Node<JFloat>(negative ? -f : f);
+        }
+    }
+    return ReadNumberGeneral();
+}
+
+JTokenPtr JsonParser::IntegerNode(std::uint64_t magnitude, bool negative) {
+    if (!negative) {
+        if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            return Node<JInt>(static_cast<std::int32_t>(magnitude));
+        return Node<JLong>(static_cast<std::int64_t>(magnitude)); // above INT64_MAX: the same 64 bits
+    }
+    if (magnitude <= 0x80000000ull)
+        return Node<JInt>(static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude)));
+    if (magnitude <= 0x8000000000000000ull) return Node<JLong>(static_cast<std::int64_t>(0 - magnitude));
+    return Node<JInt>(0);
+}
+
+JTokenPtr JsonParser::ReadNumberGeneral() {
     const char* start = p;
     bool negative = *p == '-';
     if (negative) ++p;
@@ -338,8 +444,6 @@ JTokenPtr JsonParser::ReadNumber() {
         // A mantissa below 2^24 and a power of ten up to 10^10 are exact floats, so one multiplication
         // or division gives the correctly rounded float; everything else goes the general way.
         if (!overflow && mantissa < (1u << 24) && scale >= -10 && scale <= 10) {
-            static constexpr float POW10F[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                               1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
             float f = static_cast<float>(mantissa);
             f = scale < 0 ? f / POW10F[-scale] : f * POW10F[scale];
             return Node<JFloat>(negative ? -f : f);
@@ -353,15 +457,7 @@ JTokenPtr JsonParser::ReadNumber() {
         return Node<JInt>(0);
     }
     if (overflow) return Node<JInt>(0);
-    if (!negative) {
-        if (mantissa <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-            return Node<JInt>(static_cast<std::int32_t>(mantissa));
-        return Node<JLong>(static_cast<std::int64_t>(mantissa)); // above INT64_MAX: the same 64 bits
-    }
-    if (mantissa <= 0x80000000ull)
-        return Node<JInt>(static_cast<std::int32_t>(-static_cast<std::int64_t>(mantissa)));
-    if (mantissa <= 0x8000000000000000ull) return Node<JLong>(static_cast<std::int64_t>(0 - mantissa));
-    return Node<JInt>(0);
+    return IntegerNode(mantissa, negative);
 }
 
 JTokenPtr JsonParser::ReadValue() {
@@ -423,7 +519,16 @@ JTokenPtr JsonParser::ParseDocument() {
     };
     std::vector<Frame> open;
     std::vector<JTokenPtr> elements;
-    std::vector<JMember> members;
+    std::vector<JObject::ParsedMember> members;
+    // A pending key is a view into the input, except one that is not in the input as it stands (it had
+    // escapes or broken bytes): that one is copied into `keyText` at once, as ReadString's buffers are
+    // reused, and its view is set when its object closes (`keyText` may move as it grows).
+    struct CopiedKey {
+        std::size_t member; // position on `members`
+        std::size_t offset; // in `keyText`
+    };
+    std::string keyText;
+    std::vector<CopiedKey> copiedKeys;
     open.reserve(32);
     elements.reserve(64);
     members.reserve(32);
@@ -438,9 +543,18 @@ JTokenPtr JsonParser::ParseDocument() {
         if (c == (isObject ? '}' : ']')) {
             ++p;
             if (isObject) {
+                std::size_t copied = copiedKeys.size();
+                while (copied > 0 && copiedKeys[copied - 1].member >= top.base) {
+                    const CopiedKey& key = copiedKeys[--copied];
+                    members[key.member].key = {keyText.data() + key.offset, members[key.member].key.size()};
+                }
                 static_cast<JObject*>(top.node)->AdoptParsed(members.data() + top.base,
                                                              members.size() - top.base);
                 members.resize(top.base);
+                if (copied < copiedKeys.size()) {
+                    keyText.resize(copiedKeys[copied].offset);
+                    copiedKeys.resize(copied);
+                }
             } else {
                 auto* array = static_cast<JArray*>(top.node);
                 array->items.assign(
@@ -462,17 +576,21 @@ JTokenPtr JsonParser::ParseDocument() {
         JToken* node;
         if (isObject) {
             if (*p != '"' && *p != '\'') InvalidToken();
-            JMember& member = members.emplace_back();
-            member.key = ReadString();
+            std::string_view key = ReadString();
+            if (key.data() == scratch.data() || key.data() == repaired.data()) {
+                copiedKeys.push_back({members.size(), keyText.size()});
+                keyText.append(key);
+                key = std::string_view(keyText).substr(copiedKeys.back().offset);
+            }
             SkipSpace();
             if (p >= end) UnexpectedEnd();
             if (*p != ':') InvalidToken();
             ++p;
             SkipSpace();
             if (p >= end) UnexpectedEnd();
-            member.value = ReadValue();
+            JObject::ParsedMember& member = members.emplace_back(JObject::ParsedMember{key, ReadValue()});
             node = member.value.Get();
-            node->SetName(member.key);
+            node->SetName(key);
         } else {
             elements.push_back(ReadValue());
             node = elements.back().Get();

@@ -582,6 +582,51 @@ TEST(JsonReader, RepeatedKeyReplacesAtFirstPosition) {
     EXPECT_EQ(object["b"]["x"]->Name(), "x");
 }
 
+// Strings are scanned several bytes at a time; whatever stops the scan (an escape, a byte of 0x80 or
+// more, the other quote) must be found at every position of a string of every short length, as a value
+// and as a key.
+TEST(JsonReader, StringTextIsExactWhereverTheSpecialByteLies) {
+    struct Special {
+        std::string raw;   // as written inside a single-quoted string
+        std::string value; // as read
+    } specials[] = {{"\\n", "\n"}, {"\xc3\xa9", "\xc3\xa9"}, {"\"", "\""}, {"\xff", "\xef\xbf\xbd"}};
+    for (const Special& special : specials) {
+        for (int length = 0; length <= 20; ++length) {
+            for (int at = 0; at <= length; ++at) {
+                std::string raw = std::string(at, 'a') + special.raw + std::string(length - at, 'b');
+                std::string expected = std::string(at, 'a') + special.value + std::string(length - at, 'b');
+                JTokenPtr array = JToken::Parse("['" + raw + "']");
+                ASSERT_TRUE(array);
+                EXPECT_EQ(array[0]->AsString(), expected) << raw;
+                JObjectPtr object = JObject::Parse("{'" + raw + "':{'" + raw + "':'" + raw + "'}}");
+                ASSERT_TRUE(object);
+                ASSERT_EQ(object->Count(), 1);
+                EXPECT_EQ(object->Members()[0].key, expected) << raw;
+                JTokenPtr inner = object->Members()[0].value;
+                EXPECT_EQ(inner->Name(), expected);
+                EXPECT_EQ(inner->AsObject()->Members()[0].key, expected);
+                EXPECT_EQ(inner[expected]->AsString(), expected);
+            }
+        }
+    }
+}
+
+// Keys that are not in the text as they stand (escaped or repaired) are kept apart while their object
+// is open; nesting, repeats and escaped values in between must not mix them up.
+TEST(JsonReader, EscapedKeysKeepTheirTextAcrossNesting) {
+    JObjectPtr object = JObject::Parse(
+        "{\"a\\n\":{\"b\\t\":\"x\\\"y\",\"plain\":[{\"c\\u00e9\":1,\"\xff\":2}],\"d\\/\":3},"
+        "\"e\\\\\":{\"f\\\"\":4,\"f\\\"\":5},\"g\":6}");
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->ToString(),
+              "{\"a\\n\":{\"b\\t\":\"x\\\"y\",\"plain\":[{\"c\\u00E9\":1,\"\\uFFFD\":2}],\"d/\":3},"
+              "\"e\\\\\":{\"f\\\"\":5},\"g\":6}");
+    EXPECT_EQ(object["a\n"]["b\t"]->Name(), "b\t");
+    EXPECT_EQ(object["a\n"]["plain"][0]["c\xc3\xa9"]->Name(), "c\xc3\xa9");
+    EXPECT_EQ(object["e\\"]["f\""]->AsInt(), 5);
+    EXPECT_EQ(object["g"]->Name(), "g");
+}
+
 TEST(JsonReader, EntryPointsGiveTheirDefaults) {
     JObjectPtr def = JObject::New();
     JArrayPtr defArray = JArray::New();
