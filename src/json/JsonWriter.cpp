@@ -177,9 +177,9 @@ inline void StoreWord(void* out, std::uint64_t word) {
     std::memcpy(out, &word, sizeof word);
 }
 
-// Decimal digits written straight to `out`. Below 10^8 a whole word of digits is stored at once (so
-// `out` needs 8 bytes of room even for one digit); larger values go two digits per step from the
-// last digit back.
+// Decimal digits written straight to `out`, a whole word of eight digits per store (so `out` needs
+// 8 bytes of room even for one digit, and 24 for the longest values): the leading word without its
+// leading zeros, the others in full.
 inline char* PutUnsigned(char* out, std::uint64_t value) {
     if (value < 100) { // counters, flags and small ids: most numbers in a save
         // The pair of digits, or for one digit the second byte of its pair "0d", with no branch on
@@ -188,28 +188,28 @@ inline char* PutUnsigned(char* out, std::uint64_t value) {
         std::memcpy(out, DIGIT_PAIRS + 2 * value + !two, 2);
         return out + 1 + two;
     }
-    if (value < 100000000) {
-        const std::uint64_t eight = EightDigits(static_cast<std::uint32_t>(value));
+    constexpr std::uint64_t E8 = 100000000;
+    auto leading = [&out](std::uint64_t head) {
+        const std::uint64_t eight = EightDigits(static_cast<std::uint32_t>(head));
         const int lead = LeadingZeroBits(eight);
         StoreWord(out, eight >> lead);
-        return out + 8 - (lead >> 3);
-    }
-    char* end = out + CountDigits(value);
-    char* p = end;
-    while (value >= 100) {
-        std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
-        value /= 100;
-        p -= 2;
-        p[0] = DIGIT_PAIRS[pair];
-        p[1] = DIGIT_PAIRS[pair + 1];
-    }
-    if (value >= 10) {
-        p[-2] = DIGIT_PAIRS[value * 2];
-        p[-1] = DIGIT_PAIRS[value * 2 + 1];
+        out += 8 - (lead >> 3);
+    };
+    auto full = [&out](std::uint64_t eightDigits) {
+        StoreWord(out, EightDigits(static_cast<std::uint32_t>(eightDigits)));
+        out += 8;
+    };
+    if (value < E8) {
+        leading(value);
+    } else if (value < E8 * E8) { // millisecond times, large ids
+        leading(value / E8);
+        full(value % E8);
     } else {
-        p[-1] = static_cast<char>('0' + value);
+        leading(value / (E8 * E8));
+        full(value / E8 % E8);
+        full(value % E8);
     }
-    return end;
+    return out;
 }
 
 // Fixed notation of m * 10^-k (m < 10^8, 0 < k < 8) from the word of digits of m (`length` of them):
