@@ -1,7 +1,7 @@
 // Client.Save() of a save-shaped document of about 30 KB: the time of one save (building the
 // document, writing it compact and replacing the file atomically) and the file-system calls it makes.
 #include "core/Client.h"
-#include "core/MenuScene.h"
+#include "screens/menu/MenuScene.h"
 #include "engine/Application.h"
 #include "engine/AtomicFile.h"
 #include "engine/Debug.h"

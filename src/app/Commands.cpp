@@ -1,7 +1,7 @@
 #include "app/Commands.h"
 
 #include "core/Client.h"
-#include "core/MenuScene.h"
+#include "screens/menu/MenuScene.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"

@@ -16,6 +16,14 @@ public:
     virtual void Init(JsonLiteDB& db, const JObjectPtr& json, std::function<void()> cb) = 0;
     virtual void Ready() {}
     virtual void Destroy() {}
+    // Once per frame after start-up, in module order; `deltaTime` is the scaled frame time in
+    // seconds (0 while the game's time scale is 0).
+    virtual void Update(float deltaTime) {}
+    // The application went to the background (true) or came back (false), in module order; only
+    // after start-up.
+    virtual void OnApplicationPause(bool paused) {}
+    // The application is quitting, in module order; only after start-up.
+    virtual void OnApplicationQuit() {}
     // The module's member of the save document; empty when it saves nothing.
     virtual std::string ToJsonKey() const { return {}; }
     // The member's value; null when there is nothing to save this time.

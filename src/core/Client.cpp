@@ -5,7 +5,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
-#include "events/EventModule.h"
+#include "core/EventModule.h"
 #include "features/WallPaperModule.h"
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
@@ -72,7 +72,15 @@ bool Client::IsInited() { return Ins && Ins->Inited; }
 Client::Client() = default;
 Client::~Client() = default;
 
-void Client::Awake() {}
+void Client::Awake() { Utility::Modules = this; }
+
+void Client::OnDestroy() {
+    if (Utility::Modules == this) Utility::Modules = nullptr;
+}
+
+void Client::UpdateModules(float deltaTime) {
+    for (auto& module : modList) module->Update(deltaTime);
+}
 
 void Client::AddModules() {
     if (modulesAdded) return;
@@ -224,10 +232,11 @@ void Client::RestartGame() {
 void Client::OnApplicationPause(bool paused) {
     // Sound follows the application whether or not start-up has completed.
     Audio::SetPaused(paused);
-    if (!IsInited()) return;
-    if (paused) {
-        if (Analytcs) Analytcs->OnEnd();
-    } else {
-        if (Analytcs) Analytcs->OnStart();
-    }
+    if (!Inited) return;
+    for (auto& module : modList) module->OnApplicationPause(paused);
+}
+
+void Client::OnApplicationQuit() {
+    if (!Inited) return;
+    for (auto& module : modList) module->OnApplicationQuit();
 }

@@ -7,6 +7,7 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "events/Utility.h"
 
 #include <functional>
 #include <memory>
@@ -33,7 +34,7 @@ class WallPaperModule;
 class DailyChallengeModule;
 class ActivityModule;
 
-class Client : public MonoBehaviour {
+class Client : public MonoBehaviour, public ModuleDriver {
 public:
     static inline Ref<Client> Ins;
     static inline bool isSaving = false;
@@ -69,6 +70,10 @@ public:
     // Builds the save document without writing it.
     JObjectPtr BuildSaveDocument() const;
 
+    // The per-frame step of every module, in module order; the timer hub calls it after start-up.
+    bool ModulesReady() const override { return Inited; }
+    void UpdateModules(float deltaTime) override;
+
     bool Inited = false;
     std::optional<std::string> exception;
     std::unique_ptr<ClientConfig> Config;
@@ -98,7 +103,10 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
+    // Forwarded to every module in module order once start-up has completed.
     void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
 private:
     void AddModules();

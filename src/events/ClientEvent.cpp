@@ -1,18 +1,12 @@
 #include "events/ClientEvent.h"
 
-#include "core/Client.h"
-#include "events/EventModule.h"
-
 namespace {
 int NextEventId() {
     static int counter = 0;
     return ++counter;
 }
 
-EventModule* Bus() {
-    Client* client = Client::Ins.Get();
-    return client ? client->Event : nullptr;
-}
+EventBus* Bus() { return ClientEvent::ActiveBus; }
 } // namespace
 
 ClientEvent::ClientEvent() : ID(NextEventId()) {}

@@ -1,7 +1,7 @@
 #pragma once
 // A notification owned by the class whose state it announces ("EventOn..." static fields). Listeners
-// are kept by the event bus of the running client; without a client, registering and triggering do
-// nothing.
+// are kept by the event bus of the running client (its EventModule, which installs itself as the
+// active bus); without one, registering and triggering do nothing.
 #include "events/Delegate.h"
 
 #include <any>
@@ -11,8 +11,22 @@ class ClientEvent;
 using EventArgs = std::vector<std::any>;
 using EventListener = Delegate<void(ClientEvent&, const EventArgs&)>;
 
+// Where listeners live; the client's event module is the one implementation.
+class EventBus {
+public:
+    virtual void Register(ClientEvent& evt, const EventListener& listener) = 0;
+    virtual void Remove(ClientEvent& evt, const EventListener& listener) = 0;
+    virtual void Trigger(ClientEvent& evt, const EventArgs& args) = 0;
+
+protected:
+    ~EventBus() = default;
+};
+
 class ClientEvent {
 public:
+    // The bus of the running client; null when there is none.
+    static inline EventBus* ActiveBus = nullptr;
+
     ClientEvent();
     ClientEvent(const ClientEvent&) = delete;
     ClientEvent& operator=(const ClientEvent&) = delete;

@@ -1,9 +1,6 @@
 #include "events/Utility.h"
 
-#include "core/Client.h"
 #include "engine/Debug.h"
-#include "play/LevelModule.h"
-#include "progress/GameModule.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
 #include "events/SUtility.h"
@@ -68,26 +65,14 @@ void Utility::RemoveUpdateTimer(float time, Action act) {
 }
 
 void Utility::Update() {
-    if (!Client::IsInited()) return;
+    if (!Modules || !Modules->ModulesReady()) return;
     const float now = RealTime::time();
     if (now - lastUpdateTimer > checkTime) {
         lastUpdateTimer = now;
         RunDateTimers();
         RunUpdateTimers();
     }
-    Client* client = Client::Ins.Get();
-    if (client->Level) client->Level->Update();
-    if (client->Game) client->Game->Update(Time::deltaTime());
-}
-
-void Utility::OnApplicationPause(bool paused) {
-    Client* client = Client::Ins.Get();
-    if (client && client->Game) client->Game->OnApplicationPause(paused);
-}
-
-void Utility::OnApplicationQuit() {
-    Client* client = Client::Ins.Get();
-    if (client && client->Game) client->Game->OnApplicationQuit();
+    Modules->UpdateModules(Time::deltaTime());
 }
 
 void Utility::RunDateTimers() {

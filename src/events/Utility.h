@@ -1,7 +1,7 @@
 #pragma once
 // The scene behaviour that drives time outside the modules: date timers on the local-time stamp,
 // repeating interval timers on real time (checked about once a second), one-shot delays on game time,
-// and the per-frame steps of the modules that have one.
+// and the per-frame step of the client's modules, through the driver the client installs.
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 #include "events/Delegate.h"
@@ -17,9 +17,23 @@ struct UpdateTimer {
     std::vector<Action> func;
 };
 
+// What the timer hub drives besides its own timers: the running client's modules.
+class ModuleDriver {
+public:
+    // Start-up has completed; timers and module steps run only then.
+    virtual bool ModulesReady() const = 0;
+    // Runs every module's per-frame step in module order.
+    virtual void UpdateModules(float deltaTime) = 0;
+
+protected:
+    ~ModuleDriver() = default;
+};
+
 class Utility : public MonoBehaviour {
 public:
     static inline Ref<Utility> Ins;
+    // Installed by the client while it exists.
+    static inline ModuleDriver* Modules = nullptr;
 
     // After `delay` seconds of game time (scaled), call `action`. Dropped with the Utility object.
     static void Delay(Action action, float delay);
@@ -48,8 +62,6 @@ protected:
     void Awake() override;
     void OnDestroy() override;
     void Update() override;
-    void OnApplicationPause(bool paused) override;
-    void OnApplicationQuit() override;
 
 private:
     struct PendingDelay {

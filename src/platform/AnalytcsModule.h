@@ -28,4 +28,10 @@ class AnalytcsModule : public BaseModule {
     // Application resumed / paused. Nothing to do for events.
     void OnStart() {}
     void OnEnd() {}
+    void OnApplicationPause(bool paused) override {
+        if (paused)
+            OnEnd();
+        else
+            OnStart();
+    }
 };

@@ -2,7 +2,7 @@
 
 #include "engine/Debug.h"
 #include "engine/MainThread.h"
-#include "platform/HostBridge.h"
+#include "platform/host/HostBridge.h"
 
 namespace {
 

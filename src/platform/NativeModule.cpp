@@ -1,12 +1,14 @@
 #include "platform/NativeModule.h"
 
+#include "platform/host/HostFunctions.h"
+
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/MainThread.h"
-#include "platform/DesktopHost.h"
-#include "platform/HostBridge.h"
+#include "platform/host/DesktopHost.h"
+#include "platform/host/HostBridge.h"
 #include "storage/MD5Util.h"
 #include "storage/PlayerPrefsAES.h"
 
@@ -142,72 +144,15 @@ std::string ReadMachineId() {
 } // namespace
 
 const std::vector<std::pair<std::string_view, int>>& NativeModule::FuncIdMap() {
-    static const std::vector<std::pair<std::string_view, int>> table = {
-        {"ins", 0},
-        {"setCallback", 1},
-        {"reportEvent", 2},
-        {"getChannelName", 3},
-        {"getPkgType", 4},
-        {"getDeviceID", 5},
-        {"getDeviceInfo", 6},
-        {"init", 10},
-        {"login", 11},
-        {"logout", 12},
-        {"openUserCenter", 15},
-        {"quit", 16},
-        {"openWebView", 17},
-        {"review", 18},
-        {"moreGame", 19},
-        {"initAds", 20},
-        {"isVideoAdsReady", 21},
-        {"showVideoAds", 22},
-        {"showInterAds", 23},
-        {"showBannerAds", 24},
-        {"hideBannerAds", 25},
-        {"showNativeAds", 26},
-        {"hideNativeAds", 27},
-        {"showFloatAds", 28},
-        {"hideFloatAds", 29},
-        {"initLeaderboard", 30},
-        {"showLeaderboard", 31},
-        {"reportLeaderboard", 32},
-        {"share", 33},
-        {"vibrator", 34},
-        {"connectSNS", 35},
-        {"localNotification", 36},
-        {"cleanNotification", 37},
-        {"home", 39},
-        {"showBoxAds", 41},
-        {"hideBoxAds", 42},
-        {"cameraScan", 43},
-        {"savePhoto", 44},
-        {"checkCloudArchive", 45},
-        {"uploadCloudArchive", 46},
-        {"downloadCloudArchive", 47},
-        {"updateAdsConfig", 48},
-        {"queryAuthInfo", 49},
-        {"fetchAppLinkData", 50},
-        {"showOppoStore", 51},
-        {"removeCloudArchive", 52},
-        {"clearGoogleAccount", 54},
-        {"openOtherApp", 55},
-        {"openStore", 56},
-        {"isCanShowCMP", 57},
-        {"showCMP", 58},
-    };
-    return table;
+    return HostFunctions::Table();
 }
 
 int NativeModule::FuncId(std::string_view name) {
-    for (const auto& [n, id] : FuncIdMap())
-        if (n == name) return id;
-    return -1;
+    return HostFunctions::Id(name);
 }
 
 std::string_view NativeModule::FuncName(int id) {
-    for (const auto& [n, i] : FuncIdMap())
-        if (i == id) return n;
-    return {};
+    return HostFunctions::Name(id);
 }
 
 NativeModule::NativeModule() = default;

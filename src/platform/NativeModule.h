@@ -12,7 +12,7 @@
 //
 // Main thread only.
 #include "core/BaseModule.h"
-#include "platform/HostValue.h"
+#include "platform/host/HostValue.h"
 #include "platform/NativeDelegate.h"
 #include "platform/StatValue.h"
 

@@ -1,11 +1,10 @@
 // The rewarded-video shortcuts of Utility, which every screen calls: they live with the ads module
 // because they are its rules (reward only on a completed video, the daily counter, the toasts).
 #include "core/Client.h"
+#include "core/Notices.h"
 #include "events/Utility.h"
 #include "platform/AdsModule.h"
 #include "storage/PlayerPrefsAES.h"
-#include "ui/CommonTip.h"
-#include "ui/LocalizedUtil.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ bool Utility::IsAdsReady() {
 void Utility::Ads_ShowVideo(std::function<void()> finishCb, const std::string& placement,
                             std::function<void()> startCb) {
     if (!IsAdsReady()) {
-        CommonTip::Show(LocalizedUtil::T("UTILITY_CHECKUPDATETIMER_1"));
+        Notices::Tip("UTILITY_CHECKUPDATETIMER_1");
         return;
     }
     CurrentAds()->ShowVideo(
@@ -41,7 +40,7 @@ void Utility::Ads_ShowVideo(std::function<void()> finishCb, const std::string& p
                 if (finishCb) finishCb();
                 PlayerPrefsAES::SetInt(AdsModule::WATCH_ADS_TIMES_TODAY, AdsModule::WatchAdsTimesToday() + 1);
             } else {
-                CommonTip::Show(LocalizedUtil::T("UTILITY_CHECKUPDATETIMER"));
+                Notices::Tip("UTILITY_CHECKUPDATETIMER");
             }
             if (AdsModule* ads = CurrentAds()) ads->isPlayedAd = false;
         });

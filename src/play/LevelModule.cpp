@@ -15,30 +15,7 @@
 #include "progress/ItemModule.h"
 #include "tables/JsonLiteDB.h"
 
-#if __has_include("features/DailyChallengeModule.h")
-#include "features/DailyChallengeModule.h"
-#define TILETRIO_HAVE_DAILY_CHALLENGE 1
-#endif
-#if __has_include("play/GameBoard.h")
-#include "play/GameBoard.h"
-#define TILETRIO_HAVE_GAME_BOARD 1
-#endif
-#if __has_include("play/GameFailedProDialog.h")
-#include "play/GameFailedProDialog.h"
-#define TILETRIO_HAVE_FAILED_DIALOG 1
-#endif
-#if __has_include("progress/GameWinDialog.h")
-#include "progress/GameWinDialog.h"
-#define TILETRIO_HAVE_WIN_DIALOG 1
-#endif
-#if __has_include("features/PiggyBankDialog.h")
-#include "features/PiggyBankDialog.h"
-#define TILETRIO_HAVE_PIGGY_DIALOG 1
-#endif
-#if __has_include("ui/AudioManager.h")
-#include "ui/AudioManager.h"
-#define TILETRIO_HAVE_AUDIO 1
-#endif
+#include "core/Notices.h"
 
 #include <algorithm>
 #include <charconv>
@@ -79,25 +56,8 @@ template <class D> std::string ReportDate(const D& date) {
            std::to_string(day);
 }
 
-std::string ChallengeDate() {
-#ifdef TILETRIO_HAVE_DAILY_CHALLENGE
-    if (Client* client = Client::Ins.Get(); client && client->DailyChallenge) {
-        const auto& today = client->DailyChallenge->today;
-        if constexpr (requires {
-                          today.Year();
-                          today.Month();
-                          today.Day();
-                      })
-            return ReportDate(today);
-    }
-#endif
-    return ReportDate(DateTime::Now());
-}
-
 void OpenPiggyBankDialog() {
-#ifdef TILETRIO_HAVE_PIGGY_DIALOG
-    PiggyBankDialog::Show("GameBoard", false, nullptr);
-#endif
+    GameModule::EventOnShowPiggyBank.Trigger({std::string("GameBoard")});
 }
 
 } // namespace
@@ -340,9 +300,9 @@ JObjectPtr LevelModule::ToJsonValue() {
     return value;
 }
 
-void LevelModule::Update() {
+void LevelModule::Update(float deltaTime) {
     if (!IsLevelStart || LeftOverTime <= 0) return;
-    LeftOverTime = std::clamp(LeftOverTime - Time::deltaTime(), 0.0f, LEVEL_TIME);
+    LeftOverTime = std::clamp(LeftOverTime - deltaTime, 0.0f, LEVEL_TIME);
 }
 
 // ---- definitions and progress ----
@@ -442,7 +402,7 @@ void LevelModule::InitLevel(int level, PlayType playType) {
     }
     GetRandomBlock();
     if (playType == PlayType::DailyChallenge)
-        StatEvent::DailyChallengeStart.Trigger({"level", ChallengeDate()});
+        StatEvent::DailyChallengeStart.Trigger({"level", ReportDate(ChallengeDay ? *ChallengeDay : DateTime::Now())});
     else
         StatEvent::LevelStart.Trigger({"level", CurrentLevel});
 }
@@ -650,9 +610,7 @@ void LevelModule::RePlayLevel(PlayType playType) {
 // ---- level end ----
 
 void LevelModule::GameLoseAction() {
-#ifdef TILETRIO_HAVE_FAILED_DIALOG
-    GameFailedProDialog::Show();
-#endif
+    EventOnGameLose.Trigger();
     RunPiggyPromptOnLose();
 }
 
@@ -669,9 +627,7 @@ void LevelModule::RunPiggyPromptOnLose() {
 
 void LevelModule::GameWinAction(PlayType playType) {
     GameWin(playType);
-#ifdef TILETRIO_HAVE_AUDIO
-    if (AudioManager::Ins) AudioManager::Ins->SfxPlayer->Play(AudioManager::Ins->Game_Win);
-#endif
+    Notices::Sound(SoundCue::GameWin);
     // The delays run on the client's scene; a client torn down meanwhile drops them.
     Ref<Client> client = Client::Ins;
     auto next = [this, client, playType]() {
@@ -683,19 +639,13 @@ void LevelModule::GameWinAction(PlayType playType) {
         return;
     }
     Utility::Delay(
-        []() {
-#ifdef TILETRIO_HAVE_GAME_BOARD
-            if (GameBoard::Ins) GameBoard::Ins->GetCurrencyEff(Vector3(0, -60, 0), CurrencyType::Coin, 35);
-#endif
-        },
+        []() { GameModule::EventOnCurrencyEffect.Trigger({Vector3(0, -60, 0), CurrencyType::Coin, 35}); },
         0.5f);
     Utility::Delay(next, 1.7f);
 }
 
 void LevelModule::OpenWinDialog(PlayType playType) {
-#ifdef TILETRIO_HAVE_WIN_DIALOG
-    GameWinDialog::Show(playType);
-#endif
+    EventOnShowWinDialog.Trigger({playType});
     GameModule* game = Game();
     if (!game || game->TodayOpenPigTimes() <= 0) return;
     if (game->IsCanCountPigTimes()) game->PigTime(game->PigTime() + 1);

@@ -12,6 +12,7 @@
 #include "core/BaseModule.h"
 #include "engine/Math.h"
 #include "events/ClientEvent.h"
+#include "events/DateTime.h"
 #include "play/BlockItemCommand.h"
 #include "play/LevelData.h"
 #include "progress/ItemType.h"
@@ -49,6 +50,10 @@ class LevelModule : public BaseModule {
     static inline ClientEvent EventOnRefreshGameBoard;
     // The current level was restarted with new kinds (RePlayLevel). No arguments.
     static inline ClientEvent EventOnRePlayLevel;
+    // The level was lost (GameLoseAction): the failure dialog opens. No arguments.
+    static inline ClientEvent EventOnGameLose;
+    // The win dialog opens, at the end of GameWinAction's wait. Argument: the PlayType.
+    static inline ClientEvent EventOnShowWinDialog;
 
     // ---- lifecycle ----
 
@@ -62,8 +67,8 @@ class LevelModule : public BaseModule {
     // {"LevelInfo":{"1":{"Stars":3},...},"UnlockMaxLevel":n}; unlocked levels only, and no
     // "LevelInfo" when there are no levels.
     JObjectPtr ToJsonValue() override;
-    // The star timer; run once per frame (scaled frame time, so a time scale of 0 stops it).
-    void Update();
+    // The star timer; run once per frame with the scaled frame time (a time scale of 0 stops it).
+    void Update(float deltaTime) override;
 
     // ---- definitions and progress ----
 
@@ -140,10 +145,11 @@ class LevelModule : public BaseModule {
     // Resets and deals the current level again; raises EventOnRePlayLevel.
     void RePlayLevel(PlayType playType);
 
-    // The actions the tile view passes to DestroyThreeBlocks at a landing. The loss opens the
-    // failure dialog and runs the piggy-bank prompt rule; the win runs GameWin, then (at once when
-    // the piggy bank is full: after 0.2 s; otherwise the coin effect after 0.5 s and the rest after
-    // 1.7 s, on the game clock) opens the win dialog and runs the piggy-bank prompt rule.
+    // The actions the tile view passes to DestroyThreeBlocks at a landing. The loss raises
+    // EventOnGameLose and runs the piggy-bank prompt rule; the win runs GameWin and the win sound,
+    // then (when the piggy bank is full: after 0.2 s; otherwise the coin effect after 0.5 s and the
+    // rest after 1.7 s, on the game clock) raises EventOnShowWinDialog and runs the piggy-bank
+    // prompt rule. The screens act on the events.
     void GameLoseAction();
     void GameWinAction(PlayType playType);
 
@@ -192,6 +198,9 @@ class LevelModule : public BaseModule {
     const LevelData* CurrentLevelData = nullptr;
     bool IsNeedWaitDestroy = false; // the last landing removed a match
     bool CanFreeContinue = true;    // the failure dialog's free continue is still unused
+    // The calendar day of the daily challenge being played, set by the daily challenge when it
+    // starts one; the analytics report uses today when it is unset.
+    std::optional<DateTime> ChallengeDay;
 
     // Every tile of the level, floor by floor in Blocks order, each floor in posBlock order.
     const std::vector<BlockData*>& listBlockData() const { return blockData; }

@@ -1,12 +1,16 @@
 #include "progress/GameModule.h"
 
 #include "core/Client.h"
+#include "core/EventModule.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/Routine.h"
 #include "events/SUtility.h"
 #include "events/Utility.h"
+#include "engine/Math.h"
 #include "features/WallPaperModule.h"
+#include "platform/AdsModule.h"
+#include "play/LevelModule.h"
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
 #include "progress/PlayerModule.h"
@@ -17,20 +21,6 @@
 #include <cstdio>
 #include <optional>
 #include <set>
-
-#if __has_include("play/LevelModule.h")
-#include "play/LevelModule.h"
-#endif
-#if __has_include("play/GameBoard.h")
-#include "engine/Math.h"
-#include "play/GameBoard.h"
-#endif
-#if __has_include("platform/AdsModule.h")
-#include "platform/AdsModule.h"
-#endif
-#if __has_include("features/LuckyTurnModule.h")
-#include "features/LuckyTurnModule.h"
-#endif
 
 namespace {
 
@@ -121,23 +111,17 @@ int PiggyShowLimit() {
 
 // Reads of the level module; before it exists, the values of a fresh start.
 int LevelPlayNum() {
-#if __has_include("play/LevelModule.h")
     if (Client::Ins && Client::Ins->Level) return Client::Ins->Level->PlayNum;
-#endif
     return 0;
 }
 
 int LevelUnlockMax() {
-#if __has_include("play/LevelModule.h")
     if (Client::Ins && Client::Ins->Level) return Client::Ins->Level->UnlockMaxLevel;
-#endif
     return 1;
 }
 
 int LevelCurrent() {
-#if __has_include("play/LevelModule.h")
     if (Client::Ins && Client::Ins->Level) return Client::Ins->Level->CurrentLevel;
-#endif
     return 1;
 }
 
@@ -610,9 +594,7 @@ const std::vector<std::shared_ptr<WallPaperInfo>>& GameModule::listWallpaperInfo
 
 bool GameModule::IsCanWatchVideo() const {
     if (AdsColdTime != 0) return false;
-#if __has_include("platform/AdsModule.h")
     if (Client::Ins && Client::Ins->Ads) return Client::Ins->Ads->IsVideoReady("");
-#endif
     return false;
 }
 
@@ -646,11 +628,7 @@ void GameModule::AddBankMoney() {
         const int deposit = ADDBANK_MONEY_PER_GET + Random::Range(-10, 11);
         AddBankMoneyNum(AddBankMoneyNum() + deposit);
         AddBankRandomBlockNum = 0;
-        if (!isBankFull()) {
-#if __has_include("play/GameBoard.h")
-            if (GameBoard::Ins) GameBoard::Ins->GetCurrencyEff(Vector3(0, -60, 0), CurrencyType::Coin, 0);
-#endif
-        }
+        if (!isBankFull()) EventOnCurrencyEffect.Trigger({Vector3(0, -60, 0), CurrencyType::Coin, 0});
         const int capacity = Capacity(CurrentGrade());
         if (AddBankMoneyNum() > capacity) AddBankMoneyNum(capacity);
     }
@@ -658,9 +636,7 @@ void GameModule::AddBankMoney() {
 }
 
 void GameModule::RefreshBankDisplay() const {
-#if __has_include("play/GameBoard.h")
-    if (GameBoard::Ins) GameBoard::Ins->RefreshBankGetMoney();
-#endif
+    EventOnRefreshBank.Trigger();
 }
 
 void GameModule::ChangeTargetGrade() {
@@ -853,24 +829,14 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
             IsChristmasRewardShow(true);
             break;
         case ItemTypeIAP::NormalTurnPackage:
-#if __has_include("features/LuckyTurnModule.h")
-            if (Client::Ins && Client::Ins->LuckyTurn) {
-                Client::Ins->LuckyTurn->BuyNumsForTurn += 1;
-                Client::Ins->LuckyTurn->isFirstBuyTurn = true;
-                break;
-            }
-#endif
-            Debug::LogError("Purchase of a lucky-turn spin: no lucky-turn module to record it in");
-            break;
         case ItemTypeIAP::DiscountTurnPackage:
-#if __has_include("features/LuckyTurnModule.h")
-            if (Client::Ins && Client::Ins->LuckyTurn) {
-                Client::Ins->LuckyTurn->RejectionsNumsForTurn = 0;
-                Client::Ins->LuckyTurn->isBuyDiscountTurn = true;
-                break;
-            }
-#endif
-            Debug::LogError("Purchase of the discounted spin: no lucky-turn module to record it in");
+            // The lucky-turn module keeps the spins; without it the purchase cannot be recorded.
+            if (Client::Ins && Client::Ins->Event && Client::Ins->Event->ListenerCount(EventOnTurnPackageBought) > 0)
+                EventOnTurnPackageBought.Trigger({kind});
+            else
+                Debug::LogError(std::string("Purchase of ") +
+                                (kind == ItemTypeIAP::NormalTurnPackage ? "a lucky-turn spin" : "the discounted spin") +
+                                ": no lucky-turn module to record it in");
             break;
         case ItemTypeIAP::PigGradeZero:
         case ItemTypeIAP::PigGradeOne:

@@ -57,6 +57,15 @@ class GameModule : public BaseModule {
     // A cloud operation started / ended.
     static inline ClientEvent EventOnRefreshCloud;
     static inline ClientEvent EventOnRefreshCloudFinish;
+    // Coins fly into the play screen's counter. Arguments: the start as an offset on the play screen
+    // (Vector3), the CurrencyType, the amount shown (int; 0 for a piggy-bank deposit).
+    static inline ClientEvent EventOnCurrencyEffect;
+    // The piggy bank's coins changed: the play screen's bank button refreshes (no arguments).
+    static inline ClientEvent EventOnRefreshBank;
+    // The piggy-bank prompt opens. Argument: the page it opens from (std::string).
+    static inline ClientEvent EventOnShowPiggyBank;
+    // A lucky-turn pack was delivered. Argument: the ItemTypeIAP. The lucky-turn module records it.
+    static inline ClientEvent EventOnTurnPackageBought;
 
     GameModule();
     ~GameModule() override;
@@ -73,10 +82,10 @@ class GameModule : public BaseModule {
     void OnRefreshInfo();
     // The per-frame step: ad cool-down and gift clock. Utility calls it every frame once the client
     // is initialised; `deltaTime` is the frame's scaled time in seconds.
-    void Update(float deltaTime);
+    void Update(float deltaTime) override;
     // Application pause (true) / resume (false), and quit (which saves).
-    void OnApplicationPause(bool pause);
-    void OnApplicationQuit();
+    void OnApplicationPause(bool pause) override;
+    void OnApplicationQuit() override;
 
     // ---- Saved in "ModGame" ----
     int playedDate = 1;    // calendar days on which the game ran

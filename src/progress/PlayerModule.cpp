@@ -1,23 +1,12 @@
 #include "progress/PlayerModule.h"
 
 #include "core/Client.h"
+#include "core/Notices.h"
 #include "engine/Debug.h"
 #include "progress/BagModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemModule.h"
-#include "ui/CommonTip.h"
-#include "ui/LocalizedUtil.h"
-#include "ui/StringFormat.h"
 
-#if __has_include("progress/ShopDialog.h")
-#include "progress/ShopDialog.h"
-#endif
-#if __has_include("progress/AddDiamondDialog.h")
-#include "progress/AddDiamondDialog.h"
-#endif
-#if __has_include("ui/AudioManager.h")
-#include "ui/AudioManager.h"
-#endif
 
 namespace {
 const ItemData* ItemOfType(ItemType type) {
@@ -38,22 +27,7 @@ bool ChangeOfType(ItemType type, int delta) {
 }
 
 void PlayCoinSound() {
-#if __has_include("ui/AudioManager.h")
-    if (AudioManager::Ins) AudioManager::Ins->SfxPlayer->Play(AudioManager::Ins->GetCoin);
-#endif
-}
-
-void OpenCoinShop(const std::string& sourcePage) {
-    const bool iap = Client::Ins && Client::Ins->Config && Client::Ins->Config->SupportIAP;
-    if (iap) {
-#if __has_include("progress/ShopDialog.h")
-        ShopDialog::Show(sourcePage);
-#endif
-    } else {
-#if __has_include("progress/AddDiamondDialog.h")
-        AddDiamondDialog::Show();
-#endif
-    }
+    Notices::Sound(SoundCue::GetCoin);
 }
 } // namespace
 
@@ -92,8 +66,8 @@ bool PlayerModule::UseCoin(int coin, const std::string& sourcePage) {
         return false;
     }
     if (Coin() < coin) {
-        OpenCoinShop(sourcePage);
-        CommonTip::Show(LocalizedUtil::T("UI_COIN_NOT_ENOUGH"));
+        PlayerModule::EventOnOpenCoinShop.Trigger({sourcePage});
+        Notices::Tip("UI_COIN_NOT_ENOUGH");
         return false;
     }
     ChangeOfType(ItemType::Gold, -coin);
@@ -109,7 +83,7 @@ void PlayerModule::AddCoin(int coin, bool isTip) {
     ChangeOfType(ItemType::Gold, coin);
     PlayCoinSound();
     GameModule::EventOnRefreshCoinDiamond.Trigger();
-    if (isTip) CommonTip::Show(StringFormat(LocalizedUtil::T("GAMECLIENT_GAMEMODULE_ADDCOIN"), {coin}));
+    if (isTip) Notices::Tip("GAMECLIENT_GAMEMODULE_ADDCOIN", coin);
 }
 
 bool PlayerModule::UseSock(int sock) {
@@ -118,7 +92,7 @@ bool PlayerModule::UseSock(int sock) {
         return false;
     }
     if (Sock() < sock) {
-        CommonTip::Show(LocalizedUtil::T("UI_CHRISTMASBOARD_SOCKSNOTENOUGH"));
+        Notices::Tip("UI_CHRISTMASBOARD_SOCKSNOTENOUGH");
         return false;
     }
     ChangeOfType(ItemType::Sock, -sock);
@@ -167,5 +141,5 @@ void PlayerModule::AddItem(::ItemType type, int num) {
     default:
         break;
     }
-    if (key) CommonTip::Show(StringFormat(LocalizedUtil::T(key), {num}));
+    if (key) Notices::Tip(key, num);
 }

@@ -2,12 +2,17 @@
 // The player profile (the signed-in account id) and the currency operations every screen uses.
 // Coins are the amount of the one item of type Gold, socks that of the item of type Sock.
 #include "core/BaseModule.h"
+#include "events/ClientEvent.h"
 #include "progress/ItemType.h"
 
 #include <string>
 
 class PlayerModule : public BaseModule {
   public:
+    // Coins ran short: the coin shop opens (the shop when purchases are supported, else the
+    // free-coins dialog). Argument: the page it opens from (std::string).
+    static inline ClientEvent EventOnOpenCoinShop;
+
     void Init(JsonLiteDB& db, const JObjectPtr& json, std::function<void()> cb) override;
     std::string ToJsonKey() const override { return "ModPlayer"; }
     JObjectPtr ToJsonValue() override;

@@ -1,5 +1,5 @@
 #include "events/ClientEvent.h"
-#include "events/EventModule.h"
+#include "core/EventModule.h"
 #include "events/SUtility.h"
 #include "engine/Time.h"
 #include "events/Utility.h"

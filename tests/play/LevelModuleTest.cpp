@@ -701,7 +701,7 @@ TEST_F(LevelModuleTest, TheStarTimerRunsOnScaledFrameTimeWhileTheLevelRuns) {
     auto frames = [&](int n, double dt) {
         for (int i = 0; i < n; ++i) {
             Engine::Step(dt);
-            level.Update();
+            level.Update(Time::deltaTime());
         }
     };
     frames(30, 0.1); // not started yet

@@ -8,9 +8,9 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "events/Utility.h"
-#include "platform/HostValue.h"
+#include "platform/host/HostValue.h"
 #include "platform/NativeModule.h"
-#include "platform/TestHost.h"
+#include "platform/host/TestHost.h"
 #include "progress/BagModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
@@ -47,13 +47,8 @@ class PlaySessionTest : public ::testing::Test {
         ASSERT_TRUE(harness->Finish());
         level = client->Level;
         game = client->Game;
-        // The star timer, as Utility runs it each frame.
-        timerHook = Engine::AddPhaseHook(EnginePhase::Delays, [] {
-            if (Client::Ins && Client::Ins->Level) Client::Ins->Level->Update();
-        });
     }
     void TearDown() override {
-        Engine::RemovePhaseHook(timerHook);
         harness.reset();
     }
 
@@ -71,7 +66,6 @@ class PlaySessionTest : public ::testing::Test {
     std::unique_ptr<ClientHarness> harness;
     LevelModule* level = nullptr;
     GameModule* game = nullptr;
-    int timerHook = 0;
 };
 
 // The play screen's side of a level: taps go through the tile view's steps, each landing comes

@@ -2,7 +2,7 @@
 // A headless client on a virtual clock, started the way the game starts: the menu scene's entry
 // behaviour creates the client and runs start-up. Each harness has its own data folder.
 #include "core/Client.h"
-#include "core/MenuScene.h"
+#include "screens/menu/MenuScene.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The screen tests' helpers: a recording screen behaviour ("ScreensProbe") and the menu scene
 // started the way the game starts it.
-#include "core/ModMenu.h"
+#include "screens/menu/ModMenu.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
 #include "engine/template/ComponentRegistry.h"

@@ -2,7 +2,7 @@
 // show arguments, the toast, the waiting dialog, the dialog drop-in and the black fade.
 #include "ScreensFixture.h"
 
-#include "core/MenuScene.h"
+#include "screens/menu/MenuScene.h"
 #include "engine/Application.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"

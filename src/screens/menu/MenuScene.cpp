@@ -1,6 +1,6 @@
-#include "core/MenuScene.h"
+#include "screens/menu/MenuScene.h"
 
-#include "core/ModMenu.h"
+#include "screens/menu/ModMenu.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -9,7 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "events/Utility.h"
 #include "ui/ModTip.h"
-#include "ui/UIRegistry.h"
+#include "screens/UIRegistry.h"
 
 namespace MenuScene {
 

@@ -1,10 +1,10 @@
-#include "ui/UIRegistry.h"
+#include "screens/UIRegistry.h"
 
-#include "core/ModMenu.h"
+#include "screens/menu/ModMenu.h"
 #include "engine/template/ComponentRegistry.h"
 #include "events/Utility.h"
 #include "ui/CommonTip.h"
-#include "ui/MenuBackBtn.h"
+#include "screens/common/MenuBackBtn.h"
 #include "ui/ModTip.h"
 #include "ui/UIButtonFeedback.h"
 #include "ui/UIFadeIn.h"

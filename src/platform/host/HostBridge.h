@@ -6,7 +6,7 @@
 //
 // Threads: every HostBridge method is called on the main thread. A host may call the HostCallback
 // from any thread; the client hands everything it receives to the main loop.
-#include "platform/HostValue.h"
+#include "platform/host/HostValue.h"
 
 #include <string>
 #include <vector>

@@ -11,7 +11,7 @@
 // Limits: no social sign-in (no result), no ad slots (logged). Answers go through the callback
 // object; they reach the game one frame later like any host's.
 // Depends on: the engine (data folder, real time, main-thread posts), POSIX spawn for xdg-open.
-#include "platform/HostBridge.h"
+#include "platform/host/HostBridge.h"
 
 #include <memory>
 #include <string>

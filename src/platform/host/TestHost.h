@@ -5,7 +5,7 @@
 // overridden), scripted return values, answers to a call's callback ids (its Integer arguments) at
 // once or later from any thread, and host events. Without a script a call returns None and leaves
 // its callback ids unanswered (the test answers them with Answer).
-#include "platform/HostBridge.h"
+#include "platform/host/HostBridge.h"
 
 #include <map>
 #include <memory>

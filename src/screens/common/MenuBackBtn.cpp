@@ -1,6 +1,6 @@
-#include "ui/MenuBackBtn.h"
+#include "screens/common/MenuBackBtn.h"
 
-#include "core/ModMenu.h"
+#include "screens/menu/ModMenu.h"
 #include "engine/Application.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"

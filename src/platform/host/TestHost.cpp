@@ -1,7 +1,7 @@
-#include "platform/TestHost.h"
+#include "platform/host/TestHost.h"
 
 #include "engine/Debug.h"
-#include "platform/NativeModule.h"
+#include "platform/host/HostFunctions.h"
 
 std::vector<int> TestHost::Record::CallbackIds() const {
     std::vector<int> ids;
@@ -12,7 +12,7 @@ std::vector<int> TestHost::Record::CallbackIds() const {
 }
 
 TestHost::TestHost() {
-    for (const auto& [name, id] : NativeModule::FuncIdMap())
+    for (const auto& [name, id] : HostFunctions::Table())
         funcNames[id] = std::string(name);
 }
 
@@ -137,7 +137,7 @@ HostValue TestHost::Call(const std::string& method, const std::vector<HostValue>
         std::lock_guard lock(mutex);
         for (const auto& [id, name] : funcNames) {
             if (name == method) {
-                record.function = std::string(NativeModule::FuncName(id));
+                record.function = std::string(HostFunctions::Name(id));
                 break;
             }
         }

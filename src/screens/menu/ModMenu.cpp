@@ -1,10 +1,11 @@
-#include "core/ModMenu.h"
+#include "screens/menu/ModMenu.h"
 
 #include "core/Client.h"
 #include "engine/Debug.h"
 #include "engine/ui/Image.h"
 #include "events/SUtility.h"
 #include "platform/NativeModule.h"
+#include "screens/common/NoticeRelay.h"
 #include "storage/PlayerPrefsAES.h"
 #include "ui/Localization.h"
 #include "ui/LocalizedUtil.h"
@@ -60,6 +61,9 @@ void ModMenu::Start() {
     client->Init([self](const std::optional<std::string>& error) {
         if (self) self->OnStartupDone(error);
     });
+    // The modules exist now (start-up runs on from the next frame): the model's toasts and sounds
+    // reach the player from the first rule that fires.
+    NoticeRelay::Attach();
 }
 
 void ModMenu::OnStartupDone(const std::optional<std::string>&) {

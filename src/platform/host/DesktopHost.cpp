@@ -1,4 +1,4 @@
-#include "platform/DesktopHost.h"
+#include "platform/host/DesktopHost.h"
 
 #include "engine/Application.h"
 #include "engine/AtomicFile.h"
@@ -6,7 +6,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
-#include "platform/NativeModule.h"
+#include "platform/host/HostFunctions.h"
 #include "storage/MD5Util.h"
 #include "json/JToken.h"
 
@@ -106,7 +106,7 @@ std::string DesktopHost::GetV(int key) {
 }
 
 std::string DesktopHost::GetFunc(int funcId) {
-    return std::string(NativeModule::FuncName(funcId));
+    return std::string(HostFunctions::Name(funcId));
 }
 
 int DesktopHost::PendingVideos() const {

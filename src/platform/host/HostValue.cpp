@@ -1,4 +1,4 @@
-#include "platform/HostValue.h"
+#include "platform/host/HostValue.h"
 
 #include "json/JToken.h"
 #include "json/JsonWriter.h"

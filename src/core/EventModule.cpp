@@ -1,4 +1,4 @@
-#include "events/EventModule.h"
+#include "core/EventModule.h"
 
 #include "engine/Debug.h"
 
@@ -41,4 +41,9 @@ void EventModule::Trigger(ClientEvent& evt, const EventArgs& args) {
 int EventModule::ListenerCount(const ClientEvent& evt) const {
     auto it = listeners.find(evt.ID);
     return it == listeners.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+bool EventModule::IsRegistered(const ClientEvent& evt, const EventListener& listener) const {
+    auto it = listeners.find(evt.ID);
+    return it != listeners.end() && std::find(it->second.begin(), it->second.end(), listener) != it->second.end();
 }

@@ -1,0 +1,31 @@
+#pragma once
+// What the model asks the player's screens to show or play when a rule fires: a toast and a sound
+// cue. The model only raises these; the screens layer registers for them and does the showing, so
+// no rule depends on which screens exist.
+#include "events/ClientEvent.h"
+
+#include <optional>
+#include <string>
+
+// The sounds a rule of the model asks for.
+enum class SoundCue {
+    GameWin, // a level was won
+    GetCoin, // coins or socks were gained
+};
+
+class Notices {
+public:
+    // A toast. Arguments: the localization key (std::string), then, when the text has a {0}, the
+    // number inserted there (int).
+    static inline ClientEvent EventOnTip;
+    // A sound. Argument: the SoundCue.
+    static inline ClientEvent EventOnSound;
+
+    static void Tip(const std::string& key, std::optional<int> value = std::nullopt) {
+        if (value)
+            EventOnTip.Trigger({key, *value});
+        else
+            EventOnTip.Trigger({key});
+    }
+    static void Sound(SoundCue cue) { EventOnSound.Trigger({cue}); }
+};

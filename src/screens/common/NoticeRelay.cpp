@@ -1,0 +1,58 @@
+#include "screens/common/NoticeRelay.h"
+
+#include "core/Client.h"
+#include "core/EventModule.h"
+#include "core/Notices.h"
+#include "engine/Debug.h"
+#include "ui/AudioManager.h"
+#include "ui/AudioPlayer.h"
+#include "ui/CommonTip.h"
+#include "ui/LocalizedUtil.h"
+#include "ui/StringFormat.h"
+
+#include <any>
+#include <string>
+
+namespace {
+
+template <class T> const T* Arg(const EventArgs& args, std::size_t index) {
+    return index < args.size() ? std::any_cast<T>(&args[index]) : nullptr;
+}
+
+void ShowTip(ClientEvent&, const EventArgs& args) {
+    const std::string* key = Arg<std::string>(args, 0);
+    if (!key) {
+        Debug::LogError("A toast was asked for without its text key; nothing shown");
+        return;
+    }
+    const std::string text = LocalizedUtil::T(*key);
+    if (const int* value = Arg<int>(args, 1))
+        CommonTip::Show(StringFormat(text, {*value}));
+    else
+        CommonTip::Show(text);
+}
+
+void PlayCue(ClientEvent&, const EventArgs& args) {
+    const SoundCue* cue = Arg<SoundCue>(args, 0);
+    AudioManager* audio = AudioManager::Ins.Get();
+    if (!cue || !audio || !audio->SfxPlayer) return;
+    switch (*cue) {
+    case SoundCue::GameWin:
+        audio->SfxPlayer->Play(audio->Game_Win);
+        break;
+    case SoundCue::GetCoin:
+        audio->SfxPlayer->Play(audio->GetCoin);
+        break;
+    }
+}
+
+} // namespace
+
+void NoticeRelay::Attach() {
+    static const EventListener tip(ShowTip);
+    static const EventListener sound(PlayCue);
+    EventModule* bus = Client::Ins ? Client::Ins->Event : nullptr;
+    if (!bus || bus->IsRegistered(Notices::EventOnTip, tip)) return;
+    Notices::EventOnTip.Register(tip);
+    Notices::EventOnSound.Register(sound);
+}

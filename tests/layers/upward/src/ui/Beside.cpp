@@ -1,0 +1,2 @@
+// The presentation framework and the model sit side by side.
+#include "progress/GameModule.h"
