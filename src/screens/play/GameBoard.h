@@ -1,0 +1,165 @@
+#pragma once
+// The play screen ("UI/Menu/GameBoard"): top bar (pause, title, star timer with three marks), the
+// floors of tiles, the eight-slot tray, the bottom bar (undo, magic, shuffle with their counts, the
+// piggy bank) and the gift, over an optional wallpaper. It builds the tile views from the level
+// model, keeps them in step through the model's events, flies the floors in and out, lays out the
+// tray, runs the prop buttons, and opens the dialogs the model asks for while it is shown (the
+// failure dialog, the win dialog, the piggy-bank prompt) and the pause dialog.
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/template/TemplateBinder.h"
+#include "engine/tween/Tween.h"
+#include "events/ClientEvent.h"
+#include "play/LevelData.h"
+#include "progress/ItemType.h"
+#include "ui/UIBehaviour.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class BlockItem;
+class BlockItemCommand;
+class Button;
+class GameObject;
+class Image;
+class RawImage;
+class Slider;
+class Template;
+class Text;
+class Transform;
+
+enum class FlyType { RePlay = 1, Shuffling = 2 };
+// The tutorial hand's places: on prop button 1 (undo), 2 (magic) or 3 (shuffle).
+enum class PronType { Revoke = 1, Magic = 2, Shuffling = 3 };
+
+class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
+  public:
+    static constexpr const char* PATH = "UI/Menu/GameBoard";
+    static constexpr float FLOOR_FLYTIME = 0.3f;
+    static constexpr float FLOOR_FLYTIME_OUT = 0.5f;
+    // Floor holders of the design; enough for the largest level.
+    static constexpr int FLOOR_HOLDERS = 12;
+
+    // Opens the screen as a full screen with the play type as its only argument.
+    static void Show(PlayType playType);
+
+    // ---- parts of the design ----
+    Ref<Transform> LeftBottom, RightTop;
+    std::vector<Ref<Transform>> trsFloor;
+    Ref<GameObject> goBlockParent, goMask;
+    Ref<Transform> trsAbove;
+    Ref<Transform> rectStoreLeft, rectStoreRight, trsStore, trsStoreChild, rightPos, rightPos2;
+    Ref<Transform> trsTopUI, trsBottomUI;
+    Ref<Slider> sliTime;
+    std::array<Ref<GameObject>, 3> goStars;
+    Ref<Text> txtLevel;
+    Ref<GameObject> goRevoke, goMagic, goShuffling;
+    Ref<Transform> trsRevoke, trsMagic, trsShuffling;
+    Ref<Text> txtRevokeNum, txtMagicNum, txtShufflingNum;
+    Ref<Button> btnShuffling;
+    Ref<Button> bankBtn;
+    Ref<Text> BankMoney;
+    Ref<Image> piggyBankBtnIcon;
+    Ref<GameObject> gift;
+    Ref<Transform> giftPOS, giftRowPOS;
+    Ref<RawImage> rawPaper;
+    Ref<GameObject> finger, fingerClick, fingerIcon;
+    Ref<Transform> fingerRowPos1, fingerRowPos2, fingerRowPos3;
+
+    // ---- state ----
+    float squareLeft = 0, squareBottom = 0, squareSizeX = 0, squareSizeY = 0, storeSizeX = 0;
+    std::vector<Ref<BlockItem>> listBlocks;
+    std::vector<Ref<BlockItem>> listStoreBlocks;
+    PlayType playType = PlayType::Normal;
+    bool isCover = false;
+    bool isCanPause = true;
+    bool IsGiftFlying = false;
+    Ref<Transform> fingerRowPos;
+
+    // ---- board ----
+    void InitData();
+    void RefreshBlocks();
+    void FlyShowBlocks(int index, bool flag);
+    void ResetData();
+    void FloorFly_In(bool isShowGuide, std::function<void()> action);
+    void FloorFly_Out(FlyType type, std::function<void()> action);
+
+    // ---- tray ----
+    // (rectStoreLeft.x + storeSizeX * index, rectStoreLeft.y), local to the tray holders; slot i is
+    // shown at GetStorePos(i + 1).
+    Vector3 GetStorePos(int index) const;
+    void RefreshStoreBlocks();
+    void OnRefreshCellState();
+
+    // ---- buttons ----
+    void BtnRevoke();
+    void BtnMagic();
+    void BtnShuffling();
+    void BtnPause();
+    void OnBankBtnClick();
+    void OnGiftBtnClick();
+    void RefreshPropState();
+    void RefreshBankGetMoney();
+    void RefreshPiggyBankIcon();
+    // The pause dialog, when it may open on its own (no dialog over the screen, not closed).
+    void TryAutoPause();
+
+    // ---- effects and extras ----
+    void GetCurrencyEff(Vector3 _posSpawn, CurrencyType _type, int coinNum);
+    void ChangeWallPaperInGame(int _index, bool reset);
+    void PlayPronGuide(PronType type);
+    // Pauses the tutorial hand (a prop use), which hides it.
+    void PausePronGuide();
+    void TmpTest();
+    void TestNew();
+    void OpenGuideDialog();
+
+    // The tray holder views go under; what tap sequences and undo move views between.
+    Transform* StoreChild() const { return trsStoreChild.Get(); }
+    Transform* Above() const { return trsAbove.Get(); }
+    void MoveToStoreList(BlockItem* item);
+    void MoveToBoardList(BlockItem* item);
+    void RemoveFromStoreList(BlockItem* item);
+
+    void OnUIShow(const UIArgs& args) override;
+    void OnUIPause(bool cover) override;
+    void OnUIResume(bool fromCover) override;
+    void OnUIClose() override;
+
+  protected:
+    void Bind(TemplateBinder& b) override;
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+
+  private:
+    void SpawnBlock(int floor, BlockData& data, Vector2 offset);
+    void SetTitle(bool fromPause);
+    void RefreshStars();
+    void StarDarkEff(GameObject* star);
+    void ShakeRefused(Transform* button, TweenRef& running, const char* toastKey);
+    bool PropPressAllowed(::ItemType prop, Transform* button, TweenRef& running);
+    void ShowWallPaper();
+    Vector3 OffScreen(int index) const;
+    Routine FlyIn(bool isShowGuide, std::function<void()> action);
+    Routine FlyOut(FlyType type, std::function<void()> action);
+    Routine RelayoutStore();
+    Routine GiftTimer();
+    void Listen(bool on);
+
+    std::shared_ptr<const Template> blockTemplate;
+    Coroutine corRefreshStoreBlocks;
+    Coroutine corFly;
+    TweenRef seq;
+    TweenRef twRevoke, twMagic, twShuffling;
+    std::array<bool, 3> starShown{true, true, true};
+    EventListener onRefreshInfo, onRePlayLevel, onRefreshPropNum, onRefreshCellState;
+    EventListener onGameLose, onShowWinDialog, onShowPiggyBank, onCurrencyEffect, onRefreshBank;
+    bool listening = false;
+};
