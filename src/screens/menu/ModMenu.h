@@ -18,6 +18,9 @@ class ModMenu : public UIMod<ModMenu>, public IUpdateListener, public Bindable {
     // True Unix seconds of the last passed update check; 0 until the first.
     static inline int64_t passUpdateTime = 0;
     static constexpr int64_t UPDATE_CHECK_INTERVAL = 10800;
+    // The level whose pre-level dialog start-up opens (the command line's --level); 0 for the
+    // highest open level.
+    static inline int StartLevel = 0;
 
     // The language start-up uses: a stored "lang" preference that parses wins; else the system
     // language when the game ships it; else English.
