@@ -1,14 +1,17 @@
 // Assembles the configuration database from readable sources: each input is a JSON object of one or
 // more tables; the output holds every table of every input, in input order, as compact JSON. A table
-// defined twice, an input that is not an object, or a table the client cannot load stops the build.
-#include "json/JToken.h"
+// defined twice, an input that is not an object, a table the client cannot load, or "Level" and
+// "Floor" rows that break a level data rule stop the build; nothing is written then.
+#include "play/LevelDataRules.h"
 #include "tables/JsonLiteDB.h"
+#include "json/JToken.h"
 
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -48,6 +51,23 @@ int main(int argc, char** argv) {
     DataReport report = JsonLiteDB::Inspect(out);
     if (!report.Ok()) {
         std::fprintf(stderr, "mkdata: %s\n", report.error.c_str());
+        return 1;
+    }
+    // The loader refuses these databases at start-up; refuse them here, every broken row on its line.
+    std::vector<LevelDataError> broken;
+    try {
+        JsonLiteDB tables;
+        tables.Load(db);
+        broken = LevelDataRules::Check(tables);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mkdata: %s\n", e.what());
+        return 1;
+    }
+    if (!broken.empty()) {
+        for (const LevelDataError& e : broken)
+            std::fprintf(stderr, "mkdata: %s\n", e.ToString().c_str());
+        std::fprintf(stderr, "mkdata: %zu broken level data row(s); %s not written\n", broken.size(),
+                     argv[1]);
         return 1;
     }
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
