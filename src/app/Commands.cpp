@@ -2,6 +2,7 @@
 
 #include "core/Client.h"
 #include "screens/menu/MenuScene.h"
+#include "screens/menu/ModMenu.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -136,6 +137,8 @@ int RunGame(const RunOptions& options) {
     const bool window = options.window && !options.headless;
     StartEngine(options, window);
 
+    // The game opens on the pre-level dialog of the highest open level.
+    ModMenu::StartLevel = 0;
     MenuScene::Register();
     SceneManager::LoadScene(MenuScene::NAME);
 

@@ -144,7 +144,9 @@ TEST_F(CommandLineTest, ValidCommandsStillRun) {
     // "010" is ten deals, not eight.
     EXPECT_NE(report.output.find("levels 2, deals 10 each"), std::string::npos) << report.output;
 
-    Outcome data = Start(out, std::string(MKDATA_EXE) + " " + out + "/db.json " + in + "/tables.json");
+    // A database the client can load needs its levels too.
+    Outcome data = Start(out, std::string(MKDATA_EXE) + " " + out + "/db.json " + SHIPPED_LEVELS + " " + in +
+                                  "/tables.json");
     EXPECT_EQ(data.code, 0) << data.output;
     EXPECT_NE(ReadFile(out + "/db.json").find("\"Item\""), std::string::npos);
 }

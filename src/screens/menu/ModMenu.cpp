@@ -73,7 +73,7 @@ void ModMenu::Start() {
 void ModMenu::OnStartupDone(const std::optional<std::string>& error) {
     if (goLoading) goLoading->SetActive(false);
     CheckUpdateIfNeed();
-    if (error || !Client::IsInited()) return;
+    if (error || !Client::IsInited() || StartLevel < 0) return;
     // The game opens on the pre-level dialog of the highest open level.
     LevelModule* level = Client::Ins->Level;
     if (!level || level->LevelCount() == 0) return;
