@@ -343,6 +343,7 @@ void GameBoard::InitData() {
         Debug::LogWarning("GameBoard.InitData: no level is being played");
         return;
     }
+    SetTitle(false);
     if (goBlockParent) goBlockParent->SetActive(false);
     if (goMask) goMask->SetActive(true);
     const auto& floors = level->CurrentLevelData->Blocks;
