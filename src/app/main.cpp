@@ -1,5 +1,6 @@
 // The game's command line: the game itself, and the maintainers' sub-commands.
 #include "app/Commands.h"
+#include "app/Gallery.h"
 
 #include <CLI/CLI.hpp>
 
@@ -30,7 +31,13 @@ int main(int argc, char** argv) {
     auto* data = app.add_subcommand("data", "Load FILE as a configuration database and list its tables");
     data->add_option("FILE", dataFile, "A configuration database (JSON)")->required();
 
+    std::string galleryDir;
+    auto* gallery = app.add_subcommand("gallery", "Write a PNG of every screen and dialog and DIR/index.html");
+    gallery->add_option("DIR", galleryDir, "The folder for the pictures")->required();
+
     CLI11_PARSE(app, argc, argv);
+
+    if (*gallery) return GalleryCommand(galleryDir, options.seed);
 
     if (*json) return JsonCommand(jsonFile);
     if (*data) return DataCommand(dataFile);
