@@ -5,6 +5,7 @@
 #include "events/Utility.h"
 #include "ui/CommonTip.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/play/PlayDialogs.h"
 #include "ui/ModTip.h"
 #include "ui/UIButtonFeedback.h"
 #include "ui/UIFadeIn.h"
@@ -25,6 +26,7 @@ void RegisterScreenComponents() {
     if (done) return;
     done = true;
     RegisterPresentationComponents();
+    RegisterPlayDialogs();
     ComponentRegistry::Register<Utility>("Utility");
     StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));
     StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
