@@ -7,6 +7,7 @@
 #include "events/Utility.h"
 #include "ui/CommonTip.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/play/PlayDialogs.h"
 #include "ui/ModTip.h"
 #include "ui/UIButtonFeedback.h"
 #include "ui/UIFadeIn.h"
@@ -27,6 +28,7 @@ void RegisterScreenComponents() {
     if (done) return;
     done = true;
     RegisterPresentationComponents();
+    RegisterPlayDialogs();
     ComponentRegistry::Register<Utility>("Utility");
     ComponentRegistry::Register<GameBoard>("GameBoard");
     ComponentRegistry::Register<BlockItem>("BlockItem");
