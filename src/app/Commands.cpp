@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "json/JToken.h"
 #include "tables/JsonLiteDB.h"
+#include "tables/TableSchema.h"
 #include "ui/Localization.h"
 
 #include <cstdio>
@@ -75,6 +76,10 @@ int DataCommand(const std::string& file) {
         std::printf("%s: %s\n", file.c_str(), report.error.c_str());
         return 1;
     }
+    const std::vector<std::string> findings = TableSchema::CheckText(text);
+    for (const std::string& finding : findings)
+        std::printf("%s: %s\n", file.c_str(), finding.c_str());
+    if (!findings.empty()) return 1;
     for (const auto& table : report.tables)
         std::printf("%s\t%d rows\t%d columns\n", table.name.c_str(), table.rows, table.columns);
     return 0;

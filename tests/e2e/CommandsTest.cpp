@@ -60,12 +60,26 @@ TEST(CommandsTest, DeepNestingIsAnErrorNotACrash) {
 
 TEST(CommandsTest, DataListsTablesOrTheErrorThatStopsTheLoad) {
     TempDir dir;
-    WriteFile(dir.File("db.json"), "{\"Item\":{\"Columns\":[\"ID\",\"ItemType\"],\"Values\":[[1,1],[2,3]]},"
-                                   "\"Floor\":{\"Columes\":[\"ID\"],\"Values\":[]}}");
+    // The smallest database the client reads completely: every table and required column it reads.
+    const std::string tables =
+        R"("Level":{"Columns":["ID","Level","TotalNum","Blocks","BlockTypeNum"],"Values":[]},)"
+        R"("Floor":{"Columes":["ID","Floor","BlockNum","posBlock"],"Values":[]},)"
+        R"("WallPaper":{"Columns":["ID","Order","CurrencyType","CurrencyAmount","BigTexture","TryWallPaper"],)"
+        R"("Values":[]},)";
+    const std::string itemColumns = R"("Item":{"Columns":["ID","ItemType","InitAmount","MaxAmount"],)";
+    WriteFile(dir.File("db.json"), "{" + tables + itemColumns + R"("Values":[[1,1,0,0],[2,3,0,0]]}})");
     Result ok = RunTiletrio("data " + dir.File("db.json"));
-    EXPECT_EQ(ok.code, 0);
-    EXPECT_NE(ok.out.find("Item\t2 rows\t2 columns"), std::string::npos) << ok.out;
-    EXPECT_NE(ok.out.find("Floor\t0 rows\t1 columns"), std::string::npos) << ok.out;
+    EXPECT_EQ(ok.code, 0) << ok.out;
+    EXPECT_NE(ok.out.find("Item\t2 rows\t4 columns"), std::string::npos) << ok.out;
+    EXPECT_NE(ok.out.find("Floor\t0 rows\t4 columns"), std::string::npos) << ok.out;
+
+    // A cell of a type the client does not read refuses the database, naming table, row and column.
+    WriteFile(dir.File("typed.json"), "{" + tables + itemColumns + R"("Values":[[1,1,0,0],["2",3,0,0]]}})");
+    Result typed = RunTiletrio("data " + dir.File("typed.json"));
+    EXPECT_EQ(typed.code, 1);
+    EXPECT_NE(typed.out.find(R"(Table "Item" row 1 column "ID": "2" is a string; an integer is needed)"),
+              std::string::npos)
+        << typed.out;
 
     WriteFile(dir.File("bad.json"), "{\"Item\":{\"Values\":[]}}");
     Result bad = RunTiletrio("data " + dir.File("bad.json"));

@@ -1,8 +1,10 @@
 // Assembles the configuration database from readable sources: each input is a JSON object of one or
 // more tables; the output holds every table of every input, in input order, as compact JSON. A table
-// defined twice, an input that is not an object, or a table the client cannot load stops the build.
+// defined twice, an input that is not an object, a table the client cannot load or a cell of a type
+// the client does not read (the client's own table schema) stops the build.
 #include "json/JToken.h"
 #include "tables/JsonLiteDB.h"
+#include "tables/TableSchema.h"
 
 #include <cstdio>
 #include <fstream>
@@ -50,6 +52,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkdata: %s\n", report.error.c_str());
         return 1;
     }
+    const std::vector<std::string> findings = TableSchema::CheckText(out);
+    for (const std::string& finding : findings)
+        std::fprintf(stderr, "mkdata: %s\n", finding.c_str());
+    if (!findings.empty()) return 1;
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
     file << out;
     if (!file.flush()) {
