@@ -115,7 +115,9 @@ std::vector<Entry> Entries() {
              if (!Play(60) || TapDistinct(8) < 8) return false;
              Engine::RunFrames(60);
              return static_cast<bool>(GameFailedProDialog::Ins);
-         }},
+         },
+         // Its restart and leave buttons wait before they pop in.
+         240},
         {"pause", "Pause dialog",
          [] {
              if (!Play(20)) return false;
