@@ -22,10 +22,13 @@
 #include "screens/play/GameBoard.h"
 #include "screens/play/GameFailedProDialog.h"
 #include "screens/play/GamePauseDialog.h"
+#include "screens/play/GuideDialog.h"
 #include "screens/play/ItemTipDialog.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/GameWinDialog.h"
 #include "screens/progress/GoodReputationDialog.h"
+#include "screens/play/NewGuideOneDialog.h"
+#include "screens/play/NewGuidePropDialogs.h"
 #include "storage/CacheFile.h"
 #include "ui/Localization.h"
 #include "ui/ModTip.h"
@@ -184,6 +187,24 @@ std::vector<Entry> Entries() {
              AddDiamondDialog::Show();
              return static_cast<bool>(AddDiamondDialog::Ins);
          }},
+        {"lesson-1", "Lesson of level 1: three tiles into the tray",
+         [] { return Play(1) && NewGuideOneDialog::Show(); }},
+        {"lesson-3", "Lesson of level 3: undo, after the first tap",
+         [] { return Play(3) && TapDistinct(1) == 1 && NewGuideThreeDialog::Show(); }},
+        {"lesson-5", "Lesson of level 5: magic", [] { return Play(5) && NewGuideFiveDialog::Show(); }},
+        {"lesson-8", "Lesson of level 8: shuffle", [] { return Play(8) && NewGuideEightDialog::Show(); }},
+        {"guide-first-level", "Guide dialog: tap three alike (mid-way through the demonstration)",
+         [] { return Play(1) && GuideDialog::Show(GuideType::FirstLevel, false); },
+         130},
+        {"guide-revoke", "Guide dialog: undo (the tile flying back)",
+         [] { return Play(3) && GuideDialog::Show(GuideType::Revoke, false); },
+         75},
+        {"guide-magic", "Guide dialog: magic (the first triple taken)",
+         [] { return Play(5) && GuideDialog::Show(GuideType::Magic, false); },
+         80},
+        {"guide-shuffling", "Guide dialog: shuffle (the new floors flying in)",
+         [] { return Play(8) && GuideDialog::Show(GuideType::Shuffling, false); },
+         70},
         {"toast-undo-refused", "Refused undo: the shake and its toast",
          [] {
              if (!Play(5)) return false;

@@ -16,6 +16,7 @@
 #include "screens/menu/ModMenu.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
+#include "screens/progress/GameWinDialog.h"
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
 
@@ -36,6 +37,10 @@ class GameBoardTest : public ::testing::Test {
         harness = std::make_unique<ClientHarness>(dir.path());
         ASSERT_TRUE(harness->Start());
         level = Client::Ins->Level;
+        // The lessons have their own tests; here they would hold the timer.
+        GameModule* game = Client::Ins->Game;
+        game->IsNewGuideFinishLevel1 = game->IsNewGuideFinishLevel3 = true;
+        game->IsNewGuideFinishLevel5 = game->IsNewGuideFinishLevel8 = true;
     }
     void TearDown() override { harness.reset(); }
 
@@ -108,12 +113,15 @@ TEST_F(GameBoardTest, TheBoardHasOneViewPerTileNamedAndTintedByCovering) {
     EXPECT_EQ(level->maxStoreNum, 8);
 }
 
-TEST_F(GameBoardTest, LevelOneIsWonByTappingAndTheNextLevelIsDealt) {
+TEST_F(GameBoardTest, LevelOneIsWonByTappingAndTheWinScreenLeadsToTheNextLevel) {
     Open(1);
     ASSERT_TRUE(PlayToEnd(60));
     EXPECT_EQ(level->UnlockMaxLevel, 2);
-    Seconds(3);
-    // Start-up of the next level: its pre-level dialog, then its board.
+    EXPECT_FALSE(GameWinDialog::Ins);
+    Seconds(1.8); // the coins fly first
+    ASSERT_TRUE(GameWinDialog::Ins);
+    GameWinDialog::Ins->BtnNextLevel();
+    Seconds(0.5);
     EXPECT_EQ(level->CurrentLevel, 2);
 }
 

@@ -46,6 +46,9 @@ class ProgressScreensTest : public ::testing::Test {
         level = Client::Ins->Level;
         game = Client::Ins->Game;
         player = Client::Ins->Player;
+        // The lessons have their own tests; here they would hold the timer.
+        game->IsNewGuideFinishLevel1 = game->IsNewGuideFinishLevel3 = true;
+        game->IsNewGuideFinishLevel5 = game->IsNewGuideFinishLevel8 = true;
     }
     void TearDown() override {
         harness.reset();

@@ -12,6 +12,7 @@
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "screens/play/GameBoard.h"
+#include "screens/play/Lessons.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
 
@@ -132,6 +133,7 @@ void BlockItem::Tap() {
     seq->OnComplete([self] {
         if (self) self->Land();
     });
+    Lessons::OnTileTapped();
 }
 
 void BlockItem::Land() {

@@ -31,6 +31,9 @@
 #include "screens/play/CellAddDialog.h"
 #include "screens/play/GameFailedProDialog.h"
 #include "screens/play/GamePauseDialog.h"
+#include "screens/play/Lessons.h"
+#include "screens/progress/AddDiamondDialog.h"
+#include "screens/progress/GameWinDialog.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
 #include "ui/CommonTip.h"
@@ -218,16 +221,9 @@ void GameBoard::Awake() {
     onRefreshPropNum = member(&GameBoard::RefreshPropState);
     onRefreshCellState = member(&GameBoard::OnRefreshCellState);
     onGameLose = EventListener([](ClientEvent&, const EventArgs&) { GameFailedProDialog::Show(); });
-    onShowWinDialog = EventListener([self](ClientEvent&, const EventArgs&) {
-        // Until the win screen lands, a won level leads straight to the pre-level dialog of the
-        // next one (the path the win screen's "next level" takes).
-        LevelModule* level = Level();
-        if (!self || !level) return;
-        const int next = level->NextLevelIndex();
-        self->ResetData();
-        level->ResetLevel("NextLevel", true);
-        level->InitLevel(next, PlayType::Normal);
-        CellAddDialog::Show(false, PlayType::Normal, false);
+    onShowWinDialog = EventListener([](ClientEvent&, const EventArgs& args) {
+        const PlayType* type = Arg<PlayType>(args, 0);
+        GameWinDialog::Show(type ? *type : PlayType::Normal);
     });
     onShowPiggyBank = EventListener([](ClientEvent&, const EventArgs& args) {
         const std::string* page = Arg<std::string>(args, 0);
@@ -284,6 +280,7 @@ void GameBoard::Listen(bool on) {
 void GameBoard::OnUIShow(const UIArgs& args) {
     SingleUiBehaviour<GameBoard>::OnUIShow(args);
     Debug::LogError("GameBoard--UISHOW");
+    Lessons::OnBoardShown();
     if (!args.empty())
         if (auto type = UIArgDetail::As<PlayType>(args[0])) playType = *type;
     SetTitle(false);
@@ -479,8 +476,7 @@ Routine GameBoard::FlyIn(bool isShowGuide, std::function<void()> action) {
     RefreshBlocks();
     if (LevelModule* level = Level()) level->IsLevelStart = true;
     if (action) action();
-    if (isShowGuide)
-        if (GameModule* game = Game()) game->CheckGuide(false, [] {});
+    if (isShowGuide) Lessons::AfterFlyIn();
 }
 
 Routine GameBoard::FlyOut(FlyType type, std::function<void()> action) {
@@ -652,6 +648,7 @@ void GameBoard::OnBankBtnClick() {
 }
 
 void GameBoard::OnGiftBtnClick() {
+    AddDiamondDialog::Show();
     if (gift && giftRowPOS) gift->transform()->SetPosition(giftRowPOS->position());
 }
 

@@ -1,0 +1,126 @@
+#include "screens/play/Lessons.h"
+
+#include "config/ClientConfig.h"
+#include "core/Client.h"
+#include "engine/Debug.h"
+#include "engine/template/ComponentRegistry.h"
+#include "events/Utility.h"
+#include "play/LevelModule.h"
+#include "progress/GameModule.h"
+#include "screens/menu/ModMenu.h"
+#include "screens/play/GameBoard.h"
+#include "screens/play/Guide.h"
+#include "screens/play/GuideDialog.h"
+#include "screens/play/NewGuideOneDialog.h"
+#include "screens/play/NewGuidePropDialogs.h"
+
+namespace Lessons {
+
+namespace {
+LevelModule* Level() {
+    return Client::Ins ? Client::Ins->Level : nullptr;
+}
+GameModule* Game() {
+    return Client::Ins ? Client::Ins->Game : nullptr;
+}
+} // namespace
+
+bool* FinishFlag(GameModule& game, int level) {
+    switch (level) {
+    case 1:
+        return &game.IsNewGuideFinishLevel1;
+    case 3:
+        return &game.IsNewGuideFinishLevel3;
+    case 5:
+        return &game.IsNewGuideFinishLevel5;
+    case 8:
+        return &game.IsNewGuideFinishLevel8;
+    default:
+        return nullptr;
+    }
+}
+
+bool IsDue(int level) {
+    LevelModule* model = Level();
+    GameModule* game = Game();
+    if (!model || !game) return false;
+    const bool* done = FinishFlag(*game, level);
+    return done && !*done && model->UnlockMaxLevel == level;
+}
+
+void Finish(int level) {
+    GameModule* game = Game();
+    bool* done = game ? FinishFlag(*game, level) : nullptr;
+    if (!done) return;
+    *done = true;
+    Client::Ins->Save();
+}
+
+void OnBoardShown() {
+    Ref<GameBoard> board = GameBoard::Ins;
+    Utility::Delay(
+        [board] {
+            if (board && GameBoard::Ins == board) TmpTest();
+        },
+        FIRST_LESSON_DELAY);
+}
+
+void TmpTest() {
+    if (IsDue(1) && !NewGuideOneDialog::Ins) NewGuideOneDialog::Show();
+}
+
+void AfterFlyIn() {
+    if (GameModule* game = Game()) game->CheckGuide(false, TestNew);
+}
+
+void TestNew() {
+    if (IsDue(5) && !NewGuideFiveDialog::Ins) NewGuideFiveDialog::Show();
+    if (IsDue(8) && !NewGuideEightDialog::Ins) NewGuideEightDialog::Show();
+}
+
+void OnTileTapped() {
+    if (IsDue(3) && !NewGuideThreeDialog::Ins) NewGuideThreeDialog::Show();
+}
+
+std::optional<GuideType> GuideTopic(int currentLevel, int unlockMaxLevel, const ClientConfig& config) {
+    if (currentLevel == 1 && unlockMaxLevel < 2) return GuideType::FirstLevel;
+    const std::pair<int, GuideType> props[] = {{config.back_rune_unlock, GuideType::Revoke},
+                                               {config.seek_rune_unlock, GuideType::Magic},
+                                               {config.transform_rune_unlock, GuideType::Shuffling}};
+    for (auto [unlock, topic] : props)
+        if (currentLevel == unlock && unlock >= unlockMaxLevel) return topic;
+    return std::nullopt;
+}
+
+void OpenGuideDialog() {
+    LevelModule* model = Level();
+    if (!model || !Client::Ins->Config) return;
+    if (std::optional<GuideType> topic =
+            GuideTopic(model->CurrentLevel, model->UnlockMaxLevel, *Client::Ins->Config))
+        GuideDialog::Show(*topic, false);
+}
+
+void HoldTimer(bool hold) {
+    if (LevelModule* model = Level()) model->IsLevelStart = !hold;
+}
+
+void Close(GameObject* dialog) {
+    if (ModMenu::Ins && dialog && ModMenu::Ins->IsInTopGroup(dialog))
+        ModMenu::Ins->Back(true);
+    else
+        Debug::LogWarning(
+            "A lesson or guide dialog that is not the top dialog was asked to close; left open");
+}
+
+void RegisterScreens() {
+    ComponentRegistry::Register<GuideItem>("GuideItem");
+    ComponentRegistry::Register<Guide>("Guide").Property<bool>("moveFloors",
+                                                               [](Guide& g, bool v) { g.moveFloors = v; });
+    ComponentRegistry::Register<GuideDialog>("GuideDialog");
+    ComponentRegistry::Register<NewGuideOneDialog>("NewGuideOneDialog");
+    ComponentRegistry::Register<NewGuideThreeDialog>("NewGuideThreeDialog");
+    ComponentRegistry::Register<NewGuideFiveDialog>("NewGuideFiveDialog");
+    ComponentRegistry::Register<NewGuideEightDialog>("NewGuideEightDialog");
+}
+
+} // namespace Lessons

@@ -1,0 +1,87 @@
+#include "screens/play/NewGuidePropDialogs.h"
+
+#include "engine/Debug.h"
+#include "engine/ui/Button.h"
+#include "screens/menu/ModMenu.h"
+#include "screens/play/GameBoard.h"
+#include "screens/play/Lessons.h"
+#include "ui/AudioManager.h"
+#include "ui/AudioPlayer.h"
+
+namespace {
+
+void PlayClick() {
+    AudioManager* audio = AudioManager::Ins.Get();
+    if (audio && audio->SfxPlayer) audio->SfxPlayer->Play(audio->BtnClick);
+}
+
+std::shared_ptr<UIGroup> Open(const char* path) {
+    if (!ModMenu::Ins) {
+        Debug::LogError(std::string("No screen stack for ") + path);
+        return nullptr;
+    }
+    return ModMenu::Ins->Overlay({path});
+}
+
+} // namespace
+
+template <class T> void NewGuidePropDialog<T>::Bind(TemplateBinder& b) {
+    b.Bind("Btn", button);
+}
+
+template <class T> void NewGuidePropDialog<T>::Awake() {
+    if (!button) return;
+    Ref<T> self(static_cast<T*>(this));
+    button->onClick.AddListener([self] {
+        if (self) self->Press();
+    });
+}
+
+template <class T> void NewGuidePropDialog<T>::OnUIShow(const UIArgs& args) {
+    SingleUiBehaviour<T>::OnUIShow(args);
+    Lessons::HoldTimer(true);
+}
+
+template <class T> void NewGuidePropDialog<T>::Update() {
+    Lessons::HoldTimer(true);
+}
+
+template class NewGuidePropDialog<NewGuideThreeDialog>;
+template class NewGuidePropDialog<NewGuideFiveDialog>;
+template class NewGuidePropDialog<NewGuideEightDialog>;
+
+std::shared_ptr<UIGroup> NewGuideThreeDialog::Show() {
+    return Open(PATH);
+}
+
+void NewGuideThreeDialog::Press() {
+    PlayClick();
+    Lessons::HoldTimer(false);
+    if (GameBoard::Ins) GameBoard::Ins->BtnRevoke();
+    Lessons::Finish(3);
+    Lessons::Close(gameObject());
+}
+
+std::shared_ptr<UIGroup> NewGuideFiveDialog::Show() {
+    return Open(PATH);
+}
+
+void NewGuideFiveDialog::Press() {
+    PlayClick();
+    Lessons::HoldTimer(false);
+    Lessons::Close(gameObject());
+    Lessons::Finish(5);
+    if (GameBoard::Ins) GameBoard::Ins->BtnMagic();
+}
+
+std::shared_ptr<UIGroup> NewGuideEightDialog::Show() {
+    return Open(PATH);
+}
+
+void NewGuideEightDialog::Press() {
+    PlayClick();
+    Lessons::HoldTimer(false);
+    Lessons::Close(gameObject());
+    Lessons::Finish(8);
+    if (GameBoard::Ins) GameBoard::Ins->BtnShuffling();
+}
