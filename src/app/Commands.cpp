@@ -137,8 +137,8 @@ int RunGame(const RunOptions& options) {
     const bool window = options.window && !options.headless;
     StartEngine(options, window);
 
-    // The game opens on the pre-level dialog of the highest open level.
-    ModMenu::StartLevel = 0;
+    // The game opens on the main menu (with a level's pre-level dialog over it when one is asked for).
+    ModMenu::StartLevel = options.level;
     MenuScene::Register();
     SceneManager::LoadScene(MenuScene::NAME);
 
@@ -156,6 +156,8 @@ int RunGame(const RunOptions& options) {
     }
     int code = 0;
     if (Client::IsInited()) {
+        // One frame of the menu that start-up opened: its screens have started and take input.
+        Engine::Step(frame);
         PrintStartup(*Client::Ins);
         if (!options.screenshot.empty())
             Engine::RunUntilFrames([] { return !Engine::IsRunning(); }, options.screenshotFrames + 10);

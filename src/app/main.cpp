@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     app.add_option("--seed", options.seed, "Seed of the shared random generator (a reproducible run)");
     app.add_option("--frames", options.frames, "Headless: frames to run at most before stopping")
         ->check(CLI::PositiveNumber);
+    app.add_option("--level", options.level, "Open this level's pre-level dialog over the main menu")
+        ->check(CLI::PositiveNumber);
     app.add_flag("--quiet", options.quiet, "No log lines on the console");
     app.add_flag("--window", options.window, "Open the game window (the menu scene) instead of the start-up report");
     app.add_flag("--showcase", options.showcase, "Show the engine's showcase screen");

@@ -3,6 +3,7 @@
 #include "screens/menu/ModMenu.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
+#include "screens/progress/MenuScreens.h"
 #include "engine/template/ComponentRegistry.h"
 #include "events/Utility.h"
 #include "ui/CommonTip.h"
@@ -30,6 +31,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<Utility>("Utility");
     ComponentRegistry::Register<GameBoard>("GameBoard");
     ComponentRegistry::Register<BlockItem>("BlockItem");
+    RegisterMenuScreens();
     StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));
     StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
     ComponentRegistry::Register<CommonTip>("CommonTip");
