@@ -2,6 +2,7 @@
 
 #include "core/Client.h"
 #include "screens/menu/MenuScene.h"
+#include "play/LevelModule.h"
 #include "screens/menu/ModMenu.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -213,7 +214,7 @@ void RunScreenshotFrames(const RunOptions& options) {
 int Finish(int code) {
     Engine::Quit();
     Engine::Shutdown();
-    return code != 0 || screenshotFailed ? 1 : 0;
+    return code != 0 ? code : (screenshotFailed ? 1 : 0);
 }
 
 } // namespace
@@ -231,14 +232,22 @@ int RunShowcase(const RunOptions& options) {
 
 int RunGame(const RunOptions& options) {
     if (!StartEngine(options, !options.headless, "start with --headless to run without one")) return 1;
-    // The game opens on its start screen (the info command's start-up opens nothing).
-    ModMenu::StartLevel = 0;
+    // The game opens on the main menu, with a level's pre-level dialog over it when one is asked for
+    // (the info command's start-up opens nothing).
+    ModMenu::StartLevel = options.level;
     if (Renderer::HasWindow()) {
         MenuScene::Register();
         SceneManager::LoadScene(MenuScene::NAME);
         return Finish(Engine::Run());
     }
     if (!StartUpHeadless(options)) return Finish(1);
+    if (options.level > Client::Ins->Level->LevelCount()) {
+        std::fprintf(stderr, "tiletrio: --level: %d is not a level (the game has levels 1 to %d)\n", options.level,
+                     Client::Ins->Level->LevelCount());
+        return Finish(2);
+    }
+    // One frame of the screen start-up opened: it has started and takes input.
+    Engine::Step(1.0 / 60);
     RunScreenshotFrames(options);
     return Finish(0);
 }

@@ -14,6 +14,8 @@ struct RunOptions {
     std::string dataDir;
     std::optional<uint32_t> seed;
     int frames = 600;
+    // 0: start on the main menu; a level number: its pre-level dialog over the main menu.
+    int level = 0;
 };
 
 // `tiletrio json FILE`: 0 and the compact JSON text, or 1 and "FILE:LINE:COLUMN: error" on stderr.

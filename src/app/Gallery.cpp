@@ -29,7 +29,10 @@
 #include "screens/progress/GoodReputationDialog.h"
 #include "screens/play/NewGuideOneDialog.h"
 #include "screens/play/NewGuidePropDialogs.h"
+#include "screens/progress/ExitGameDialog.h"
+#include "screens/progress/MainBoard.h"
 #include "storage/CacheFile.h"
+#include "ui/CommonTip.h"
 #include "ui/Localization.h"
 #include "ui/ModTip.h"
 
@@ -114,6 +117,21 @@ bool WinScreen(int level, float secondsLeft, bool supportIAP) {
 }
 
 std::vector<Entry> Entries() {
+    // The main menu in a layout, over progress up to `unlock` (the levels below it passed with one
+    // to three stars).
+    auto menu = [](bool iap, int unlock) {
+        LevelModule* model = Level();
+        if (!model || !Client::Ins || unlock > model->LevelCount()) return false;
+        Client::Ins->Config->SupportIAP = iap;
+        model->UnlockMaxLevel = unlock;
+        for (int n = 1; n <= model->LevelCount(); ++n)
+            if (LevelInfo* info = model->GetLevelInfo(n))
+                info->StarsCount = n < unlock ? 1 + n % 3 : n == unlock ? 0 : -1;
+        // A toast of an earlier entry would still be fading out over the menu.
+        if (CommonTip::Ins) CommonTip::Ins->gameObject()->SetActive(false);
+        MainBoard::Show();
+        return static_cast<bool>(MainBoard::Ins);
+    };
     return {
         {"play-level-1", "Play screen, level 1", [] { return Play(1); }},
         {"play-level-30", "Play screen, level 30 (mid game)", [] { return Play(30); }},
@@ -219,6 +237,43 @@ std::vector<Entry> Entries() {
              return true;
          },
          12},
+        {"main-menu-no-iap", "Main menu without purchases", [menu] { return menu(false, 12); }},
+        {"settings-no-iap", "Main menu without purchases: the settings drawer",
+         [menu] {
+             if (!menu(false, 12)) return false;
+             MainBoard::Ins->BtnOthers2();
+             return true;
+         }},
+        {"main-menu", "Main menu (the first screen after start-up)", [menu] { return menu(true, 12); }},
+        {"main-menu-settings", "Main menu: the settings drawer (music, sound)",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             MainBoard::Ins->BtnOthers();
+             return true;
+         }},
+        {"main-menu-wallpapers", "Main menu: the wallpaper drawer",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             MainBoard::Ins->BtnWallPaper();
+             return true;
+         }},
+        {"level-panel", "Level panel (level 20 open: it scrolls to level 12)",
+         [menu] {
+             if (!menu(true, 20)) return false;
+             MainBoard::Ins->BtnOpenSelectLevel();
+             return true;
+         }},
+        {"level-panel-late", "Level panel late in the game (level 480 open)",
+         [menu] {
+             if (!menu(true, 480)) return false;
+             MainBoard::Ins->BtnOpenSelectLevel();
+             return true;
+         }},
+        {"exit-dialog", "Exit dialog (the back key on the main menu)",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             return static_cast<bool>(ExitGameDialog::Show());
+         }},
     };
 }
 

@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
         ->check(FRAME_COUNT)
         ->type_name("N")
         ->needs(headless);
+    app.add_option("--level", options.level, "Open level N's pre-level dialog over the main menu")
+        ->check(FRAME_COUNT)
+        ->type_name("N");
     auto* showcase = app.add_flag("--showcase", options.showcase, "Show the engine's showcase screen");
     auto* screenshot = app.add_option("--screenshot", options.screenshot,
                                       "Write a PNG of the screen after --screenshot-frames frames, then quit")

@@ -5,6 +5,7 @@
 #include "screens/play/GameBoard.h"
 #include "screens/progress/ProgressScreens.h"
 #include "screens/play/Lessons.h"
+#include "screens/progress/MenuScreens.h"
 #include "engine/template/ComponentRegistry.h"
 #include "events/Utility.h"
 #include "ui/CommonTip.h"
@@ -36,6 +37,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<BlockItem>("BlockItem");
     ProgressScreens::Register();
     Lessons::RegisterScreens();
+    RegisterMenuScreens();
     StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));
     StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
     ComponentRegistry::Register<CommonTip>("CommonTip");

@@ -111,17 +111,29 @@ bool Texture::SavePng(const std::string& file) const {
 namespace RenderDetail {
 
 std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    // A decoded RGBA picture (what the image loader gives for most PNGs) is copied once, straight
+    // into the texture's pixels; anything else is converted first. The pixels are built from the
+    // rows, never zero-filled first: big pictures cost their copy only.
+    SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return nullptr;
-    std::vector<uint8_t> pixels(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    const size_t row = static_cast<size_t>(rgba->w) * 4;
+    std::vector<uint8_t> pixels;
     SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; y++)
-        std::memcpy(&pixels[static_cast<size_t>(y) * rgba->w * 4],
-                    static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
+    const auto* first = static_cast<const uint8_t*>(rgba->pixels);
+    if (static_cast<size_t>(rgba->pitch) == row) {
+        pixels.assign(first, first + row * rgba->h);
+    } else {
+        pixels.reserve(row * rgba->h);
+        for (int y = 0; y < rgba->h; y++) {
+            const uint8_t* from = first + static_cast<size_t>(y) * rgba->pitch;
+            pixels.insert(pixels.end(), from, from + row);
+        }
+    }
     SDL_UnlockSurface(rgba);
     int w = rgba->w, h = rgba->h;
-    SDL_FreeSurface(rgba);
+    if (rgba != surface) SDL_FreeSurface(rgba);
     return Texture::FromPixels(w, h, std::move(pixels), std::move(name));
 }
 

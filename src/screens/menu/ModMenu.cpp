@@ -8,6 +8,7 @@
 #include "play/LevelModule.h"
 #include "screens/common/NoticeRelay.h"
 #include "screens/play/CellAddDialog.h"
+#include "screens/progress/MainBoard.h"
 #include "storage/PlayerPrefsAES.h"
 #include "ui/Localization.h"
 #include "ui/LocalizedUtil.h"
@@ -74,11 +75,17 @@ void ModMenu::OnStartupDone(const std::optional<std::string>& error) {
     if (goLoading) goLoading->SetActive(false);
     CheckUpdateIfNeed();
     if (error || !Client::IsInited() || StartLevel < 0) return;
-    // The game opens on the pre-level dialog of the highest open level.
+    // The game opens on the main menu; a level asked for on the command line opens its pre-level
+    // dialog over it, so leaving that level returns to the menu.
+    MainBoard::Show();
     LevelModule* level = Client::Ins->Level;
-    if (!level || level->LevelCount() == 0) return;
-    level->InitLevel(std::clamp(StartLevel > 0 ? StartLevel : level->UnlockMaxLevel, 1, level->LevelCount()),
-                     PlayType::Normal);
+    if (StartLevel == 0 || !level) return;
+    if (StartLevel > level->LevelCount()) {
+        Debug::LogError("Level " + std::to_string(StartLevel) + " asked for at start-up does not exist; the game has " +
+                        std::to_string(level->LevelCount()));
+        return;
+    }
+    level->InitLevel(StartLevel, PlayType::Normal);
     CellAddDialog::Show(true, PlayType::Normal, false);
 }
 

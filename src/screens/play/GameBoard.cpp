@@ -34,6 +34,8 @@
 #include "screens/play/Lessons.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/GameWinDialog.h"
+#include "screens/progress/LevelItem.h"
+#include "screens/progress/MainBoard.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
 #include "ui/CommonTip.h"
@@ -281,6 +283,10 @@ void GameBoard::OnUIShow(const UIArgs& args) {
     SingleUiBehaviour<GameBoard>::OnUIShow(args);
     Debug::LogError("GameBoard--UISHOW");
     Lessons::OnBoardShown();
+    if (LevelItem::isChooseLevel) {
+        LevelItem::isChooseLevel = false;
+        if (MainBoard::Ins) MainBoard::Ins->BtnCloseSelectLevel();
+    }
     if (!args.empty())
         if (auto type = UIArgDetail::As<PlayType>(args[0])) playType = *type;
     SetTitle(false);

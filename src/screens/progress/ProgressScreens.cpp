@@ -1,5 +1,7 @@
 #include "screens/progress/ProgressScreens.h"
 
+#include "screens/progress/MainBoard.h"
+
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/template/ComponentRegistry.h"
@@ -22,6 +24,7 @@ void Register() {
     ComponentRegistry::Register<GoodReputationDialog>("GoodReputationDialog");
     ComponentRegistry::Register<CoinDiamond>("CoinDiamond");
     ComponentRegistry::Register<AddDiamondDialog>("AddDiamondDialog");
+    MainBoard::Features.freeCoins = [] { AddDiamondDialog::Show(); };
 }
 
 namespace {
