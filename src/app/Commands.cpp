@@ -1,5 +1,7 @@
 #include "app/Commands.h"
 
+#include "app/StartLevel.h"
+
 #include "core/Client.h"
 #include "screens/menu/MenuScene.h"
 #include "engine/Application.h"
@@ -136,13 +138,15 @@ int RunGame(const RunOptions& options) {
     const bool window = options.window && !options.headless;
     StartEngine(options, window);
 
+    StartLevel::Request(options.level);
     MenuScene::Register();
     SceneManager::LoadScene(MenuScene::NAME);
 
     if (Renderer::HasWindow()) {
+        StartLevel::CheckWhenStarted();
         const int code = Engine::Run();
         Engine::Shutdown();
-        return code;
+        return StartLevel::Refused() ? 2 : code;
     }
 
     const double frame = 1.0 / 60.0;
@@ -152,7 +156,9 @@ int RunGame(const RunOptions& options) {
         ++frames;
     }
     int code = 0;
-    if (Client::IsInited()) {
+    if (Client::IsInited() && !StartLevel::Check()) {
+        code = 2;
+    } else if (Client::IsInited()) {
         PrintStartup(*Client::Ins);
         if (!options.screenshot.empty())
             Engine::RunUntilFrames([] { return !Engine::IsRunning(); }, options.screenshotFrames + 10);

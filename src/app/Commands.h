@@ -13,6 +13,10 @@ struct RunOptions {
     std::string dataDir;
     std::optional<uint32_t> seed;
     int frames = 600;
+    // Commands on standard input, answers on standard output (Automation.h); always headless.
+    bool automation = false;
+    // The level whose pre-level dialog start-up opens; unset: the highest open level.
+    std::optional<int> level;
 };
 
 // `tiletrio json FILE`: 0 and the compact text, or 1 and the reader's error.

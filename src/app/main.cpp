@@ -1,4 +1,5 @@
 // The game's command line: the game itself, and the maintainers' sub-commands.
+#include "app/Automation.h"
 #include "app/Commands.h"
 
 #include <CLI/CLI.hpp>
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", options.screenshot, "Write a PNG of the screen after --screenshot-frames frames, then quit");
     app.add_option("--screenshot-frames", options.screenshotFrames, "Frames to run before the screenshot")
         ->check(CLI::PositiveNumber);
+    app.add_flag("--automation", options.automation,
+                 "Headless: read commands on standard input, answer each with a JSON line (docs/automation.md)");
+    app.add_option("--level", options.level, "Open the pre-level dialog of level N after start-up")->type_name("N");
 
     std::string jsonFile;
     auto* json = app.add_subcommand("json", "Read FILE with the client's JSON reader and print it back compact");
@@ -34,6 +38,7 @@ int main(int argc, char** argv) {
 
     if (*json) return JsonCommand(jsonFile);
     if (*data) return DataCommand(dataFile);
+    if (options.automation) return RunAutomation(options);
     if (options.showcase) return RunShowcase(options);
     return RunGame(options);
 }

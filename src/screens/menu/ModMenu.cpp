@@ -5,10 +5,14 @@
 #include "engine/ui/Image.h"
 #include "events/SUtility.h"
 #include "platform/NativeModule.h"
+#include "play/LevelModule.h"
 #include "screens/common/NoticeRelay.h"
+#include "screens/play/CellAddDialog.h"
 #include "storage/PlayerPrefsAES.h"
 #include "ui/Localization.h"
 #include "ui/LocalizedUtil.h"
+
+#include <algorithm>
 
 namespace {
 // Languages the game ships texts for.
@@ -66,9 +70,16 @@ void ModMenu::Start() {
     NoticeRelay::Attach();
 }
 
-void ModMenu::OnStartupDone(const std::optional<std::string>&) {
+void ModMenu::OnStartupDone(const std::optional<std::string>& error) {
     if (goLoading) goLoading->SetActive(false);
     CheckUpdateIfNeed();
+    if (error || !Client::IsInited() || StartLevel < 0) return;
+    // The game opens on the pre-level dialog of the highest open level.
+    LevelModule* level = Client::Ins->Level;
+    if (!level || level->LevelCount() == 0) return;
+    level->InitLevel(std::clamp(StartLevel > 0 ? StartLevel : level->UnlockMaxLevel, 1, level->LevelCount()),
+                     PlayType::Normal);
+    CellAddDialog::Show(true, PlayType::Normal, false);
 }
 
 void ModMenu::CheckUpdateIfNeed() {

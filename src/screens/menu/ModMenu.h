@@ -18,6 +18,10 @@ class ModMenu : public UIMod<ModMenu>, public IUpdateListener, public Bindable {
     // True Unix seconds of the last passed update check; 0 until the first.
     static inline int64_t passUpdateTime = 0;
     static constexpr int64_t UPDATE_CHECK_INTERVAL = 10800;
+    // What start-up opens once the client is ready: the pre-level dialog of this level, or of the
+    // highest open level for 0; nothing for -1 (a bare menu scene, as the screen tests want it).
+    // The game's command line sets it.
+    static inline int StartLevel = -1;
 
     // The language start-up uses: a stored "lang" preference that parses wins; else the system
     // language when the game ships it; else English.
