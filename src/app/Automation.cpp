@@ -19,7 +19,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "json/JToken.h"
 #include "play/LevelInvariants.h"
 #include "play/LevelModule.h"
 #include "play/Solver.h"
@@ -29,6 +28,7 @@
 #include "storage/CacheFile.h"
 #include "ui/Localization.h"
 #include "ui/UIStack.h"
+#include "json/JToken.h"
 
 #include <algorithm>
 #include <charconv>
@@ -72,9 +72,11 @@ std::vector<std::string> Words(std::string_view text) {
     std::vector<std::string> words;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
         size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+            ++i;
         if (i > start) words.emplace_back(text.substr(start, i - start));
     }
     return words;
@@ -161,34 +163,49 @@ JTokenPtr PathOrNull(const GameObject* g) {
     return g ? JToken::Create(PathOf(g)) : JToken::Create(nullptr);
 }
 
-GameObject* Resolve(const std::string& path) {
-    std::vector<GameObject*> level = Roots();
-    GameObject* found = nullptr;
+struct Segment {
+    std::string name;
+    int place = 1; // among the siblings of that name, from 1
+};
+
+std::vector<Segment> Segments(const std::string& path) {
+    std::vector<Segment> list;
     size_t start = 0;
-    while (start <= path.size()) {
+    while (true) {
         const size_t slash = path.find('/', start);
-        std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        int place = 1;
-        const size_t hash = segment.rfind('#');
-        if (hash != std::string::npos && hash + 1 < segment.size()) {
-            if (auto n = Whole(segment.substr(hash + 1)); n && *n >= 1) {
-                place = static_cast<int>(*n);
-                segment.resize(hash);
+        Segment s{path.substr(start, slash == std::string::npos ? std::string::npos : slash - start)};
+        const size_t hash = s.name.rfind('#');
+        if (hash != std::string::npos && hash + 1 < s.name.size())
+            if (auto n = Whole(s.name.substr(hash + 1)); n && *n >= 1) {
+                s.place = static_cast<int>(*n);
+                s.name.resize(hash);
             }
-        }
-        found = nullptr;
-        int seen = 0;
-        for (GameObject* g : level)
-            if (g->name == segment && ++seen == place) {
-                found = g;
-                break;
-            }
-        if (!found) return nullptr;
-        if (slash == std::string::npos) break;
-        level = Children(found);
+        list.push_back(std::move(s));
+        if (slash == std::string::npos) return list;
         start = slash + 1;
     }
-    return found;
+}
+
+// The object at segments[i..] below one of `candidates`. The place picks among siblings of one name
+// first; when the rest of the path fits only another of them, that one is taken, so a path stays
+// good while siblings of its name come and go (the holders of tiles that left the board).
+GameObject* Resolve(const std::vector<Segment>& segments, size_t i,
+                    const std::vector<GameObject*>& candidates) {
+    std::vector<GameObject*> named;
+    for (GameObject* g : candidates)
+        if (g->name == segments[i].name) named.push_back(g);
+    const size_t first = static_cast<size_t>(segments[i].place - 1);
+    if (first < named.size())
+        std::rotate(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(first), named.end());
+    for (GameObject* g : named) {
+        if (i + 1 == segments.size()) return g;
+        if (GameObject* found = Resolve(segments, i + 1, Children(g))) return found;
+    }
+    return nullptr;
+}
+
+GameObject* Resolve(const std::string& path) {
+    return Resolve(Segments(path), 0, Roots());
 }
 
 GameObject* Require(const std::string& path) {
@@ -295,8 +312,8 @@ std::string TemplatePath(const Template* t) {
 std::string LocalText(int64_t localSeconds) {
     const Clock::DateTime d = Clock::ToDateTime(localSeconds);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
-                  d.second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month, d.day, d.hour,
+                  d.minute, d.second);
     return text;
 }
 
@@ -314,10 +331,11 @@ int64_t ParseLocalTime(const std::string& text) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char sep = 0;
     int used = 0;
-    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d%n:%2d%n", &year, &month, &day, &sep, &hour, &minute,
-                              &used, &second, &used);
-    const bool shape = (n == 6 || n == 7) && (sep == 'T' || sep == ' ') && used == static_cast<int>(text.size()) &&
-                       text.size() >= 16 && text[4] == '-' && text[7] == '-';
+    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d%n:%2d%n", &year, &month, &day, &sep, &hour,
+                              &minute, &used, &second, &used);
+    const bool shape = (n == 6 || n == 7) && (sep == 'T' || sep == ' ') &&
+                       used == static_cast<int>(text.size()) && text.size() >= 16 && text[4] == '-' &&
+                       text[7] == '-';
     if (!shape || month < 1 || month > 12 || day < 1 || day > Clock::DaysInMonth(year, month) || hour > 23 ||
         minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0 || year < 1970)
         throw Refusal("\"" + text + "\" is not a local time of the form 2027-03-01T09:30:00");
@@ -460,8 +478,10 @@ class Session {
         if (command == "screenshot") {
             if (rest.empty()) throw Refusal("screenshot needs a FILE");
             std::error_code ec;
-            if (std::filesystem::is_directory(rest, ec)) throw Refusal("\"" + rest + "\" is a folder, not a file");
-            if (!Renderer::Screenshot(rest)) throw Refusal("the screenshot could not be written to \"" + rest + "\"");
+            if (std::filesystem::is_directory(rest, ec))
+                throw Refusal("\"" + rest + "\" is a folder, not a file");
+            if (!Renderer::Screenshot(rest))
+                throw Refusal("the screenshot could not be written to \"" + rest + "\"");
             JObjectPtr a = Ok();
             a->Add("file", rest);
             a->Add("width", Renderer::REFERENCE_WIDTH);
@@ -478,9 +498,10 @@ class Session {
             a->Add("file", CacheFile::RootDir() + Client::SAVE_FILE);
             return a;
         }
-        throw Refusal("unknown command \"" + command +
-                      "\"; the commands are: wait, frames, tap, key, find, text, tiles, tray, screens, state, "
-                      "clock, solution, monkey, screenshot, save, quit");
+        throw Refusal(
+            "unknown command \"" + command +
+            "\"; the commands are: wait, frames, tap, key, find, text, tiles, tray, screens, state, "
+            "clock, solution, monkey, screenshot, save, quit");
     }
 
     static void Expect(const std::vector<std::string>& args, size_t count, const char* usage) {
@@ -499,7 +520,8 @@ class Session {
         while (run < count && Step())
             ++run;
         if (!Engine::IsRunning() && run < count)
-            throw Refusal("the game quit after " + std::to_string(run) + " of " + std::to_string(count) + " frames");
+            throw Refusal("the game quit after " + std::to_string(run) + " of " + std::to_string(count) +
+                          " frames");
         JObjectPtr a = Ok();
         a->Add("frames", run);
         a->Add("frame", static_cast<long long>(Time::frameCount()));
@@ -580,9 +602,9 @@ class Session {
         a->Add("ok", landed);
         if (!landed) {
             std::string why = "the tap on " + path + " at " + Point(r.design);
-            if (!active)
-                why = path + " is inactive; " + why;
-            why += r.hit.empty() ? " hit nothing that takes taps" : " landed on " + r.hit + ", which lies above it";
+            if (!active) why = path + " is inactive; " + why;
+            why += r.hit.empty() ? " hit nothing that takes taps"
+                                 : " landed on " + r.hit + ", which lies above it";
             a->Add("error", why);
         }
         a->Add("target", path);
@@ -693,7 +715,7 @@ class Session {
         JObjectPtr l = JObject::New();
         l->Add("number", level->CurrentLevel);
         // The play screen knows the play type; before it opens, a daily challenge names its day.
-        const PlayType type = GameBoard::Ins ? GameBoard::Ins->playType
+        const PlayType type = GameBoard::Ins        ? GameBoard::Ins->playType
                               : level->ChallengeDay ? PlayType::DailyChallenge
                                                     : PlayType::Normal;
         l->Add("playType", PlayTypeName(type));
@@ -735,7 +757,8 @@ class Session {
         if (args.size() > 1) throw Refusal("usage: solution [NODES]");
         if (args.size() == 1) {
             const auto n = Whole(args[0]);
-            if (!n || *n < 1) throw Refusal("solution nodes \"" + args[0] + "\" is not a whole number of 1 or more");
+            if (!n || *n < 1)
+                throw Refusal("solution nodes \"" + args[0] + "\" is not a whole number of 1 or more");
             budget = static_cast<std::uint64_t>(*n);
         }
         LevelModule* level = Level();
@@ -774,7 +797,8 @@ class Session {
         std::string logged;
         const int sink = Debug::AddSink([&](LogLevel level, std::string_view line) {
             if (level != LogLevel::Error || !logged.empty()) return;
-            if (line.find("threw") != std::string_view::npos || line.find("exception") != std::string_view::npos)
+            if (line.find("threw") != std::string_view::npos ||
+                line.find("exception") != std::string_view::npos)
                 logged = std::string(line);
         });
         auto check = [&]() {
@@ -798,7 +822,8 @@ class Session {
                         const RectTransform* rect = RectTransform::Of(g);
                         if (!rect) return;
                         const Vector2 c = rect->worldCenter();
-                        if (c.x >= 0 && c.x <= Canvas::REFERENCE_WIDTH && c.y >= 0 && c.y <= Canvas::REFERENCE_HEIGHT)
+                        if (c.x >= 0 && c.x <= Canvas::REFERENCE_WIDTH && c.y >= 0 &&
+                            c.y <= Canvas::REFERENCE_HEIGHT)
                             targets.push_back(g);
                     });
                 if (targets.empty() || random() % 10 == 0) {
@@ -827,7 +852,8 @@ class Session {
         JObjectPtr a = JObject::New();
         a->Add("ok", failure.empty());
         if (!failure.empty())
-            a->Add("error", "frame " + std::to_string(Time::frameCount()) + ", after " + last + ": " + failure);
+            a->Add("error",
+                   "frame " + std::to_string(Time::frameCount()) + ", after " + last + ": " + failure);
         a->Add("taps", taps);
         a->Add("keys", keys);
         a->Add("frames", run);
@@ -863,6 +889,8 @@ int RunAutomation(const RunOptions& options) {
     engine.dataDir = options.dataDir;
     engine.seed = options.seed;
     engine.resourcesDir = TILETRIO_BAKED_DIR;
+    Debug::SetConsole(!options.quiet);
+    Debug::SetConsoleLevel(options.verbose ? LogLevel::Info : LogLevel::Warning);
     Engine::Init(engine);
     Debug::Init(Application::persistentDataPath(), !options.quiet);
     Localization::DeviceLanguage = Application::systemLanguage;
@@ -879,8 +907,8 @@ int RunAutomation(const RunOptions& options) {
     }
     int code = 0;
     if (!Client::IsInited()) {
-        std::fprintf(stderr, "tiletrio: start-up did not complete within %d frames; see the log in %s\n", frames,
-                     Application::persistentDataPath().c_str());
+        std::fprintf(stderr, "tiletrio: start-up did not complete within %d frames; see the log in %s\n",
+                     frames, Application::persistentDataPath().c_str());
         code = 1;
     } else if (!StartLevel::Check()) {
         code = 2;

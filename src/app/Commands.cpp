@@ -1,9 +1,9 @@
 #include "app/Commands.h"
 
 #include "app/StartLevel.h"
-
 #include "core/Client.h"
 #include "screens/menu/MenuScene.h"
+#include "screens/menu/ModMenu.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -15,24 +15,76 @@
 #include "tables/JsonLiteDB.h"
 #include "ui/Localization.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 namespace {
 
-bool ReadWholeFile(const std::string& file, std::string& out) {
+void Fail(const std::string& where, const std::string& what) {
+    std::fprintf(stderr, "%s %s\n", where.c_str(), what.c_str());
+}
+
+// Reads `file` whole. A missing or unreadable file, a folder and a file of only blanks are errors
+// ("FILE: why" on stderr).
+bool ReadDocument(const std::string& file, std::string& out) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        Fail(file + ":", "is a folder, not a file");
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "%s: cannot open the file\n", file.c_str());
+        Fail(file + ":", std::string("cannot be opened: ") + std::strerror(errno));
         return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        Fail(file + ":", "cannot be read");
+        return false;
+    }
     out = text.str();
+    if (out.find_first_not_of(" \t\r\n") == std::string::npos) {
+        Fail(file + ":", "the file is empty");
+        return false;
+    }
     return true;
+}
+
+// "FILE:LINE:COLUMN:" of a byte offset in `text` (lines and columns from 1, columns in characters),
+// or "FILE:" for an error with no place in the text.
+std::string Where(const std::string& file, std::string_view text, std::size_t offset) {
+    if (offset == JsonException::NO_OFFSET) return file + ":";
+    offset = std::min(offset, text.size());
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) { // UTF-8 continuation bytes do not start a character
+            ++column;
+        }
+    }
+    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ":";
+}
+
+// The JSON text of any node. The writer takes only a collection as a document, so a scalar is
+// written as the one element of an array and the brackets dropped.
+std::string JsonText(const JTokenPtr& node) {
+    if (node->Kind() == JKind::Object || node->Kind() == JKind::Array) return node->ToString();
+    JArrayPtr holder = JArray::New();
+    holder->Add(node);
+    const std::string text = holder->ToString();
+    return text.substr(1, text.size() - 2);
 }
 
 void PrintStartup(const Client& client) {
@@ -58,23 +110,28 @@ void PrintStartup(const Client& client) {
 
 int JsonCommand(const std::string& file) {
     std::string text;
-    if (!ReadWholeFile(file, text)) return 1;
+    if (!ReadDocument(file, text)) return 1;
     try {
         JTokenPtr node = JToken::Parse(text);
-        std::printf("%s\n", node ? node->ToString().c_str() : "");
+        if (!node) {
+            Fail(file + ":", "the file holds no JSON value");
+            return 1;
+        }
+        std::printf("%s\n", JsonText(node).c_str());
         return 0;
     } catch (const JsonException& e) {
-        std::printf("%s\n", e.what());
+        Fail(Where(file, text, e.Offset()), e.what());
         return 1;
     }
 }
 
 int DataCommand(const std::string& file) {
     std::string text;
-    if (!ReadWholeFile(file, text)) return 1;
+    if (!ReadDocument(file, text)) return 1;
     DataReport report = JsonLiteDB::Inspect(text);
+    if (report.Ok() && report.tables.empty()) report.error = "the database has no tables";
     if (!report.Ok()) {
-        std::printf("%s: %s\n", file.c_str(), report.error.c_str());
+        Fail(Where(file, text, report.errorOffset), report.error);
         return 1;
     }
     for (const auto& table : report.tables)
@@ -84,11 +141,16 @@ int DataCommand(const std::string& file) {
 
 namespace {
 
-// The engine, the renderer and the sound for one run. A window opens only when asked for and not
-// headless; a screenshot request draws the same frames into a software surface.
-bool StartEngine(const RunOptions& options, bool window) {
+bool screenshotFailed = false;
+
+// The engine, the renderer and the sound for one run. A window opens only when asked for; a
+// screenshot request draws the same frames into a software surface. False when the window was asked
+// for and cannot open: the reason is then on stderr in one line and the engine is shut down.
+bool StartEngine(const RunOptions& options, bool window, const char* withoutWindow) {
     // Headless runs never touch the sound card (a machine without one would only print noise).
     if (!window) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Debug::SetConsole(!options.quiet);
+    Debug::SetConsoleLevel(options.verbose ? LogLevel::Info : LogLevel::Warning);
     EngineOptions engine;
     engine.headless = !window;
     engine.dataDir = options.dataDir;
@@ -99,75 +161,93 @@ bool StartEngine(const RunOptions& options, bool window) {
     Localization::DeviceLanguage = Application::systemLanguage;
     RendererOptions render;
     render.window = window;
+    // The renderer logs why a window fails; the log file keeps that and the console gets the one line
+    // below instead.
+    Debug::SetConsole(false);
     const bool opened = Renderer::Init(render);
+    Debug::SetConsole(!options.quiet);
+    if (window && !opened) {
+        const std::string reason = SDL_GetError();
+        std::fprintf(stderr, "tiletrio: no window could be opened%s%s%s; %s\n", reason.empty() ? "" : " (",
+                     reason.c_str(), reason.empty() ? "" : ")", withoutWindow);
+        Engine::Shutdown();
+        return false;
+    }
     Audio::Init(!opened);
+    screenshotFailed = false;
     if (!options.screenshot.empty()) {
-        const std::string path = options.screenshot;
-        Renderer::ScreenshotAfterFrames(options.screenshotFrames, path, [path](bool ok) {
-            if (ok)
-                std::printf("screenshot written to %s\n", path.c_str());
-            else
-                std::fprintf(stderr, "screenshot %s could not be written\n", path.c_str());
+        const std::string& path = options.screenshot;
+        // The renderer logs the written file or the reason it could not be written.
+        Renderer::ScreenshotAfterFrames(options.screenshotFrames, path, [](bool ok) {
+            if (!ok) screenshotFailed = true;
             Engine::Quit();
         });
     }
-    return opened;
+    return true;
 }
 
-} // namespace
-
-int RunShowcase(const RunOptions& options) {
-    const bool window = !options.headless;
-    StartEngine(options, window);
-    SceneManager::RegisterScene("Showcase", [](Scene&) { Showcase::Build(); });
-    SceneManager::LoadScene("Showcase");
-    int code = 0;
-    if (Renderer::HasWindow()) {
-        code = Engine::Run();
-    } else if (!options.screenshot.empty()) {
-        Engine::RunUntilFrames([] { return !Engine::IsRunning(); }, options.screenshotFrames + 10);
-    } else {
-        std::fprintf(stderr, "no window could be opened; use --screenshot FILE to draw the showcase headless\n");
-        code = 1;
-    }
-    Engine::Shutdown();
-    return code;
-}
-
-int RunGame(const RunOptions& options) {
-    const bool window = options.window && !options.headless;
-    StartEngine(options, window);
-
-    StartLevel::Request(options.level);
+// Steps a headless run until the client has started (true) or `options.frames` frames have passed.
+bool StartUpHeadless(const RunOptions& options) {
     MenuScene::Register();
     SceneManager::LoadScene(MenuScene::NAME);
-
-    if (Renderer::HasWindow()) {
-        StartLevel::CheckWhenStarted();
-        const int code = Engine::Run();
-        Engine::Shutdown();
-        return StartLevel::Refused() ? 2 : code;
-    }
-
     const double frame = 1.0 / 60.0;
     int frames = 0;
     while (!Client::IsInited() && frames < options.frames) {
         Engine::Step(frame);
         ++frames;
     }
-    int code = 0;
-    if (Client::IsInited() && !StartLevel::Check()) {
-        code = 2;
-    } else if (Client::IsInited()) {
-        PrintStartup(*Client::Ins);
-        if (!options.screenshot.empty())
-            Engine::RunUntilFrames([] { return !Engine::IsRunning(); }, options.screenshotFrames + 10);
-    } else {
-        std::fprintf(stderr, "start-up did not complete within %d frames; see the log in %s\n", frames,
-                     Application::persistentDataPath().c_str());
-        code = 1;
-    }
+    if (Client::IsInited()) return true;
+    std::fprintf(stderr, "tiletrio: start-up did not complete within %d frames; see the log in %s\n", frames,
+                 Application::persistentDataPath().c_str());
+    return false;
+}
+
+void RunScreenshotFrames(const RunOptions& options) {
+    if (!options.screenshot.empty())
+        Engine::RunUntilFrames([] { return !Engine::IsRunning(); }, options.screenshotFrames + 10);
+}
+
+int Finish(int code) {
     Engine::Quit();
     Engine::Shutdown();
-    return code;
+    return code != 0 ? code : screenshotFailed ? 1 : 0;
+}
+
+} // namespace
+
+int RunShowcase(const RunOptions& options) {
+    if (!StartEngine(options, !options.headless,
+                     "start with --headless --screenshot FILE to draw it without one"))
+        return 1;
+    SceneManager::RegisterScene("Showcase", [](Scene&) { Showcase::Build(); });
+    SceneManager::LoadScene("Showcase");
+    if (Renderer::HasWindow()) return Finish(Engine::Run());
+    RunScreenshotFrames(options);
+    return Finish(0);
+}
+
+int RunGame(const RunOptions& options) {
+    if (!StartEngine(options, !options.headless, "start with --headless to run without one")) return 1;
+    // The game opens on its start screen (the info command's start-up opens nothing).
+    StartLevel::Request(options.level);
+    if (Renderer::HasWindow()) {
+        MenuScene::Register();
+        SceneManager::LoadScene(MenuScene::NAME);
+        StartLevel::CheckWhenStarted();
+        const int code = Engine::Run();
+        return Finish(StartLevel::Refused() ? 2 : code);
+    }
+    if (!StartUpHeadless(options)) return Finish(1);
+    if (!StartLevel::Check()) return Finish(2);
+    RunScreenshotFrames(options);
+    return Finish(0);
+}
+
+int InfoCommand(const RunOptions& options) {
+    RunOptions headless = options;
+    headless.headless = true;
+    StartEngine(headless, false, "");
+    if (!StartUpHeadless(headless)) return Finish(1);
+    PrintStartup(*Client::Ins);
+    return Finish(0);
 }

@@ -5,11 +5,12 @@
 
 struct RunOptions {
     bool headless = false;
-    bool window = false;
     bool showcase = false;
     std::string screenshot;
     int screenshotFrames = 90;
+    // The console: nothing with `quiet`, every log line with `verbose`, else warnings and errors.
     bool quiet = false;
+    bool verbose = false;
     std::string dataDir;
     std::optional<uint32_t> seed;
     int frames = 600;
@@ -19,11 +20,15 @@ struct RunOptions {
     std::optional<int> level;
 };
 
-// `tiletrio json FILE`: 0 and the compact text, or 1 and the reader's error.
+// `tiletrio json FILE`: 0 and the compact JSON text, or 1 and "FILE:LINE:COLUMN: error" on stderr.
 int JsonCommand(const std::string& file);
-// `tiletrio data FILE`: 0 and one line per table, or 1 and the error that stops the load.
+// `tiletrio data FILE`: 0 and one line per table, or 1 and the error that stops the load on stderr.
 int DataCommand(const std::string& file);
-// Starts the game; headless it runs start-up to its end and reports what was loaded.
+// `tiletrio info`: runs start-up headless and prints what it loaded (modules, tables, the save
+// document); 1 when start-up does not complete.
+int InfoCommand(const RunOptions& options);
+// Starts the game in its window, or headless (start-up to its end, then a screenshot if asked).
+// 1 when the window cannot open, start-up does not complete or the screenshot cannot be written.
 int RunGame(const RunOptions& options);
 // The engine's showcase screen, in a window or as a screenshot.
 int RunShowcase(const RunOptions& options);

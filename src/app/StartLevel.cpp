@@ -5,7 +5,6 @@
 #include "play/LevelModule.h"
 #include "screens/menu/ModMenu.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -19,8 +18,9 @@ namespace StartLevel {
 void Request(std::optional<int> level) {
     requested = level;
     refused = false;
-    // A value outside the levels is refused once they are known (Check).
-    ModMenu::StartLevel = level ? std::max(*level, 0) : 0;
+    // A number outside the levels opens nothing below 1 and the last level above them; either way
+    // Check refuses it once the levels are known.
+    ModMenu::StartLevel = !level ? 0 : *level >= 1 ? *level : -1;
 }
 
 bool Check() {

@@ -6,7 +6,7 @@
 // refused after start-up: the error names the value, and the run exits with 2.
 namespace StartLevel {
 
-// Before the menu scene loads; none keeps the highest open level.
+// Before the menu scene loads; none opens the highest open level.
 void Request(std::optional<int> level);
 // After start-up: whether the requested level is one of the tables (always true without a request).
 // When it is not, the error is on stderr.

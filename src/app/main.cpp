@@ -1,30 +1,123 @@
-// The game's command line: the game itself, and the maintainers' sub-commands.
+// The game's command line: the game itself, and the maintainers' sub-commands. A command line that
+// does not parse is refused before anything runs: the error names the option and the value, exit 2.
 #include "app/Automation.h"
 #include "app/Commands.h"
+#include "app/Gallery.h"
 
 #include <CLI/CLI.hpp>
 
+#include <optional>
+
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+template <class T> bool WholeNumber(const std::string& text, T& value) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end && !text.empty();
+}
+
+// A count of frames: a whole number of at least 1.
+const CLI::Validator FRAME_COUNT(
+    [](std::string& text) -> std::string {
+        int value = 0;
+        if (WholeNumber(text, value) && value >= 1) return {};
+        return text + " is not a whole number of 1 or more";
+    },
+    "");
+
+const CLI::Validator SEED(
+    [](std::string& text) -> std::string {
+        uint32_t value = 0;
+        if (WholeNumber(text, value)) return {};
+        return text + " is not a whole number from 0 to " +
+               std::to_string(std::numeric_limits<uint32_t>::max());
+    },
+    "");
+
+// A folder that exists or can be made: not a file, not an empty path.
+const CLI::Validator FOLDER(
+    [](std::string& path) -> std::string {
+        if (path.empty()) return "an empty path is not a folder";
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec))
+            return path + " is a file, not a folder";
+        return {};
+    },
+    "");
+
+// A file to write: not empty, not a folder, in a folder that exists.
+const CLI::Validator NEW_FILE(
+    [](std::string& path) -> std::string {
+        if (path.empty()) return "an empty path is not a file";
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) return path + " is a folder, not a file";
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            return "the folder " + folder.string() + " does not exist";
+        return {};
+    },
+    "");
+
+// The options a start-up needs, on the game and on `info`.
+void AddStartUpOptions(CLI::App& app, RunOptions& options) {
+    app.add_option("--data-dir", options.dataDir, "Folder for the save file, preferences and logs")
+        ->check(FOLDER)
+        ->type_name("DIR");
+    app.add_option("--seed", options.seed, "Seed of the shared random generator (a reproducible run)")
+        ->check(SEED)
+        ->type_name("N");
+    auto* quiet = app.add_flag("--quiet", options.quiet, "No log lines on the console, not even errors");
+    app.add_flag("--verbose", options.verbose,
+                 "Every log line on the console (the log file has them all anyway)")
+        ->excludes(quiet);
+}
+
+std::string CommandName(const CLI::App* app) {
+    std::string name = "tiletrio";
+    for (const CLI::App* sub : app->get_subcommands())
+        name += " " + sub->get_name();
+    return name;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Tiletrio: a triple tile-matching puzzle game."};
+    CLI::App app{"Tiletrio: a triple tile-matching puzzle game. Without options it opens the game window."};
     app.set_version_flag("--version", "Tiletrio 0.1");
+    app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
+        return CommandName(failed) + ": " + e.what() + "\nRun with --help for more information.\n";
+    });
 
     RunOptions options;
-    app.add_flag("--headless", options.headless, "Run without a window on a virtual clock");
-    app.add_option("--data-dir", options.dataDir, "Folder for the save file, preferences and logs");
-    app.add_option("--seed", options.seed, "Seed of the shared random generator (a reproducible run)");
-    app.add_option("--frames", options.frames, "Headless: frames to run at most before stopping")
-        ->check(CLI::PositiveNumber);
-    app.add_flag("--quiet", options.quiet, "No log lines on the console");
-    app.add_flag("--window", options.window, "Open the game window (the menu scene) instead of the start-up report");
-    app.add_flag("--showcase", options.showcase, "Show the engine's showcase screen");
-    app.add_option("--screenshot", options.screenshot, "Write a PNG of the screen after --screenshot-frames frames, then quit");
-    app.add_option("--screenshot-frames", options.screenshotFrames, "Frames to run before the screenshot")
-        ->check(CLI::PositiveNumber);
+    auto* headless =
+        app.add_flag("--headless", options.headless,
+                     "No window: run start-up on a virtual clock, then quit (or take the --screenshot)");
+    AddStartUpOptions(app, options);
+    app.add_option("--frames", options.frames, "Headless: frames start-up may take at most (default 600)")
+        ->check(FRAME_COUNT)
+        ->type_name("N")
+        ->needs(headless);
+    auto* showcase = app.add_flag("--showcase", options.showcase, "Show the engine's showcase screen");
+    auto* screenshot = app.add_option("--screenshot", options.screenshot,
+                                      "Write a PNG of the screen after --screenshot-frames frames, then quit")
+                           ->check(NEW_FILE)
+                           ->type_name("FILE");
+    app.add_option("--screenshot-frames", options.screenshotFrames,
+                   "Frames to run before the screenshot (default 90)")
+        ->check(FRAME_COUNT)
+        ->type_name("N")
+        ->needs(screenshot);
     app.add_flag("--automation", options.automation,
-                 "Headless: read commands on standard input, answer each with a JSON line (docs/automation.md)");
-    app.add_option("--level", options.level, "Open the pre-level dialog of level N after start-up")->type_name("N");
+                 "Headless: commands on standard input, a JSON answer line each (docs/automation.md)")
+        ->excludes(showcase)
+        ->excludes(screenshot);
+    app.add_option("--level", options.level, "Open the pre-level dialog of level N after start-up")
+        ->type_name("N");
 
     std::string jsonFile;
     auto* json = app.add_subcommand("json", "Read FILE with the client's JSON reader and print it back compact");
@@ -34,10 +127,42 @@ int main(int argc, char** argv) {
     auto* data = app.add_subcommand("data", "Load FILE as a configuration database and list its tables");
     data->add_option("FILE", dataFile, "A configuration database (JSON)")->required();
 
-    CLI11_PARSE(app, argc, argv);
+    RunOptions infoOptions;
+    auto* info = app.add_subcommand(
+        "info", "Run start-up headless and print what it loaded: modules, tables, the save");
+    AddStartUpOptions(*info, infoOptions);
+    info->add_option("--frames", infoOptions.frames, "Frames start-up may take at most (default 600)")
+        ->check(FRAME_COUNT)
+        ->type_name("N");
+
+    std::string galleryDir;
+    std::optional<uint32_t> gallerySeed;
+    auto* gallery = app.add_subcommand("gallery", "Write a PNG of every screen and dialog and DIR/index.html");
+    gallery->add_option("DIR", galleryDir, "The folder for the pictures")->required();
+    gallery->add_option("--seed", gallerySeed, "Seed of the deals shown (default 7)");
+
+    app.require_subcommand(0, 1);
+    try {
+        app.parse(argc, argv);
+        // The game's own options mean nothing to a sub-command: refuse them rather than ignore them.
+        for (const CLI::App* sub : app.get_subcommands())
+            for (const CLI::Option* option : app.get_options())
+                if (option->count() > 0)
+                    throw CLI::ExtrasError(option->get_name() + " is an option of the game, not of " +
+                                               sub->get_name(),
+                                           CLI::ExitCodes::ExtrasError);
+        if (options.showcase && options.headless && options.screenshot.empty())
+            throw CLI::RequiresError(showcase->get_name() + " with --headless needs --screenshot FILE",
+                                     CLI::ExitCodes::RequiresError);
+    } catch (const CLI::ParseError& e) {
+        // Help and version print to stdout and exit 0; every real error exits 2.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
 
     if (*json) return JsonCommand(jsonFile);
     if (*data) return DataCommand(dataFile);
+    if (*info) return InfoCommand(infoOptions);
+    if (*gallery) return GalleryCommand(galleryDir, gallerySeed);
     if (options.automation) return RunAutomation(options);
     if (options.showcase) return RunShowcase(options);
     return RunGame(options);

@@ -16,6 +16,7 @@ struct LogState {
     std::shared_ptr<spdlog::logger> console;
     std::shared_ptr<spdlog::logger> file;
     bool consoleOn = true;
+    LogLevel consoleLevel = LogLevel::Info;
     std::map<int, Debug::Sink> sinks;
     int nextSink = 1;
 };
@@ -42,7 +43,7 @@ void Write(LogLevel level, std::string_view message) {
     std::vector<Sink> sinks;
     {
         std::lock_guard lock(s.mutex);
-        if (s.consoleOn) {
+        if (s.consoleOn && level >= s.consoleLevel) {
             if (!s.console) {
                 s.console = spdlog::stderr_color_mt("tiletrio");
                 s.console->set_pattern("%H:%M:%S.%e %^%l%$ %v");
@@ -81,6 +82,11 @@ void Init(const std::string& folder, bool console) {
 void SetConsole(bool on) {
     std::lock_guard lock(State().mutex);
     State().consoleOn = on;
+}
+
+void SetConsoleLevel(LogLevel lowest) {
+    std::lock_guard lock(State().mutex);
+    State().consoleLevel = lowest;
 }
 
 int AddSink(Sink sink) {

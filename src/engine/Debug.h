@@ -18,6 +18,8 @@ void Write(LogLevel level, std::string_view message);
 // stays on unless `console` is false.
 void Init(const std::string& folder, bool console = true);
 void SetConsole(bool on);
+// Lines below `lowest` skip the console (the file and the sinks still get every line). Info: all.
+void SetConsoleLevel(LogLevel lowest);
 
 // Sinks see every line after it is written. A sink may remove itself from inside its call.
 using Sink = std::function<void(LogLevel, std::string_view)>;

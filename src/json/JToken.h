@@ -40,7 +40,16 @@ inline constexpr int JSON_MAX_DEPTH = 1000;
 // Syntax errors of the reader and misuse of the writer.
 class JsonException : public std::runtime_error {
   public:
+    static constexpr std::size_t NO_OFFSET = static_cast<std::size_t>(-1);
     explicit JsonException(const std::string& message) : std::runtime_error(message) {}
+    JsonException(const std::string& message, std::size_t offset)
+        : std::runtime_error(message), offset(offset) {}
+    // The reader's errors: the byte offset in its input where the fault was found (the input's size
+    // when the text ends too soon). NO_OFFSET for errors that have no place in a text.
+    std::size_t Offset() const { return offset; }
+
+  private:
+    std::size_t offset = NO_OFFSET;
 };
 
 // An operation the node kind does not support: `Try to do {op}() on {kind} token! (name="{name}")`.

@@ -5,6 +5,7 @@
 //   "Invalid token '{t}' in input string"       a well-formed token in the wrong place;
 //   "Unexpected end of input string"            the text ends inside a value, string or comment;
 //   "JSON nesting deeper than 1000 levels"      more open brackets than JSON_MAX_DEPTH.
+// Each carries the byte offset of the fault in the input (JsonException::Offset).
 // Only the first value is read; whatever follows it is ignored. Nesting is tracked on an explicit
 // stack, so no input can exhaust the call stack.
 #include "json/JToken.h"
@@ -90,7 +91,8 @@ bool IsCollection(const JToken* node) {
 
 class JsonParser {
   public:
-    explicit JsonParser(std::string_view text) : p(text.data()), end(text.data() + text.size()) {}
+    explicit JsonParser(std::string_view text)
+        : begin(text.data()), p(text.data()), end(text.data() + text.size()) {}
     JTokenPtr ParseDocument();
 
   private:
@@ -130,6 +132,7 @@ class JsonParser {
         }
     }
 
+    const char* begin;
     const char* p;
     const char* end;
     std::string scratch;
@@ -137,7 +140,7 @@ class JsonParser {
 };
 
 [[noreturn]] void JsonParser::UnexpectedEnd() {
-    throw JsonException("Unexpected end of input string");
+    throw JsonException("Unexpected end of input string", static_cast<std::size_t>(end - begin));
 }
 
 void JsonParser::InvalidCharacter(const char* at) {
@@ -151,7 +154,8 @@ void JsonParser::InvalidCharacter(const char* at) {
         std::snprintf(hex, sizeof hex, "\\x%02X", c);
         shown = hex;
     }
-    throw JsonException("Invalid character '" + shown + "' in input string");
+    throw JsonException("Invalid character '" + shown + "' in input string",
+                        static_cast<std::size_t>(at - begin));
 }
 
 // Lexes the token at `p` only to name it in the error; a malformed token reports its bad character.
@@ -179,7 +183,8 @@ void JsonParser::InvalidToken() {
     } else {
         InvalidCharacter(p);
     }
-    throw JsonException("Invalid token '" + text + "' in input string");
+    throw JsonException("Invalid token '" + text + "' in input string",
+                        static_cast<std::size_t>(start - begin));
 }
 
 void JsonParser::SkipSpaceSlow() {
@@ -598,7 +603,9 @@ JTokenPtr JsonParser::ParseDocument() {
         first = false;
         if (IsCollection(node)) {
             if (open.size() >= static_cast<std::size_t>(JSON_MAX_DEPTH))
-                throw JsonException("JSON nesting deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels");
+                // At the bracket that opened one level too many (the read stands just past it).
+                throw JsonException("JSON nesting deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels",
+                                    static_cast<std::size_t>(p - 1 - begin));
             open.push_back({node, node->Kind() == JKind::Object ? members.size() : elements.size()});
             first = true;
         }

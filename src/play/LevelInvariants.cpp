@@ -8,8 +8,8 @@
 namespace {
 
 std::string Name(const BlockData& b) {
-    return "the tile at floor " + std::to_string(b.Floor) + " (" + std::to_string(b.X) + ", " + std::to_string(b.Y) +
-           ")";
+    return "the tile at floor " + std::to_string(b.Floor) + " (" + std::to_string(b.X) + ", " +
+           std::to_string(b.Y) + ")";
 }
 
 } // namespace
@@ -35,8 +35,7 @@ std::optional<std::string> CheckLevelInvariants(const LevelModule& level) {
     };
     for (const auto& [floor, list] : level.dicFloorsBlock())
         for (const BlockData* b : list) {
-            if (b && b->Floor != floor)
-                return Name(*b) + " is listed on floor " + std::to_string(floor);
+            if (b && b->Floor != floor) return Name(*b) + " is listed on floor " + std::to_string(floor);
             if (auto fault = put(b, 1, "on the board")) return fault;
         }
     for (const BlockData* b : tray)

@@ -10,6 +10,7 @@
 #include "platform/AnalytcsModule.h"
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
+#include "play/LevelDataRules.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
@@ -34,9 +35,10 @@ std::optional<int> ParseDecimal(std::string_view text) {
     return value;
 }
 
-bool OnGrid(int v) {
-    return v >= 1 && v <= LevelModule::MAX_COLROW_NUM;
-}
+// The loader keeps what the data rules accept, so both must mean the same board and kinds.
+static_assert(LevelDataRules::GRID_SIZE == LevelModule::MAX_COLROW_NUM);
+static_assert(LevelDataRules::MAX_BLOCKTYPE_NUM == LevelModule::MAX_BLOCKTYPE_NUM);
+static_assert(LevelDataRules::TILES_PER_MATCH == LevelModule::DESTROY_NUM);
 
 const ClientConfig& Config() {
     static const ClientConfig defaults;
@@ -84,155 +86,13 @@ void LevelModule::Init(JsonLiteDB& db, const JObjectPtr& json, std::function<voi
 }
 
 void LevelModule::LoadFloors(JsonLiteDB& db, std::vector<std::string>& errors) {
-    brokenFloors.clear();
-    TableReader reader = db.GetTable("Floor").GetReader();
-    while (reader.Read()) {
-        const std::string where = "table \"Floor\" row " + std::to_string(reader.Row());
-        auto floor = std::make_unique<FloorData>();
-        std::string posText;
-        try {
-            floor->ID = reader.At("ID").AsInt();
-            floor->Floor = reader.At("Floor").AsInt();
-            floor->BlockNum = reader.At("BlockNum").AsInt();
-            posText = reader.At("posBlock").AsString();
-        } catch (const JsonException& e) {
-            errors.push_back(where + ": a cell has the wrong type (" + e.what() + ")");
-            continue;
-        }
-        const std::string name = "floor " + std::to_string(floor->ID) + " (" + where + ")";
-        JArrayPtr positions;
-        try {
-            positions = JArray::Parse(posText);
-        } catch (const JsonException& e) {
-            errors.push_back(name + ": posBlock is not a JSON array (" + e.what() + ")");
-            brokenFloors[floor->ID] = "has a posBlock that is not a JSON array";
-            continue;
-        }
-        if (!positions) {
-            errors.push_back(name + ": posBlock is not a JSON array");
-            brokenFloors[floor->ID] = "has a posBlock that is not a JSON array";
-            continue;
-        }
-        bool ok = true;
-        for (const JTokenPtr& element : *positions) {
-            const std::string* text = element->GetString();
-            const size_t comma = text ? text->find(',') : std::string::npos;
-            std::optional<int> x, y;
-            if (comma != std::string::npos) {
-                x = ParseDecimal(std::string_view(*text).substr(0, comma));
-                y = ParseDecimal(std::string_view(*text).substr(comma + 1));
-            }
-            if (!x || !y) {
-                errors.push_back(name + ": position " + element->ToString() + " is not \"row,column\"");
-                brokenFloors[floor->ID] =
-                    "has a position " + element->ToString() + " that is not \"row,column\"";
-                ok = false;
-                break;
-            }
-            if (!OnGrid(*x) || !OnGrid(*y)) {
-                errors.push_back(name + ": position " + *text + " lies off the 9 x 9 grid");
-                brokenFloors[floor->ID] = "has a position " + *text + " off the 9 x 9 grid";
-                ok = false;
-                break;
-            }
-            floor->storage.push_back(std::make_unique<BlockData>(*x, *y, floor->Floor));
-            floor->posBlock.push_back(floor->storage.back().get());
-        }
-        if (!ok) continue;
-        if (floorDatas.count(floor->ID)) {
-            errors.push_back(name + ": the floor ID is used by an earlier row");
-            continue;
-        }
-        floorDatas.emplace(floor->ID, std::move(floor));
-    }
+    for (const LevelDataError& e : LevelDataRules::CheckFloors(db, floorDatas, brokenFloors))
+        errors.push_back(e.ToString());
 }
 
 void LevelModule::LoadLevels(JsonLiteDB& db, std::vector<std::string>& errors) {
-    TableReader reader = db.GetTable("Level").GetReader();
-    while (reader.Read()) {
-        const std::string where = "table \"Level\" row " + std::to_string(reader.Row());
-        LevelData data;
-        std::string blocksText;
-        try {
-            data.ID = reader.At("ID").AsInt();
-            data.Level = reader.At("Level").AsInt();
-            data.TotalNum = reader.At("TotalNum").AsInt();
-            blocksText = reader.At("Blocks").AsString();
-            data.BlockTypeNum = reader.At("BlockTypeNum").AsInt();
-        } catch (const JsonException& e) {
-            errors.push_back(where + ": a cell has the wrong type (" + e.what() + ")");
-            continue;
-        }
-        const std::string name = "level " + std::to_string(data.Level) + " (" + where + ")";
-        const size_t before = errors.size();
-
-        std::string_view rest = blocksText;
-        while (true) {
-            const size_t comma = rest.find(',');
-            const std::string_view part = rest.substr(0, comma);
-            const std::optional<int> id = ParseDecimal(part);
-            if (!id || part.front() == '-' || part.front() == '+') {
-                errors.push_back(name + ": Blocks \"" + blocksText +
-                                 "\" is not a comma-separated list of floor IDs");
-                break;
-            }
-            auto floor = floorDatas.find(*id);
-            if (auto broken = brokenFloors.find(*id); broken != brokenFloors.end())
-                errors.push_back(name + ": floor ID " + std::to_string(*id) + " " + broken->second);
-            else if (floor == floorDatas.end())
-                errors.push_back(name + ": floor ID " + std::to_string(*id) +
-                                 " is missing from the table \"Floor\"");
-            else
-                data.Blocks.push_back(floor->second.get());
-            if (comma == std::string_view::npos) break;
-            rest = rest.substr(comma + 1);
-        }
-
-        int positions = 0;
-        for (size_t i = 0; i < data.Blocks.size(); ++i) {
-            const FloorData& f = *data.Blocks[i];
-            positions += static_cast<int>(f.posBlock.size());
-            data.MaxFloor = i == 0 ? f.Floor : std::max(data.MaxFloor, f.Floor);
-            if (f.posBlock.empty())
-                errors.push_back(name + ": floor ID " + std::to_string(f.ID) + " has no position");
-            if (i == 0) continue;
-            const int prev = data.Blocks[i - 1]->Floor;
-            if (f.Floor == prev)
-                errors.push_back(name + ": two of its floors have the floor number " +
-                                 std::to_string(f.Floor));
-            else if (f.Floor != prev + 1)
-                errors.push_back(name + ": floor numbers " + std::to_string(prev) + " then " +
-                                 std::to_string(f.Floor) + " are not consecutive and ascending");
-        }
-        if (errors.size() == before) {
-            if (data.Blocks.empty()) errors.push_back(name + ": lists no floor");
-            if (data.TotalNum != positions)
-                errors.push_back(name + ": TotalNum " + std::to_string(data.TotalNum) +
-                                 " is not the number of positions (" + std::to_string(positions) + ")");
-            else if (data.TotalNum % DESTROY_NUM != 0)
-                errors.push_back(name + ": TotalNum " + std::to_string(data.TotalNum) +
-                                 " is not a multiple of 3");
-            if (data.BlockTypeNum < 1 || data.BlockTypeNum > MAX_BLOCKTYPE_NUM)
-                errors.push_back(name + ": BlockTypeNum " + std::to_string(data.BlockTypeNum) +
-                                 " is not between 1 and 28");
-            if (levelDatas.count(data.Level))
-                errors.push_back(name + ": the level number is used by an earlier row");
-        }
-        if (errors.size() == before) levelDatas.emplace(data.Level, std::move(data));
-    }
-    // Levels are 1..N: every level number up to the row count must be present.
-    const int rows = db.GetTable("Level").RowsCount();
-    if (static_cast<int>(levelDatas.size()) == rows) {
-        int expected = 1;
-        for (const auto& [level, data] : levelDatas) {
-            if (level != expected) {
-                errors.push_back("table \"Level\": level " + std::to_string(expected) +
-                                 " is missing; levels must be numbered 1 to " + std::to_string(rows));
-                break;
-            }
-            ++expected;
-        }
-    }
+    for (const LevelDataError& e : LevelDataRules::CheckLevels(db, floorDatas, brokenFloors, levelDatas))
+        errors.push_back(e.ToString());
 }
 
 void LevelModule::LoadSave(const JObjectPtr& json) {

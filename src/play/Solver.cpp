@@ -113,7 +113,9 @@ class Game {
         }
     }
 
-    bool Clickable(int i) const { return on[static_cast<size_t>(i)] && coverCount[static_cast<size_t>(i)] == 0; }
+    bool Clickable(int i) const {
+        return on[static_cast<size_t>(i)] && coverCount[static_cast<size_t>(i)] == 0;
+    }
 
     // Tile i is no longer on the board (in the tray or matched before the search starts).
     void TakeOff(int i) {
@@ -130,7 +132,8 @@ class Game {
     }
     // A tile of kind k lands in the tray. Returns true when a match was removed.
     bool Land(int k) {
-        if (tray.count[static_cast<size_t>(k)] == 0) tray.groups[static_cast<size_t>(tray.groupCount++)] = static_cast<std::uint8_t>(k);
+        if (tray.count[static_cast<size_t>(k)] == 0)
+            tray.groups[static_cast<size_t>(tray.groupCount++)] = static_cast<std::uint8_t>(k);
         ++tray.count[static_cast<size_t>(k)];
         ++tray.size;
         if (tray.count[static_cast<size_t>(k)] == 3) {
@@ -195,7 +198,8 @@ class Game {
         std::vector<int> ks;
         for (const auto& floor : topDown) {
             for (int i : floor)
-                if (on[static_cast<size_t>(i)] && std::find(ks.begin(), ks.end(), kind[static_cast<size_t>(i)]) == ks.end())
+                if (on[static_cast<size_t>(i)] &&
+                    std::find(ks.begin(), ks.end(), kind[static_cast<size_t>(i)]) == ks.end())
                     ks.push_back(kind[static_cast<size_t>(i)]);
             if (!ks.empty()) break;
         }
@@ -312,7 +316,10 @@ class Search {
                 if (game.coverCount[static_cast<size_t>(j)] == 1) {
                     ++unlocks;
                     const int kj = game.kind[static_cast<size_t>(j)];
-                    if (game.tray.count[static_cast<size_t>(kj)] + exposed[static_cast<size_t>(kj)] + (kj == k) >= 2) ++unlockHelps;
+                    if (game.tray.count[static_cast<size_t>(kj)] + exposed[static_cast<size_t>(kj)] +
+                            (kj == k) >=
+                        2)
+                        ++unlockHelps;
                 }
             }
             bool coversAny = false;
@@ -430,7 +437,6 @@ Outcome Replay(const Layout& layout, const std::vector<int>& kinds, const std::v
     return outcome;
 }
 
-
 // ---- the level being played ----
 
 BoardSolution SolveBoard(const LevelModule& level, std::uint64_t nodeBudget) {
@@ -454,13 +460,14 @@ BoardSolution SolveBoard(const LevelModule& level, std::uint64_t nodeBudget) {
     }
     auto known = [&](const BlockData* b, const char* where) {
         if (!index.count(b)) {
-            solution.reason = std::string("a tile ") + where + " is not a tile of level " + std::to_string(data->Level);
+            solution.reason =
+                std::string("a tile ") + where + " is not a tile of level " + std::to_string(data->Level);
             return false;
         }
         const int k = static_cast<int>(b->Type);
         if (k < 1 || k > LevelModule::MAX_BLOCKTYPE_NUM) {
-            solution.reason = "the tile at floor " + std::to_string(b->Floor) + " (" + std::to_string(b->X) + ", " +
-                              std::to_string(b->Y) + ") " + where + " has no kind";
+            solution.reason = "the tile at floor " + std::to_string(b->Floor) + " (" + std::to_string(b->X) +
+                              ", " + std::to_string(b->Y) + ") " + where + " has no kind";
             return false;
         }
         return true;

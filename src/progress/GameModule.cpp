@@ -24,31 +24,6 @@
 
 namespace {
 
-// Preference keys.
-constexpr const char* KEY_LAST_UPLOAD_TIME = "LastUploadTime";
-constexpr const char* KEY_RUN_QZ_NEW_GAME_TIME = "RunQzNewGameTime";
-constexpr const char* KEY_RESULT_LEVEL_NUM = "ResultLevelNum";
-constexpr const char* KEY_FREE_CELL = "freeTimeForCell";
-constexpr const char* KEY_BUY_NEW_PLAY_REWARD = "isBuyNewPlayReward";
-constexpr const char* KEY_FIRST_GIFT_SHOW = "isFirstTimeLimitGiftShow";
-constexpr const char* KEY_FIRST_GIFT_TIME = "firstShowTimeLimitGiftTime";
-constexpr const char* KEY_REQUEST_TRACKING = "isShowRequestTracking";
-constexpr const char* KEY_FIRST_OPEN_GAME_TIME = "FirstOpenGameTime";
-constexpr const char* KEY_TIME_LIMIT_REWARD_SHOW = "isTimeLimitRewardShow";
-constexpr const char* KEY_CHRISTMAS_REWARD_SHOW = "IsChristmasRewardShow";
-constexpr const char* KEY_NEW_PLAYER = "IsNewPlayer";
-constexpr const char* KEY_CURRENT_GRADE = "CurrentGrade";
-constexpr const char* KEY_TODAY_OPEN_PIG = "TodayOpenPigTimes";
-constexpr const char* KEY_PIG_TIME = "PigTime";
-constexpr const char* KEY_COUNT_PIG = "IsCanCountPigTimes";
-constexpr const char* KEY_FIRST_PIG = "IsShowedPig";
-constexpr const char* KEY_SECOND_PIG = "IsSecondPigShowed";
-constexpr const char* KEY_WATCH_ADS = "watchAdsTimes";
-constexpr const char* KEY_DAILY_REWARD_LIMIT = "DailyGetRewardLimit";
-constexpr const char* KEY_BANK_MONEY = "AddBankMoneyNum";
-constexpr const char* KEY_WATCH_ADS_TODAY = "watchAdsTimesToday";
-
-constexpr const char* FIRST_OPEN_UNSET = "0";
 constexpr int64_t SECONDS_PER_DAY = 86400;
 constexpr int64_t FIRST_PRAISE_DELAY = 259200; // three days
 
@@ -65,7 +40,7 @@ void ReportUnreadable(std::string_view key, const std::string& text) {
                       "\", not a value of its type; the default is used");
 }
 
-int PrefInt(std::string_view key, int def) {
+int StoredValue(std::string_view key, int def) {
     const int value = PlayerPrefsAES::GetInt(key, def);
     if (value == def) {
         if (auto text = PlayerPrefsAES::TryGetString(key);
@@ -75,7 +50,7 @@ int PrefInt(std::string_view key, int def) {
     return value;
 }
 
-int64_t PrefLong(std::string_view key, int64_t def) {
+int64_t StoredValue(std::string_view key, int64_t def) {
     const int64_t value = PlayerPrefsAES::GetLong(key, def);
     if (value == def) {
         if (auto text = PlayerPrefsAES::TryGetString(key);
@@ -85,7 +60,7 @@ int64_t PrefLong(std::string_view key, int64_t def) {
     return value;
 }
 
-bool PrefBool(std::string_view key, bool def) {
+bool StoredValue(std::string_view key, bool def) {
     const bool value = PlayerPrefsAES::GetBool(key, def);
     if (value == def) {
         if (auto text = PlayerPrefsAES::TryGetString(key); text && PlayerPrefsAES::GetBool(key, !def) != def)
@@ -94,19 +69,35 @@ bool PrefBool(std::string_view key, bool def) {
     return value;
 }
 
+// Any text reads as itself; nothing stored, or an empty text, reads as the default.
+std::string StoredValue(std::string_view key, const std::string& def) {
+    return PlayerPrefsAES::GetString(key, def);
+}
+
+void StoreValue(std::string_view key, int value) {
+    PlayerPrefsAES::SetInt(key, value);
+}
+void StoreValue(std::string_view key, int64_t value) {
+    PlayerPrefsAES::SetLong(key, value);
+}
+void StoreValue(std::string_view key, bool value) {
+    PlayerPrefsAES::SetBool(key, value);
+}
+void StoreValue(std::string_view key, const std::string& value) {
+    PlayerPrefsAES::SetString(key, value);
+}
+
 std::string DateText(const DateTime& date) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date.Year(), date.Month(), date.Day());
     return buf;
 }
 
-const ClientConfig* Config() {
-    return Client::Ins && Client::Ins->Config ? Client::Ins->Config.get() : nullptr;
-}
-
-int PiggyShowLimit() {
-    const ClientConfig* config = Config();
-    return config ? config->piggy_show_limit : ClientConfig().piggy_show_limit;
+// The running client's configuration; its defaults while there is no client (or no configuration).
+const ClientConfig& GameConfig() {
+    static const ClientConfig defaults;
+    if (Client* client = Client::Ins.Get(); client && client->Config) return *client->Config;
+    return defaults;
 }
 
 // Reads of the level module; before it exists, the values of a fresh start.
@@ -131,7 +122,6 @@ class SavedReader {
   public:
     explicit SavedReader(const JObjectPtr& obj) : obj(obj) {}
 
-    bool Has(const char* key) const { return Find(key) != nullptr; }
     // Each returns whether `field` was set.
     bool Bool(const char* key, bool& field) const {
         JToken* node = Find(key);
@@ -213,7 +203,7 @@ void GameModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()>
     }
 
     const int64_t now = Now();
-    if (FirstOpenGameTime() == FIRST_OPEN_UNSET) {
+    if (FirstOpenGameTime() == FirstOpenGameTime.Default()) {
         const std::string today = DateText(DateTime::Now());
         FirstOpenGameTime(today);
         StatEvent::UserProperty.Trigger({"FirstOpen_Date", today});
@@ -286,35 +276,8 @@ void GameModule::ReadSaved(const JObjectPtr& modGame) {
 }
 
 void GameModule::CopyMirroredPreferences(const JObjectPtr& modGame) {
-    // Each mirrored value present in "ModGame" goes back to the store; an absent one, or one of the
-    // wrong kind (logged), leaves the stored value alone.
-    const SavedReader in(modGame);
-    auto copyInt = [&](const char* saveKey, const char* prefKey) {
-        if (!in.Has(saveKey)) return;
-        int value = 0;
-        if (in.Int(saveKey, value)) PlayerPrefsAES::SetInt(prefKey, value);
-    };
-    auto copyBool = [&](const char* saveKey, const char* prefKey) {
-        if (!in.Has(saveKey)) return;
-        bool value = false;
-        if (in.Bool(saveKey, value)) PlayerPrefsAES::SetBool(prefKey, value);
-    };
-    int64_t stamp = 0;
-
-    copyInt("FreeCellNums", KEY_FREE_CELL);
-    copyBool("IsBuyNewPlayReward", KEY_BUY_NEW_PLAY_REWARD);
-    copyBool("IsFirstTimeLimitGiftShow", KEY_FIRST_GIFT_SHOW);
-    if (in.Has("FirstShowTimeLimitGiftTime") && in.Long("FirstShowTimeLimitGiftTime", stamp))
-        FirstShowTimeLimitGiftTime(stamp);
-    copyBool("isShowRequestTracking", KEY_REQUEST_TRACKING);
-    if (auto text = in.Text("FirstOpenGameTime")) FirstOpenGameTime(*text);
-    if (in.Has("RunQzNewGameTime") && in.Long("RunQzNewGameTime", stamp)) RunQzNewGameTime(stamp);
-    copyBool("IsTimeLimitRewardShow", KEY_TIME_LIMIT_REWARD_SHOW);
-    copyBool("IsChristmasRewardShow", KEY_CHRISTMAS_REWARD_SHOW);
-    // "IsNewPlayer" is not restored: the property is evaluated afresh.
-    copyInt("WatchAdsTimes", KEY_WATCH_ADS);
-    copyInt("DailyGetRewardLimit", KEY_DAILY_REWARD_LIMIT);
-    copyInt("AddBankMoneyNum", KEY_BANK_MONEY);
+    // The write-once values keep a stamp already in the store; "IsNewPlayer" is not restored.
+    mirrored.RestoreAll(modGame);
 }
 
 void GameModule::Destroy() {
@@ -355,19 +318,9 @@ JObjectPtr GameModule::ToJsonValue() {
     obj->Add("IsUploadFinish", IsUploadFinish);
     obj->Add("DaysNotPurchased", DaysNotPurchased);
     obj->Add("LastBuyTime", LastBuyTime);
-    obj->Add("FreeCellNums", FreeCellNums());
-    obj->Add("IsBuyNewPlayReward", IsBuyNewPlayReward());
-    obj->Add("IsFirstTimeLimitGiftShow", IsFirstTimeLimitGiftShow());
-    obj->Add("FirstShowTimeLimitGiftTime", FirstShowTimeLimitGiftTime());
-    obj->Add("isShowRequestTracking", isShowRequestTracking());
-    obj->Add("FirstOpenGameTime", FirstOpenGameTime());
-    obj->Add("RunQzNewGameTime", RunQzNewGameTime());
-    obj->Add("IsTimeLimitRewardShow", IsTimeLimitRewardShow());
-    obj->Add("IsChristmasRewardShow", IsChristmasRewardShow());
-    obj->Add("IsNewPlayer", IsNewPlayer());
-    obj->Add("WatchAdsTimes", WatchAdsTimes());
-    obj->Add("DailyGetRewardLimit", DailyGetRewardLimit());
-    obj->Add("AddBankMoneyNum", AddBankMoneyNum());
+    // The mirrored "IsNewPlayer" is the test's result: running the test leaves its result in the store.
+    IsNewPlayer();
+    mirrored.SaveAll(*obj);
     return obj;
 }
 
@@ -389,7 +342,7 @@ void GameModule::OnRefreshInfo() {
     FirstInChristmasDay = false;
     watchAdsTimesToday(0);
     // A new day gives back the full allowance of automatic piggy-bank openings.
-    TodayOpenPigTimes(PiggyShowLimit());
+    TodayOpenPigTimes(TodayOpenPigTimes.Default());
     IsFirstPigShowed(false);
     IsSecondPigShowed(false);
     playedDate += 1;
@@ -397,9 +350,7 @@ void GameModule::OnRefreshInfo() {
 
 void GameModule::Update(float deltaTime) {
     if (AdsColdTime > 0) AdsColdTime = std::max(0.0f, AdsColdTime - deltaTime);
-    const ClientConfig* config = Config();
-    const int packOpen = config ? config->Time_Pack_Open : ClientConfig().Time_Pack_Open;
-    if (IsTimeLimitRewardShow() || LevelUnlockMax() < packOpen) return;
+    if (IsTimeLimitRewardShow() || LevelUnlockMax() < GameConfig().Time_Pack_Open) return;
     _refreshTime += deltaTime;
     if (_refreshTime > 1.0f) {
         _refreshTime = 0;
@@ -423,166 +374,76 @@ void GameModule::OnApplicationQuit() {
 
 // ---- Preference values ----
 
-int64_t GameModule::LastUploadTime() const {
-    return PrefLong(KEY_LAST_UPLOAD_TIME, 0);
-}
-void GameModule::LastUploadTime(int64_t value) {
-    PlayerPrefsAES::SetLong(KEY_LAST_UPLOAD_TIME, value);
+void PrefMirrors::SaveAll(JObject& saveMember) const {
+    for (const PrefBase* value : values)
+        value->Save(saveMember);
 }
 
-int64_t GameModule::RunQzNewGameTime() const {
-    return PrefLong(KEY_RUN_QZ_NEW_GAME_TIME, 0);
-}
-void GameModule::RunQzNewGameTime(int64_t value) {
-    if (RunQzNewGameTime() == 0) PlayerPrefsAES::SetLong(KEY_RUN_QZ_NEW_GAME_TIME, value);
+void PrefMirrors::RestoreAll(const JObjectPtr& saveMember) const {
+    for (PrefBase* value : values)
+        value->Restore(saveMember);
 }
 
-int GameModule::ResultLevelNum() const {
-    return PrefInt(KEY_RESULT_LEVEL_NUM, 0);
-}
-void GameModule::ResultLevelNum(int value) {
-    PlayerPrefsAES::SetInt(KEY_RESULT_LEVEL_NUM, value);
+PrefBase::PrefBase(const char* key, PrefWrite write, PrefMirror mirror)
+    : key(key), write(write), mirror(mirror) {
+    if (mirror.list) mirror.list->values.push_back(this);
 }
 
-int GameModule::FreeCellNums() const {
-    return PrefInt(KEY_FREE_CELL, 5);
-}
-void GameModule::FreeCellNums(int value) {
-    PlayerPrefsAES::SetInt(KEY_FREE_CELL, value);
+template <typename T> T Pref<T>::Default() const {
+    return configured ? GameConfig().*configured : fallback;
 }
 
-bool GameModule::IsBuyNewPlayReward() const {
-    return PrefBool(KEY_BUY_NEW_PLAY_REWARD, false);
-}
-void GameModule::IsBuyNewPlayReward(bool value) {
-    PlayerPrefsAES::SetBool(KEY_BUY_NEW_PLAY_REWARD, value);
+template <typename T> T Pref<T>::operator()() const {
+    return StoredValue(key, Default());
 }
 
-bool GameModule::IsFirstTimeLimitGiftShow() const {
-    return PrefBool(KEY_FIRST_GIFT_SHOW, false);
-}
-void GameModule::IsFirstTimeLimitGiftShow(bool value) {
-    PlayerPrefsAES::SetBool(KEY_FIRST_GIFT_SHOW, value);
+template <typename T> void Pref<T>::operator()(const T& value) {
+    if (write == PrefWrite::Once && (*this)() != Default()) return;
+    StoreValue(key, value);
 }
 
-int64_t GameModule::FirstShowTimeLimitGiftTime() const {
-    return PrefLong(KEY_FIRST_GIFT_TIME, 0);
-}
-void GameModule::FirstShowTimeLimitGiftTime(int64_t value) {
-    if (FirstShowTimeLimitGiftTime() == 0) PlayerPrefsAES::SetLong(KEY_FIRST_GIFT_TIME, value);
+template <typename T> void Pref<T>::Save(JObject& saveMember) const {
+    saveMember.Add(mirror.member, (*this)());
 }
 
-bool GameModule::isShowRequestTracking() const {
-    return PrefBool(KEY_REQUEST_TRACKING, false);
-}
-void GameModule::isShowRequestTracking(bool value) {
-    PlayerPrefsAES::SetBool(KEY_REQUEST_TRACKING, value);
-}
-
-std::string GameModule::FirstOpenGameTime() const {
-    return PlayerPrefsAES::GetString(KEY_FIRST_OPEN_GAME_TIME, FIRST_OPEN_UNSET);
-}
-void GameModule::FirstOpenGameTime(const std::string& value) {
-    if (FirstOpenGameTime() == FIRST_OPEN_UNSET) PlayerPrefsAES::SetString(KEY_FIRST_OPEN_GAME_TIME, value);
-}
-
-bool GameModule::IsTimeLimitRewardShow() const {
-    return PrefBool(KEY_TIME_LIMIT_REWARD_SHOW, false);
-}
-void GameModule::IsTimeLimitRewardShow(bool value) {
-    PlayerPrefsAES::SetBool(KEY_TIME_LIMIT_REWARD_SHOW, value);
+template <typename T> void Pref<T>::Restore(const JObjectPtr& saveMember) {
+    if (mirror.restore == PrefRestore::Never) return;
+    const SavedReader in(saveMember);
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (auto text = in.Text(mirror.member)) (*this)(*text);
+    } else {
+        T value{};
+        bool present = false;
+        if constexpr (std::is_same_v<T, bool>)
+            present = in.Bool(mirror.member, value);
+        else if constexpr (std::is_same_v<T, int>)
+            present = in.Int(mirror.member, value);
+        else
+            present = in.Long(mirror.member, value);
+        if (present) (*this)(value);
+    }
 }
 
-bool GameModule::IsChristmasRewardShow() const {
-    return PrefBool(KEY_CHRISTMAS_REWARD_SHOW, false);
-}
-void GameModule::IsChristmasRewardShow(bool value) {
-    PlayerPrefsAES::SetBool(KEY_CHRISTMAS_REWARD_SHOW, value);
-}
+template class Pref<int>;
+template class Pref<int64_t>;
+template class Pref<bool>;
+template class Pref<std::string>;
 
 bool GameModule::IsNewPlayer() {
-    if (!PrefBool(KEY_NEW_PLAYER, true)) return false;
+    if (!isNewPlayerStored()) return false;
     if (!Client::Ins) return true;
-    const ClientConfig* config = Config();
-    const int safeLevel = config ? config->is_safe_level : 4;
-    const int safeTime = config ? config->is_safe_time : 240;
-    if (LevelPlayNum() < safeLevel && Now() - RunAppTime < safeTime) return true;
-    PlayerPrefsAES::SetBool(KEY_NEW_PLAYER, false);
+    const ClientConfig& config = GameConfig();
+    if (LevelPlayNum() < config.is_safe_level && Now() - RunAppTime < config.is_safe_time) return true;
+    isNewPlayerStored(false);
     return false;
 }
 void GameModule::IsNewPlayer(bool) {
     IsNewPlayer();
 }
 
-int GameModule::CurrentGrade() const {
-    return PrefInt(KEY_CURRENT_GRADE, 0);
-}
-void GameModule::CurrentGrade(int value) {
-    PlayerPrefsAES::SetInt(KEY_CURRENT_GRADE, value);
-}
-
-int GameModule::TodayOpenPigTimes() const {
-    return PrefInt(KEY_TODAY_OPEN_PIG, PiggyShowLimit());
-}
-void GameModule::TodayOpenPigTimes(int value) {
-    PlayerPrefsAES::SetInt(KEY_TODAY_OPEN_PIG, value);
-}
-
-int GameModule::PigTime() const {
-    return PrefInt(KEY_PIG_TIME, 0);
-}
-void GameModule::PigTime(int value) {
-    PlayerPrefsAES::SetInt(KEY_PIG_TIME, value);
-}
-
-bool GameModule::IsCanCountPigTimes() const {
-    return PrefBool(KEY_COUNT_PIG, false);
-}
-void GameModule::IsCanCountPigTimes(bool value) {
-    PlayerPrefsAES::SetBool(KEY_COUNT_PIG, value);
-}
-
-bool GameModule::IsFirstPigShowed() const {
-    return PrefBool(KEY_FIRST_PIG, false);
-}
-void GameModule::IsFirstPigShowed(bool value) {
-    PlayerPrefsAES::SetBool(KEY_FIRST_PIG, value);
-}
-
-bool GameModule::IsSecondPigShowed() const {
-    return PrefBool(KEY_SECOND_PIG, false);
-}
-void GameModule::IsSecondPigShowed(bool value) {
-    PlayerPrefsAES::SetBool(KEY_SECOND_PIG, value);
-}
-
-int GameModule::WatchAdsTimes() const {
-    return PrefInt(KEY_WATCH_ADS, 0);
-}
-void GameModule::WatchAdsTimes(int value) {
-    PlayerPrefsAES::SetInt(KEY_WATCH_ADS, value);
-}
-
-int GameModule::DailyGetRewardLimit() const {
-    return PrefInt(KEY_DAILY_REWARD_LIMIT, 0);
-}
-void GameModule::DailyGetRewardLimit(int value) {
-    PlayerPrefsAES::SetInt(KEY_DAILY_REWARD_LIMIT, value);
-}
-
-int GameModule::AddBankMoneyNum() const {
-    return PrefInt(KEY_BANK_MONEY, 0);
-}
 void GameModule::AddBankMoneyNum(int value) {
-    PlayerPrefsAES::SetInt(KEY_BANK_MONEY, value);
+    bankMoney(value);
     RefreshBankDisplay();
-}
-
-int GameModule::watchAdsTimesToday() {
-    return PrefInt(KEY_WATCH_ADS_TODAY, 0);
-}
-void GameModule::watchAdsTimesToday(int value) {
-    PlayerPrefsAES::SetInt(KEY_WATCH_ADS_TODAY, value);
 }
 
 const std::vector<std::shared_ptr<WallPaperInfo>>& GameModule::listWallpaperInfos() const {
@@ -651,7 +512,7 @@ void GameModule::ChangeTargetGrade() {
 }
 
 void GameModule::OnGradeChange() {
-    TodayOpenPigTimes(PiggyShowLimit());
+    TodayOpenPigTimes(TodayOpenPigTimes.Default());
     PigTime(0);
     IsCanCountPigTimes(false);
     IsFirstPigShowed(false);
@@ -673,9 +534,7 @@ void GameModule::SetTimeLimitGiftTime() {
 int64_t GameModule::GetRealTime() {
     const int64_t first = FirstShowTimeLimitGiftTime();
     if (first == 0) return 0;
-    const ClientConfig* config = Config();
-    const int64_t duration = config ? config->Time_Pack_left_time : ClientConfig().Time_Pack_left_time;
-    const int64_t left = first + duration - Now();
+    const int64_t left = first + GameConfig().Time_Pack_left_time - Now();
     if (left <= 0) {
         IsTimeLimitRewardShow(true);
         return 0;
@@ -717,8 +576,7 @@ void GameModule::CheckCloudSave() {
 }
 
 void GameModule::DoUpload() {
-    const ClientConfig* config = Config();
-    if (!config || !config->IsConnectSNS) return;
+    if (!Client::Ins || !GameConfig().IsConnectSNS) return;
     if (!Client::Ins->Player || Client::Ins->Player->UID.empty()) return;
 
     EventOnRefreshCloud.Trigger();

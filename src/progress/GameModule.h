@@ -5,6 +5,7 @@
 // economy events. Saved under "ModGame"; most preference values are mirrored into it.
 //
 // Time stamps are local wall-clock seconds (SUtility::Stamp_NowDateTime) unless said otherwise.
+#include "config/ClientConfig.h"
 #include "core/BaseModule.h"
 #include "events/ClientEvent.h"
 #include "events/Delegate.h"
@@ -32,7 +33,112 @@ class ActionList {
     std::vector<Action> actions;
 };
 
+// How a preference value may be written.
+enum class PrefWrite {
+    Always,
+    Once, // only while the store still reads the default: the value records a first occurrence
+};
+
+// Whether a mirrored preference value is copied back into the store at start-up.
+enum class PrefRestore {
+    OnStart,
+    Never, // written into the save member for the record; the value is worked out afresh instead
+};
+
+class PrefBase;
+
+// The mirrored preference values of one save member, in the order they were constructed: the order
+// of their members in the save. The owner must not be copied (the list points into it).
+class PrefMirrors {
+  public:
+    PrefMirrors() = default;
+    PrefMirrors(const PrefMirrors&) = delete;
+    PrefMirrors& operator=(const PrefMirrors&) = delete;
+
+    // Adds each value, read from the store, to `saveMember` under its member key.
+    void SaveAll(JObject& saveMember) const;
+    // Writes each restored value that `saveMember` holds with the value's type to the store, through
+    // its write rule. An absent member leaves the store alone; one of another kind is logged and
+    // leaves it alone too.
+    void RestoreAll(const JObjectPtr& saveMember) const;
+
+  private:
+    friend class PrefBase;
+    std::vector<PrefBase*> values;
+};
+
+// A preference value's place in its module's save member.
+struct PrefMirror {
+    PrefMirrors* list = nullptr; // the value enrols itself here
+    const char* member = nullptr;
+    PrefRestore restore = PrefRestore::OnStart;
+};
+
+// A default taken from the running client's configuration (a default-constructed one while there is
+// no client), read afresh each time, so the configuration stays its only home.
+template <typename T> struct FromConfig { T ClientConfig::*field; };
+template <typename T> FromConfig(T ClientConfig::*) -> FromConfig<T>;
+
+// The type-independent side of a preference value, through which PrefMirrors saves and restores it.
+class PrefBase {
+  public:
+    PrefBase(const PrefBase&) = delete;
+    PrefBase& operator=(const PrefBase&) = delete;
+
+  protected:
+    constexpr PrefBase(const char* key, PrefWrite write) : key(key), write(write) {}
+    PrefBase(const char* key, PrefWrite write, PrefMirror mirror);
+    ~PrefBase() = default;
+
+    const char* key; // the logical store key, hashed by the store
+    PrefWrite write;
+    PrefMirror mirror;
+
+  private:
+    friend class PrefMirrors;
+    virtual void Save(JObject& saveMember) const = 0;
+    virtual void Restore(const JObjectPtr& saveMember) = 0;
+};
+
+// One value of the preference store (int, int64_t, bool or std::string), stored as its text: numbers
+// in decimal, booleans "True"/"False", texts as they are. Called like a property: `value()` reads
+// (the default when nothing is stored or the text does not read as T, logged once per key and text),
+// `value(v)` writes.
+template <typename T> class Pref final : public PrefBase {
+  public:
+    constexpr Pref(const char* key, T fallback)
+        : PrefBase(key, PrefWrite::Always), fallback(std::move(fallback)) {}
+    constexpr Pref(const char* key, FromConfig<T> configured)
+        : PrefBase(key, PrefWrite::Always), fallback(), configured(configured.field) {}
+    Pref(const char* key, T fallback, PrefMirror mirror, PrefWrite write = PrefWrite::Always)
+        : PrefBase(key, write, mirror), fallback(std::move(fallback)) {}
+
+    T operator()() const;
+    void operator()(const T& value);
+    T Default() const;
+
+  private:
+    void Save(JObject& saveMember) const override;
+    void Restore(const JObjectPtr& saveMember) override;
+
+    T fallback;
+    T ClientConfig::*configured = nullptr;
+};
+
+extern template class Pref<int>;
+extern template class Pref<int64_t>;
+extern template class Pref<bool>;
+extern template class Pref<std::string>;
+
 class GameModule : public BaseModule {
+  private:
+    // The preference values mirrored into "ModGame". Each enrols itself while the module is
+    // constructed, so the list is declared before all of them.
+    PrefMirrors mirrored;
+    PrefMirror Mirror(const char* member, PrefRestore restore = PrefRestore::OnStart) {
+        return {&mirrored, member, restore};
+    }
+
   public:
     static constexpr int PROP_COST = 100;            // coins per prop bought with coins
     static constexpr int PROP_COST_IN_SHOP = 100;    // coins per prop in the shop
@@ -111,55 +217,55 @@ class GameModule : public BaseModule {
     int64_t LastBuyTime = 0;
     int CurrentPaperIndex = 0; // written, never read back
 
-    // ---- Preference values (read and written through the preference store) ----
-    int64_t LastUploadTime() const; // cloud time stamp of the last upload
-    void LastUploadTime(int64_t value);
-    int64_t RunQzNewGameTime() const; // first start on this device; written only while 0
-    void RunQzNewGameTime(int64_t value);
-    int ResultLevelNum() const;
-    void ResultLevelNum(int value);
-    int FreeCellNums() const;
-    void FreeCellNums(int value);
-    bool IsBuyNewPlayReward() const;
-    void IsBuyNewPlayReward(bool value);
-    bool IsFirstTimeLimitGiftShow() const;
-    void IsFirstTimeLimitGiftShow(bool value);
-    int64_t FirstShowTimeLimitGiftTime() const; // written only while 0
-    void FirstShowTimeLimitGiftTime(int64_t value);
-    bool isShowRequestTracking() const;
-    void isShowRequestTracking(bool value);
-    std::string FirstOpenGameTime() const; // "yyyy-MM-dd"; written only while "0"
-    void FirstOpenGameTime(const std::string& value);
-    bool IsTimeLimitRewardShow() const;
-    void IsTimeLimitRewardShow(bool value);
-    bool IsChristmasRewardShow() const;
-    void IsChristmasRewardShow(bool value);
+    // ---- Preference values ----
+    // Each is read as `PigTime()` and written as `PigTime(0)`. A value given a "ModGame" member is
+    // mirrored into it on every save, in the order of these declarations, and copied back into the
+    // store at start-up (see Pref).
+    Pref<int64_t> LastUploadTime{"LastUploadTime", 0}; // cloud time stamp of the last upload
+    Pref<int> ResultLevelNum{"ResultLevelNum", 0};     // QzNewlevelNum at the last daily reset
+    Pref<int> CurrentGrade{"CurrentGrade", 0};         // piggy-bank grade, 0 or 1
+    // Automatic piggy-bank openings left.
+    Pref<int> TodayOpenPigTimes{"TodayOpenPigTimes", FromConfig(&ClientConfig::piggy_show_limit)};
+    Pref<int> PigTime{"PigTime", 0}; // level ends counted towards the next periodic opening
+    Pref<bool> IsCanCountPigTimes{"IsCanCountPigTimes", false};
+    Pref<bool> IsFirstPigShowed{"IsShowedPig", false};
+    Pref<bool> IsSecondPigShowed{"IsSecondPigShowed", false};
+    // Rewarded videos completed today.
+    static inline Pref<int> watchAdsTimesToday{"watchAdsTimesToday", 0};
+
+    Pref<int> FreeCellNums{"freeTimeForCell", 5, Mirror("FreeCellNums")};
+    Pref<bool> IsBuyNewPlayReward{"isBuyNewPlayReward", false, Mirror("IsBuyNewPlayReward")};
+    Pref<bool> IsFirstTimeLimitGiftShow{"isFirstTimeLimitGiftShow", false,
+                                        Mirror("IsFirstTimeLimitGiftShow")};
+    Pref<int64_t> FirstShowTimeLimitGiftTime{"firstShowTimeLimitGiftTime", 0,
+                                             Mirror("FirstShowTimeLimitGiftTime"), PrefWrite::Once};
+    Pref<bool> isShowRequestTracking{"isShowRequestTracking", false, Mirror("isShowRequestTracking")};
+    // "yyyy-MM-dd" of the first start on this device.
+    Pref<std::string> FirstOpenGameTime{"FirstOpenGameTime", "0", Mirror("FirstOpenGameTime"),
+                                        PrefWrite::Once};
+    // The first start on this device.
+    Pref<int64_t> RunQzNewGameTime{"RunQzNewGameTime", 0, Mirror("RunQzNewGameTime"), PrefWrite::Once};
+    Pref<bool> IsTimeLimitRewardShow{"isTimeLimitRewardShow", false, Mirror("IsTimeLimitRewardShow")};
+    Pref<bool> IsChristmasRewardShow{"IsChristmasRewardShow", false, Mirror("IsChristmasRewardShow")};
     // The new-player test; writing re-runs the test and ignores the value.
     bool IsNewPlayer();
     void IsNewPlayer(bool ignored);
-    int CurrentGrade() const; // piggy-bank grade, 0 or 1
-    void CurrentGrade(int value);
-    int TodayOpenPigTimes() const;
-    void TodayOpenPigTimes(int value);
-    int PigTime() const;
-    void PigTime(int value);
-    bool IsCanCountPigTimes() const;
-    void IsCanCountPigTimes(bool value);
-    bool IsFirstPigShowed() const;
-    void IsFirstPigShowed(bool value);
-    bool IsSecondPigShowed() const;
-    void IsSecondPigShowed(bool value);
-    int WatchAdsTimes() const;
-    void WatchAdsTimes(int value);
-    int DailyGetRewardLimit() const;
-    void DailyGetRewardLimit(int value);
-    // Coins in the piggy bank; writing refreshes the play screen's counter.
-    int AddBankMoneyNum() const;
-    void AddBankMoneyNum(int value);
-    // Rewarded videos completed today.
-    static int watchAdsTimesToday();
-    static void watchAdsTimesToday(int value);
 
+  private:
+    // The test's last result.
+    Pref<bool> isNewPlayerStored{"IsNewPlayer", true, Mirror("IsNewPlayer", PrefRestore::Never)};
+
+  public:
+    Pref<int> WatchAdsTimes{"watchAdsTimes", 0, Mirror("WatchAdsTimes")};
+    Pref<int> DailyGetRewardLimit{"DailyGetRewardLimit", 0, Mirror("DailyGetRewardLimit")};
+    // Coins in the piggy bank; writing refreshes the play screen's counter.
+    int AddBankMoneyNum() const { return bankMoney(); }
+    void AddBankMoneyNum(int value);
+
+  private:
+    Pref<int> bankMoney{"AddBankMoneyNum", 0, Mirror("AddBankMoneyNum")};
+
+  public:
     // ---- Plain run-time fields ----
     bool isAlreadyEnterReputation = false; // the rating dialog was opened in this run
     int64_t RunAppTime = 0;                // start of this run

@@ -1,6 +1,8 @@
 #include "screens/UIRegistry.h"
 
 #include "screens/menu/ModMenu.h"
+#include "screens/play/BlockItem.h"
+#include "screens/play/GameBoard.h"
 #include "engine/template/ComponentRegistry.h"
 #include "events/Utility.h"
 #include "ui/CommonTip.h"
@@ -26,6 +28,8 @@ void RegisterScreenComponents() {
     done = true;
     RegisterPresentationComponents();
     ComponentRegistry::Register<Utility>("Utility");
+    ComponentRegistry::Register<GameBoard>("GameBoard");
+    ComponentRegistry::Register<BlockItem>("BlockItem");
     StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));
     StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
     ComponentRegistry::Register<CommonTip>("CommonTip");

@@ -141,6 +141,9 @@ DataReport JsonLiteDB::Inspect(std::string_view text) {
         for (const auto& table : db.Tables())
             report.tables.push_back(
                 {table->Name(), table->RowsCount(), static_cast<int>(table->Columns().size())});
+    } catch (const JsonException& e) {
+        report.error = e.what();
+        report.errorOffset = e.Offset();
     } catch (const std::exception& e) {
         report.error = e.what();
     }

@@ -105,6 +105,8 @@ struct TableSummary {
 struct DataReport {
     std::vector<TableSummary> tables; // empty when the load fails
     std::string error;                // empty on success
+    // Where in the text a syntax error lies (JsonException::Offset); NO_OFFSET for the others.
+    std::size_t errorOffset = JsonException::NO_OFFSET;
     bool Ok() const { return error.empty(); }
 };
 

@@ -3,15 +3,20 @@
 // reward ids the reward code can pay, and the items and wallpapers other modules name by id.
 //
 // The checker collects one finding per broken rule ("<table> row <r> (ID <id>): <rule>", or
-// "<table>: <rule>" for the table as a whole). The shipped data must give none, and each fault of
-// the second table, applied to a copy of the shipped data, must give the finding it is meant for.
+// "<table>: <rule>" for the table as a whole). The rules of "Level" and "Floor" are the game's own
+// (LevelDataRules, which the loader and the database builder also apply), so their findings are its
+// lines. The shipped data must give none, and each fault of the second table, applied to a copy of
+// the shipped data, must give the finding it is meant for.
+#include "play/LevelDataRules.h"
 #include "support/TestSupport.h"
 #include "tables/JsonLiteDB.h"
 #include "json/JToken.h"
 
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <array>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,6 +24,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/wait.h>
 
 using namespace testing_support;
 
@@ -29,8 +36,6 @@ const std::string DATA_PATH = std::string(TILETRIO_BAKED_DIR) + "/Data.json";
 // Item types the checks name (the "ItemType" numbers of the item table).
 constexpr int GOLD = 1, PROP_REVOKE = 2, PROP_MAGIC = 3, PROP_SHUFFLING = 4, WALLPAPER = 5, GRID = 6,
               SOCK = 7;
-constexpr int GRID_SIZE = 9;
-constexpr int MAX_BLOCKTYPE_NUM = 28;
 
 // ---- The rules, as tables --------------------------------------------------------------------
 
@@ -42,17 +47,9 @@ struct ColumnRule {
     Cell cell;
 };
 
-// Every table and column some module reads. A missing one makes that module's start-up fail.
+// Every table and column some module reads, but "Level" and "Floor", whose columns the level data
+// rules check. A missing one makes that module's start-up fail.
 const ColumnRule COLUMNS[] = {
-    {"Level", "ID", Cell::Int},
-    {"Level", "Level", Cell::Int},
-    {"Level", "TotalNum", Cell::Int},
-    {"Level", "Blocks", Cell::Text},
-    {"Level", "BlockTypeNum", Cell::Int},
-    {"Floor", "ID", Cell::Int},
-    {"Floor", "Floor", Cell::Int},
-    {"Floor", "BlockNum", Cell::Int},
-    {"Floor", "posBlock", Cell::Text},
     {"Item", "ID", Cell::Int},
     {"Item", "ItemType", Cell::Int},
     {"Item", "InitAmount", Cell::Int},
@@ -99,9 +96,14 @@ const ColumnRule COLUMNS[] = {
 };
 
 // The tables whose "ID" is a key (a repeated one silently replaces a record in the module's map).
-const char* const KEYED_TABLES[] = {"Level",       "Floor",           "Item",
-                                    "WallPaper",   "Challenge",       "MonthReward",
-                                    "DailyReward", "ChristmasReward", "ChristmasExchangeReward"};
+// A repeated floor ID is a level data rule.
+const char* const KEYED_TABLES[] = {"Item",
+                                    "WallPaper",
+                                    "Challenge",
+                                    "MonthReward",
+                                    "DailyReward",
+                                    "ChristmasReward",
+                                    "ChristmasExchangeReward"};
 
 // Which ids a reward column may name.
 enum class Ids {
@@ -207,25 +209,6 @@ std::optional<std::string> TextCell(const Table& table, int row, std::string_vie
     return cell->AsString();
 }
 
-std::optional<int> ParseDecimal(std::string_view text) {
-    int value = 0;
-    if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 class DataChecker {
   public:
     explicit DataChecker(const JsonLiteDB& db) : db(db) {}
@@ -235,8 +218,7 @@ class DataChecker {
         CheckKeys();
         CheckItems();
         CheckWallpapers();
-        CheckFloors();
-        CheckLevels();
+        CheckLevelData();
         CheckChallenge();
         CheckMonthRewards();
         CheckDailyRewards();
@@ -373,103 +355,17 @@ class DataChecker {
                 Report("WallPaper", "wallpaper " + std::to_string(paper.id) + " missing (" + paper.why + ")");
     }
 
-    void CheckFloors() {
-        const Table* table = Get("Floor");
-        if (!table) return;
-        for (int row = 0; row < table->RowsCount(); ++row) {
-            const std::optional<int> id = IntCell(*table, row, "ID");
-            const std::optional<int> floor = IntCell(*table, row, "Floor");
-            const std::optional<std::string> text = TextCell(*table, row, "posBlock");
-            if (!id || !floor || !text) continue;
-            JTokenPtr positions;
-            try {
-                positions = JToken::Parse(*text);
-            } catch (const JsonException&) {
-            }
-            if (!positions || !positions->IsArray()) {
-                Report(*table, row, "posBlock is not the text of a JSON array");
-                continue;
-            }
-            if (positions->Count() == 0) Report(*table, row, "floor has no position");
-            std::set<std::pair<int, int>> cells;
-            for (const JTokenPtr& element : positions->AsArray()->Items()) {
-                if (element->Kind() != JKind::String) {
-                    Report(*table, row, "position " + element->ToString() + " is not a text");
-                    continue;
-                }
-                const std::string& position = element->AsString();
-                const std::vector<std::string_view> parts = Split(position, ',');
-                std::optional<int> x, y;
-                if (parts.size() == 2) x = ParseDecimal(parts[0]), y = ParseDecimal(parts[1]);
-                if (!x || !y) {
-                    Report(*table, row, "position \"" + position + "\" is not two decimal integers X,Y");
-                    continue;
-                }
-                if (*x < 1 || *x > GRID_SIZE || *y < 1 || *y > GRID_SIZE)
-                    Report(*table, row, "position \"" + position + "\" lies off the 9x9 grid");
-                else if (!cells.emplace(*x, *y).second)
-                    Report(*table, row, "position \"" + position + "\" appears twice");
-            }
-            floors.emplace(*id, FloorInfo{*floor, positions->Count()});
+    // A missing "Level" or "Floor" table or column stops the level check with the table layer's error.
+    void CheckLevelData() {
+        try {
+            for (const LevelDataError& error : LevelDataRules::Check(db))
+                findings.push_back(error.ToString());
+        } catch (const TableException& e) {
+            findings.push_back(e.what());
         }
-    }
-
-    void CheckLevels() {
-        const Table* table = Get("Level");
-        if (!table) return;
-        const int count = table->RowsCount();
-        for (int row = 0; row < count; ++row) {
-            const std::optional<int> number = IntCell(*table, row, "Level");
-            if (!number) continue;
-            if (*number < 1 || *number > count)
-                Report(*table, row,
-                       "level " + std::to_string(*number) + " outside 1.." + std::to_string(count));
-            else if (!levels.insert(*number).second)
-                Report(*table, row, "level " + std::to_string(*number) + " repeated");
-            CheckLevelFloors(*table, row);
-        }
-        for (int number = 1; number <= count; ++number)
-            if (!levels.count(number))
-                Report("Level",
-                       "level " + std::to_string(number) + " missing (levels run 1 to N without gaps)");
-    }
-
-    void CheckLevelFloors(const Table& table, int row) {
-        const std::optional<std::string> blocks = TextCell(table, row, "Blocks");
-        if (!blocks) return;
-        int positions = 0, previous = 0;
-        bool resolved = true;
-        std::vector<std::string_view> ids = Split(*blocks, ',');
-        for (size_t i = 0; i < ids.size(); ++i) {
-            const std::optional<int> id = ParseDecimal(ids[i]);
-            if (!id) {
-                Report(table, row, "Blocks \"" + *blocks + "\" is not floor IDs separated by commas");
-                return;
-            }
-            auto floor = floors.find(*id);
-            if (floor == floors.end()) {
-                Report(table, row, "floor " + std::to_string(*id) + " is not in Floor");
-                resolved = false;
-                continue;
-            }
-            if (i > 0 && floor->second.floor != previous + 1)
-                Report(table, row,
-                       "floor " + std::to_string(*id) + " numbered " + std::to_string(floor->second.floor) +
-                           " after " + std::to_string(previous) + " (floors bottom first, consecutive)");
-            previous = floor->second.floor;
-            positions += floor->second.positions;
-        }
-        if (const std::optional<int> total = IntCell(table, row, "TotalNum")) {
-            if (*total <= 0 || *total % 3 != 0)
-                Report(table, row, "TotalNum " + std::to_string(*total) + " is not a positive multiple of 3");
-            if (resolved && *total != positions)
-                Report(table, row,
-                       "TotalNum " + std::to_string(*total) + " differs from the " +
-                           std::to_string(positions) + " positions of its floors");
-        }
-        if (const std::optional<int> kinds = IntCell(table, row, "BlockTypeNum");
-            kinds && (*kinds < 1 || *kinds > MAX_BLOCKTYPE_NUM))
-            Report(table, row, "BlockTypeNum " + std::to_string(*kinds) + " outside 1-28");
+        if (const Table* table = Get("Level"))
+            for (int row = 0; row < table->RowsCount(); ++row)
+                if (std::optional<int> level = IntCell(*table, row, "Level")) levels.insert(*level);
     }
 
     void CheckChallenge() {
@@ -592,17 +488,11 @@ class DataChecker {
         }
     }
 
-    struct FloorInfo {
-        int floor;
-        int positions;
-    };
-
     const JsonLiteDB& db;
     std::vector<std::string> findings;
     std::map<int, int> itemTypes; // item id -> type
     int sockItem = 0;
-    std::map<int, FloorInfo> floors;
-    std::set<int> levels;
+    std::set<int> levels; // level numbers in "Level", for the daily challenge
 };
 
 std::string Join(const std::vector<std::string>& lines) {
@@ -641,44 +531,54 @@ const Fault FAULTS[] = {
      "Challenge: column LevelID missing"},
     {"CellOfTheWrongType", Op::SetCell, "Challenge", 10305, "LevelID", "\"3\"",
      "Challenge row 64 (ID 10305): LevelID is not an integer"},
-    {"FloatWhereAnIntIsRead", Op::SetCell, "Level", 1, "TotalNum", "9.0",
-     "Level row 0 (ID 1): TotalNum is not an integer"},
     {"RepeatedKey", Op::SetCell, "Item", 1027, "ID", "1026", "Item row 32 (ID 1026): ID repeated"},
     // Levels and floors.
-    {"LevelGap", Op::SetCell, "Level", 5, "Level", "13", "Level: level 5 missing"},
-    {"LevelRepeated", Op::SetCell, "Level", 5, "Level", "4", "Level row 4 (ID 5): level 4 repeated"},
+    {"FloatWhereAnIntIsRead", Op::SetCell, "Level", 1, "TotalNum", "9.0",
+     "level 1 (table \"Level\" row 0): the cell \"TotalNum\" is not an integer"},
+    {"TextWhereAnIntIsRead", Op::SetCell, "Floor", 202, "Floor", "\"2\"",
+     "floor ID 202 (table \"Floor\" row 2): the cell \"Floor\" is not an integer: \"2\""},
+    {"FloorIdRepeated", Op::SetCell, "Floor", 202, "ID", "201",
+     "floor ID 201 (table \"Floor\" row 2): the floor ID is used by an earlier row"},
+    {"LevelGap", Op::SetCell, "Level", 5, "Level", "13",
+     "table \"Level\": level 5 is missing; levels must be numbered 1 to"},
+    {"LevelRepeated", Op::SetCell, "Level", 5, "Level", "4",
+     "level 4 (table \"Level\" row 4): the level number is used by an earlier row"},
     {"FloorsTopFirst", Op::SetCell, "Level", 2, "Blocks", "\"202,201\"",
-     "Level row 1 (ID 2): floor 201 numbered 1 after 2"},
+     "level 2 (table \"Level\" row 1): floor numbers 2 then 1 are not consecutive and ascending"},
     {"FloorsNotConsecutive", Op::SetCell, "Level", 3, "Blocks", "\"301,1203\"",
-     "Level row 2 (ID 3): floor 1203 numbered 3 after 1"},
+     "level 3 (table \"Level\" row 2): floor numbers 1 then 3 are not consecutive and ascending"},
     {"FloorRepeated", Op::SetCell, "Level", 3, "Blocks", "\"301,301\"",
-     "Level row 2 (ID 3): floor 301 numbered 1 after 1"},
+     "level 3 (table \"Level\" row 2): two of its floors have the floor number 1"},
     {"UnknownFloor", Op::SetCell, "Level", 1, "Blocks", "\"101,999\"",
-     "Level row 0 (ID 1): floor 999 is not in Floor"},
+     "level 1 (table \"Level\" row 0): floor ID 999 is missing from the table \"Floor\""},
     {"BlocksWithSpaces", Op::SetCell, "Level", 2, "Blocks", "\"201, 202\"",
-     "Level row 1 (ID 2): Blocks \"201, 202\" is not floor IDs"},
+     "level 2 (table \"Level\" row 1): Blocks \"201, 202\" is not a comma-separated list of floor IDs"},
     {"LevelWithoutFloors", Op::SetCell, "Level", 1, "Blocks", "\"\"",
-     "Level row 0 (ID 1): Blocks \"\" is not floor IDs"},
+     "level 1 (table \"Level\" row 0): Blocks \"\" is not a comma-separated list of floor IDs"},
     {"TotalNotMultipleOf3", Op::SetCell, "Level", 1, "TotalNum", "10",
-     "Level row 0 (ID 1): TotalNum 10 is not a positive multiple of 3"},
+     "level 1 (table \"Level\" row 0): TotalNum 10 is not a multiple of 3"},
     {"TotalOtherThanPositions", Op::SetCell, "Level", 1, "TotalNum", "12",
-     "Level row 0 (ID 1): TotalNum 12 differs from the 9 positions"},
+     "level 1 (table \"Level\" row 0): TotalNum 12 is not the number of positions (9)"},
     {"NoKinds", Op::SetCell, "Level", 3, "BlockTypeNum", "0",
-     "Level row 2 (ID 3): BlockTypeNum 0 outside 1-28"},
+     "level 3 (table \"Level\" row 2): BlockTypeNum 0 is not between 1 and 28"},
     {"TooManyKinds", Op::SetCell, "Level", 3, "BlockTypeNum", "29",
-     "Level row 2 (ID 3): BlockTypeNum 29 outside 1-28"},
+     "level 3 (table \"Level\" row 2): BlockTypeNum 29 is not between 1 and 28"},
     {"PositionOffTheGridRow", Op::SetCell, "Floor", 101, "posBlock", "\"[\\\"10,4\\\"]\"",
-     "Floor row 0 (ID 101): position \"10,4\" lies off the 9x9 grid"},
+     "floor ID 101 (table \"Floor\" row 0): position \"10,4\" lies off the 9 x 9 grid"},
     {"PositionOffTheGridColumn", Op::SetCell, "Floor", 101, "posBlock", "\"[\\\"4,0\\\"]\"",
-     "Floor row 0 (ID 101): position \"4,0\" lies off the 9x9 grid"},
+     "floor ID 101 (table \"Floor\" row 0): position \"4,0\" lies off the 9 x 9 grid"},
+    {"LevelOnARefusedFloor", Op::SetCell, "Floor", 101, "posBlock", "\"[\\\"4,0\\\"]\"",
+     "level 1 (table \"Level\" row 0): floor ID 101 is refused: position \"4,0\" lies off the 9 x 9 grid"},
     {"PositionWithoutComma", Op::SetCell, "Floor", 101, "posBlock", "\"[\\\"44\\\"]\"",
-     "Floor row 0 (ID 101): position \"44\" is not two decimal integers"},
+     "floor ID 101 (table \"Floor\" row 0): position \"44\" is not \"row,column\""},
     {"PositionTwice", Op::SetCell, "Floor", 101, "posBlock", "\"[\\\"4,4\\\",\\\"4,4\\\",\\\"4,5\\\"]\"",
-     "Floor row 0 (ID 101): position \"4,4\" appears twice"},
+     "floor ID 101 (table \"Floor\" row 0): position \"4,4\" appears twice"},
     {"FloorWithoutPositions", Op::SetCell, "Floor", 101, "posBlock", "\"[]\"",
-     "Floor row 0 (ID 101): floor has no position"},
+     "level 1 (table \"Level\" row 0): floor ID 101 has no position"},
     {"PositionsNotJson", Op::SetCell, "Floor", 101, "posBlock", "\"4,4;4,5\"",
-     "Floor row 0 (ID 101): posBlock is not the text of a JSON array"},
+     "floor ID 101 (table \"Floor\" row 0): posBlock is not the text of a JSON array"},
+    {"LevelColumnMissing", Op::RenameColumn, "Level", 0, "Blocks", "Block",
+     "Table \"Level\": column \"Blocks\" not exists"},
     // Items and wallpapers.
     {"UndoIdIsAnotherProp", Op::SetCell, "Item", 2, "ItemType", "3", "Item: item 2 must be of type 2"},
     {"TwoMagicProps", Op::SetCell, "Item", 2, "ItemType", "3",
@@ -817,5 +717,49 @@ INSTANTIATE_TEST_SUITE_P(Faults, DataFaultTest, ::testing::ValuesIn(FAULTS),
                          [](const ::testing::TestParamInfo<Fault>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---- The database builder applies the level data rules -----------------------------------------
+
+struct Built {
+    int code = -1;
+    std::string output; // what the builder printed, both streams
+};
+
+Built RunMkdata(const std::string& out, const std::string& in) {
+    Built built;
+    const std::string command = std::string(TILETRIO_MKDATA) + " " + out + " " + in + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return built;
+    std::array<char, 4096> buffer;
+    for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        built.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    built.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return built;
+}
+
+TEST(DataBuildTest, RefusesALevelOrFloorThatBreaksARuleAndWritesNothing) {
+    TempDir dir;
+    WriteFile(dir.File("shipped.json"), ReadFile(DATA_PATH));
+    const Built good = RunMkdata(dir.File("good.json"), dir.File("shipped.json"));
+    EXPECT_EQ(good.code, 0) << good.output;
+    EXPECT_EQ(ReadFile(dir.File("good.json")), ReadFile(DATA_PATH));
+
+    for (const char* name :
+         {"TotalNotMultipleOf3", "PositionOffTheGridRow", "LevelGap", "LevelColumnMissing"}) {
+        SCOPED_TRACE(name);
+        const Fault* fault = nullptr;
+        for (const Fault& f : FAULTS)
+            if (std::string_view(f.name) == name) fault = &f;
+        ASSERT_TRUE(fault);
+        JObjectPtr doc = Broken(*fault);
+        ASSERT_TRUE(doc);
+        WriteFile(dir.File("broken.json"), doc->ToString());
+        const Built built = RunMkdata(dir.File("out.json"), dir.File("broken.json"));
+        EXPECT_EQ(built.code, 1);
+        EXPECT_NE(built.output.find(fault->finding), std::string::npos) << built.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.json")));
+    }
+}
 
 } // namespace

@@ -1,7 +1,7 @@
 // The automation interface of the built game, driven over pipes as a QA script drives it: one
 // command a line in, one JSON answer a line out, nothing else on standard output.
-#include "json/JToken.h"
 #include "support/TestSupport.h"
+#include "json/JToken.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ class Automation {
     Automation(const TempDir& dir, const std::vector<std::string>& extra = {}) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
-        std::vector<std::string> args = {TILETRIO_EXE, "--headless", "--automation", "--quiet", "--seed", "3",
-                                         "--data-dir", dir.path()};
+        std::vector<std::string> args = {TILETRIO_EXE, "--headless", "--automation", "--quiet",
+                                         "--seed",     "3",          "--data-dir",   dir.path()};
         args.insert(args.end(), extra.begin(), extra.end());
         const std::string log = dir.File("stderr.txt");
         child = fork();
@@ -113,8 +113,8 @@ class Automation {
                 buffer.erase(0, end + 1);
                 return line;
             }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return "";
             pollfd p{fromChild, POLLIN, 0};
             if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return "";
@@ -154,7 +154,7 @@ TEST(AutomationTest, ASessionOnTheStartUpScene) {
         {"key home", "unknown key"},
         {"tap No/Such/Object", "no object at \"No/Such/Object\""},
         {"tap 2000 10", "off the 1080 x 1920 screen"},
-        {"text Menu/ModMenu", "has no label"},
+        {"text Menu/Utility", "has no label"},
         {"clock set 2027-02-30T10:00:00", "is not a local time"},
         {"clock rewind", "unknown clock command"},
         {"monkey 1", "usage: monkey SECONDS SEED"},
@@ -201,7 +201,8 @@ TEST(AutomationTest, ASessionOnTheStartUpScene) {
 
     EXPECT_EQ(game.Send("clock set 2027-03-01T09:30:00")->Get("clock")->Get("local")->OptString(""),
               "2027-03-01T09:30:00");
-    EXPECT_EQ(game.Send("clock advance 90")->Get("clock")->Get("local")->OptString(""), "2027-03-01T09:31:30");
+    EXPECT_EQ(game.Send("clock advance 90")->Get("clock")->Get("local")->OptString(""),
+              "2027-03-01T09:31:30");
     // The fixed clock runs on with the game's frames.
     const long long frame = game.Send("state")->Get("frame")->OptLong(0);
     JObjectPtr waited = game.Send("wait 2");

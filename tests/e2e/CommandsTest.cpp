@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sys/wait.h>
 
 using namespace testing_support;
@@ -14,48 +14,113 @@ namespace {
 struct Result {
     int code = -1;
     std::string out;
+    std::string err;
 };
 
-Result RunTiletrio(const std::string& args) {
+// Runs `env tiletrio args` with stdout and stderr kept apart. Paths in `args` must need no quoting.
+Result RunTiletrio(const std::string& args, const std::string& env = "") {
+    TempDir capture;
+    const std::string command = env + " " + TILETRIO_EXE + " " + args + " >" + capture.File("out") + " 2>" +
+                                capture.File("err") + " </dev/null";
+    const int status = std::system(command.c_str());
     Result r;
-    std::string command = std::string(TILETRIO_EXE) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(pipe);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(capture.File("out"));
+    r.err = ReadFile(capture.File("err"));
     return r;
 }
 
-TEST(CommandsTest, JsonPrintsTheWritersTextOrTheReadersError) {
-    TempDir dir;
-    struct Case {
-        const char* input;
-        int code;
-        const char* output;
-    } cases[] = {
-        {"{'a': 1, /* note */ \"b\": [1, 2.0] // end\n}", 0, "{\"a\":1,\"b\":[1,2.0]}\n"},
-        {"[\"\xc3\xbc\"]", 0, "[\"\\u00FC\"]\n"},
-        {"[1,2,]", 1, "Invalid token"},
-        {"{\"a\" 1}", 1, "Invalid"},
-    };
-    for (const auto& c : cases) {
-        WriteFile(dir.File("in.json"), c.input);
-        Result r = RunTiletrio("json " + dir.File("in.json"));
-        EXPECT_EQ(r.code, c.code) << c.input;
-        EXPECT_NE(r.out.find(c.output), std::string::npos) << c.input << " -> " << r.out;
-    }
-    EXPECT_EQ(RunTiletrio("json " + dir.File("missing.json")).code, 1);
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
-TEST(CommandsTest, DeepNestingIsAnErrorNotACrash) {
+TEST(CommandsTest, HelpExitsZeroAndBadCommandLinesExitTwoNamingTheOptionAndValue) {
+    TempDir dir;
+    const std::string data = dir.File("data"); // must never be created by a refused command line
+    WriteFile(dir.File("plain"), "x");
+    struct Case {
+        std::string args;
+        int code;
+        std::string fragment; // on stdout for help, on stderr for errors
+    } cases[] = {
+        {"--help", 0, "Usage"},
+        {"json --help", 0, "FILE"},
+        {"data --help", 0, "FILE"},
+        {"info --help", 0, "--data-dir"},
+        {"--bogus --data-dir " + data, 2, "--bogus"},
+        {"--seed abc --headless --data-dir " + data, 2, "--seed: abc"},
+        {"--seed 4294967296 --headless --data-dir " + data, 2, "4294967296"},
+        {"--screenshot " + dir.File("s.png") + " --screenshot-frames -3 --headless --data-dir " + data, 2,
+         "--screenshot-frames: -3"},
+        {"--headless --frames 0 --data-dir " + data, 2, "--frames: 0"},
+        {"--frames 10 --data-dir " + data, 2, "--frames requires --headless"},
+        {"--headless --screenshot " + dir.File("missing/s.png") + " --data-dir " + data, 2, "missing"},
+        {"--showcase --headless --data-dir " + data, 2, "--screenshot"},
+        {"--headless --quiet --verbose --data-dir " + data, 2, "--verbose"},
+        {"--headless --data-dir " + dir.File("plain"), 2, "is a file, not a folder"},
+        {"play --data-dir " + data, 2, "play"},
+        {"json", 2, "FILE is required"},
+        {"json a.json b.json", 2, "b.json"},
+        {"--headless json a.json", 2, "--headless is an option of the game"},
+        {"info --seed -1 --data-dir " + data, 2, "--seed: -1"},
+        {"info --window --data-dir " + data, 2, "--window"},
+    };
+    for (const auto& c : cases) {
+        Result r = RunTiletrio(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_TRUE(Has(c.code == 0 ? r.out : r.err, c.fragment))
+            << c.args << "\nout: " << r.out << "\nerr: " << r.err;
+        if (c.code != 0) {
+            EXPECT_TRUE(r.out.empty()) << c.args << ": " << r.out;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+TEST(CommandsTest, JsonPrintsJsonTextOrFileLineColumnAndTheReadersError) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("folder"));
+    struct Case {
+        const char* input; // null: no file written (the name is used as it is)
+        std::string file;
+        int code;
+        std::string output; // all of stdout on success, a fragment of stderr on error
+    } cases[] = {
+        {"{'a': 1, /* note */ \"b\": [1, 2.0] // end\n}", "in.json", 0, "{\"a\":1,\"b\":[1,2.0]}\n"},
+        {"[\"\xc3\xbc\"]", "in.json", 0, "[\"\\u00FC\"]\n"},
+        {" true ", "in.json", 0, "true\n"},
+        {"'a\"s'", "in.json", 0, "\"a\\\"s\"\n"},
+        {"[1,2,]", "in.json", 1, "in.json:1:6: Invalid token ']' in input string"},
+        {"{\n  \"a\" 1}", "in.json", 1, "in.json:2:7: Invalid token '1'"},
+        // Columns count characters: the two bytes of the u-umlaut are one column.
+        {"[\n\"\xc3\xbc\", x]", "in.json", 1, "in.json:2:6: Invalid character 'x'"},
+        {"[1,\n", "in.json", 1, "in.json:2:1: Unexpected end of input string"},
+        {"", "in.json", 1, "in.json: the file is empty"},
+        {" \n\t", "in.json", 1, "in.json: the file is empty"},
+        {"// nothing\n", "in.json", 1, "in.json: the file holds no JSON value"},
+        {nullptr, "folder", 1, "folder: is a folder"},
+        {nullptr, "missing.json", 1, "missing.json: cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        if (c.input) WriteFile(dir.File(c.file), c.input);
+        Result r = RunTiletrio("json " + dir.File(c.file));
+        const std::string shown = c.input ? c.input : c.file;
+        EXPECT_EQ(r.code, c.code) << shown;
+        if (c.code == 0) {
+            EXPECT_EQ(r.out, c.output) << shown;
+        } else {
+            EXPECT_TRUE(r.out.empty()) << shown << ": " << r.out;
+            EXPECT_TRUE(Has(r.err, dir.File(c.output))) << shown << " -> " << r.err;
+        }
+    }
+}
+
+TEST(CommandsTest, DeepNestingIsAnErrorAtTheBracketTooManyNotACrash) {
     TempDir dir;
     WriteFile(dir.File("deep.json"), std::string(100000, '['));
     Result r = RunTiletrio("json " + dir.File("deep.json"));
     EXPECT_EQ(r.code, 1);
-    EXPECT_FALSE(r.out.empty());
+    EXPECT_TRUE(Has(r.err, "deep.json:1:1001: JSON nesting deeper than 1000 levels")) << r.err;
 }
 
 TEST(CommandsTest, DataListsTablesOrTheErrorThatStopsTheLoad) {
@@ -63,29 +128,62 @@ TEST(CommandsTest, DataListsTablesOrTheErrorThatStopsTheLoad) {
     WriteFile(dir.File("db.json"), "{\"Item\":{\"Columns\":[\"ID\",\"ItemType\"],\"Values\":[[1,1],[2,3]]},"
                                    "\"Floor\":{\"Columes\":[\"ID\"],\"Values\":[]}}");
     Result ok = RunTiletrio("data " + dir.File("db.json"));
-    EXPECT_EQ(ok.code, 0);
-    EXPECT_NE(ok.out.find("Item\t2 rows\t2 columns"), std::string::npos) << ok.out;
-    EXPECT_NE(ok.out.find("Floor\t0 rows\t1 columns"), std::string::npos) << ok.out;
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    EXPECT_EQ(ok.out, "Item\t2 rows\t2 columns\nFloor\t0 rows\t1 columns\n");
 
-    WriteFile(dir.File("bad.json"), "{\"Item\":{\"Values\":[]}}");
-    Result bad = RunTiletrio("data " + dir.File("bad.json"));
-    EXPECT_EQ(bad.code, 1);
-    EXPECT_NE(bad.out.find("Column not exists"), std::string::npos) << bad.out;
-    EXPECT_NE(bad.out.find("Item"), std::string::npos) << bad.out;
+    struct Case {
+        const char* input;
+        std::string error;
+    } cases[] = {
+        {"{\"Item\":{\"Values\":[]}}", "bad.json: Table \"Item\": Column not exists"},
+        {"{\"Item\":\n {\"Values\":[],}}", "bad.json:2:15: Invalid token '}'"},
+        {"{}", "bad.json: the database has no tables"},
+        {"[]", "bad.json: the database is not a JSON object"},
+        {"", "bad.json: the file is empty"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir.File("bad.json"), c.input);
+        Result bad = RunTiletrio("data " + dir.File("bad.json"));
+        EXPECT_EQ(bad.code, 1) << c.input;
+        EXPECT_TRUE(bad.out.empty()) << c.input << ": " << bad.out;
+        EXPECT_TRUE(Has(bad.err, dir.File(c.error))) << c.input << " -> " << bad.err;
+    }
 }
 
-TEST(CommandsTest, HeadlessStartUpReportsWhatItLoadedAndSaves) {
+TEST(CommandsTest, ANormalStartIsQuietVerboseShowsTheLogAndInfoPrintsTheReport) {
     TempDir dir;
-    Result r = RunTiletrio("--headless --quiet --data-dir " + dir.path());
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("Tiletrio started"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("configuration database"), std::string::npos) << r.out;
-    EXPECT_NE(ReadFile(dir.File("tiletrio.log")).find("[客户端]初始化完成"), std::string::npos);
+    Result quiet = RunTiletrio("--headless --data-dir " + dir.path());
+    EXPECT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, ""); // a fresh start has no warnings
+    EXPECT_TRUE(Has(ReadFile(dir.File("tiletrio.log")), "[客户端]初始化完成"));
+
+    Result verbose = RunTiletrio("--headless --verbose --data-dir " + dir.path());
+    EXPECT_EQ(verbose.code, 0);
+    EXPECT_EQ(verbose.out, "");
+    EXPECT_TRUE(Has(verbose.err, "[客户端]初始化完成")) << verbose.err;
+
+    Result info = RunTiletrio("info --data-dir " + dir.path());
+    EXPECT_EQ(info.code, 0) << info.err;
+    for (const char* part : {"Tiletrio started", "modules (", "configuration database: ", "save document: {"})
+        EXPECT_TRUE(Has(info.out, part)) << part << " in " << info.out;
+    EXPECT_FALSE(Has(info.err, " info ")) << info.err;
 
     // A damaged save does not stop the game.
     WriteFile(dir.File("SaveData"), "{\"ModGame\":");
-    Result again = RunTiletrio("--headless --quiet --data-dir " + dir.path());
-    EXPECT_EQ(again.code, 0) << again.out;
+    EXPECT_EQ(RunTiletrio("--headless --quiet --data-dir " + dir.path()).code, 0);
+}
+
+TEST(CommandsTest, AWindowThatCannotOpenSaysSoInOneLineAndSuggestsHeadless) {
+    TempDir dir;
+    Result r =
+        RunTiletrio("--data-dir " + dir.path(), "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_TRUE(Has(r.err, "no window could be opened")) << r.err;
+    EXPECT_TRUE(Has(r.err, "--headless")) << r.err;
 }
 
 } // namespace

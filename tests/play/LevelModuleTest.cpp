@@ -98,11 +98,11 @@ TEST_F(LevelModuleTest, RefusesTablesThatBreakADataRuleNamingTheLevelAndTheRule)
         {"position off the grid (row 0)",
          {{1, 1, {{0, 3}, {1, 1}, {1, 2}}}},
          {{1, 3, "1", 1}},
-         "level 1 (table \"Level\" row 0): floor ID 1 has a position 0,3 off the 9 x 9 grid"},
+         "level 1 (table \"Level\" row 0): floor ID 1 is refused: position \"0,3\" lies off the 9 x 9 grid"},
         {"position off the grid (column 10)",
          {{1, 1, {{1, 10}, {1, 1}, {1, 2}}}},
          {{1, 3, "1", 1}},
-         "floor ID 1 has a position 1,10 off the 9 x 9 grid"},
+         "floor ID 1 (table \"Floor\" row 0): position \"1,10\" lies off the 9 x 9 grid"},
         {"TotalNum not the number of positions",
          {{1, 1, three}},
          {{1, 6, "1", 1}},
@@ -125,6 +125,14 @@ TEST_F(LevelModuleTest, RefusesTablesThatBreakADataRuleNamingTheLevelAndTheRule)
          {{1, 1, {}}, {2, 2, three}},
          {{1, 3, "1,2", 1}},
          "floor ID 1 has no position"},
+        {"position twice",
+         {{1, 1, {{1, 1}, {1, 2}, {1, 1}}}},
+         {{1, 3, "1", 1}},
+         "floor ID 1 (table \"Floor\" row 0): position \"1,1\" appears twice"},
+        {"floor ID twice",
+         {{1, 1, three}, {1, 2, three}},
+         {{1, 3, "1", 1}},
+         "floor ID 1 (table \"Floor\" row 1): the floor ID is used by an earlier row"},
         {"levels with a gap",
          {{1, 1, three}, {2, 1, three}},
          {{1, 3, "1", 1}, {3, 3, "2", 1}},
@@ -163,7 +171,46 @@ TEST_F(LevelModuleTest, RefusesMalformedPositionTexts) {
         LevelModule fresh;
         LogCapture log;
         EXPECT_THROW(fresh.Init(broken, JObject::New(), [] {}), LevelDataException);
-        EXPECT_TRUE(log.Contains("level 1 (table \"Level\" row 0): floor ID 1 has a"));
+        EXPECT_TRUE(log.Contains("level 1 (table \"Level\" row 0): floor ID 1 is refused: "));
+    }
+}
+
+TEST_F(LevelModuleTest, LogsEveryBrokenRowAndThrowsTheCountAndTheFirst) {
+    // Row 0 of "Floor" has a text where an integer is read; row 1 of "Level" lacks its last cell.
+    JObjectPtr tables = Tables({{1, 1, Cells(3)}}, {{1, 3, "1", 1}, {2, 3, "1", 1}});
+    tables->Get("Floor")->Get("Values")->AsArray()->Get(0)->AsArray()->Set(2, JToken::Parse("\"3\""));
+    tables->Get("Level")->Get("Values")->AsArray()->Get(1)->AsArray()->RemoveAt(4);
+    JsonLiteDB broken;
+    broken.Load(tables);
+    LevelModule fresh;
+    LogCapture log;
+    const std::string first =
+        "floor ID 1 (table \"Floor\" row 0): the cell \"BlockNum\" is not an integer: \"3\"";
+    try {
+        fresh.Init(broken, JObject::New(), [] {});
+        ADD_FAILURE() << "no LevelDataException";
+    } catch (const LevelDataException& e) {
+        EXPECT_EQ(std::string(e.what()), "3 broken level data row(s); first: " + first);
+    }
+    for (const std::string& line : {
+             first,
+             std::string(
+                 "level 1 (table \"Level\" row 0): floor ID 1 is refused: the cell \"BlockNum\" is not"),
+             std::string("level 2 (table \"Level\" row 1): the cell \"BlockTypeNum\" is missing"),
+         })
+        EXPECT_EQ(log.Count("[LevelModule] " + line), 1) << line;
+}
+
+TEST_F(LevelModuleTest, AMissingTableOrColumnIsATableError) {
+    JObjectPtr noColumn = Tables({{1, 1, Cells(3)}}, {{1, 3, "1", 1}});
+    noColumn->Get("Level")->Get("Columns")->AsArray()->Set(3, JToken::Parse("\"Block\""));
+    JObjectPtr noTable = JObject::New();
+    noTable->Add("Level", Tables({}, {{1, 3, "1", 1}})->Get("Level"));
+    for (const JObjectPtr& tables : {noColumn, noTable}) {
+        JsonLiteDB db;
+        db.Load(tables);
+        LevelModule fresh;
+        EXPECT_THROW(fresh.Init(db, JObject::New(), [] {}), TableException);
     }
 }
 

@@ -39,7 +39,8 @@ class SolverTest : public ::testing::Test {
         level.Init(db, JObject::Parse("{}"), [] {});
     }
     void LoadShipped() {
-        std::ifstream in(std::string(TILETRIO_SOURCE_DIR) + "/assets/src/data/10-levels.json", std::ios::binary);
+        std::ifstream in(std::string(TILETRIO_SOURCE_DIR) + "/assets/src/data/10-levels.json",
+                         std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         Load(JObject::Parse(text.str()));
@@ -63,7 +64,8 @@ class SolverTest : public ::testing::Test {
             BlockData& tile = *order[i];
             EXPECT_TRUE(Clickable(tile)) << "move " << i << " is not a clickable tile";
             EXPECT_GE(Tap(level, tile), 0) << "move " << i;
-            Land(level, tile, [&] { outcome = "lost"; }, [&] { outcome = "won"; });
+            Land(
+                level, tile, [&] { outcome = "lost"; }, [&] { outcome = "won"; });
             const auto fault = CheckLevelInvariants(level);
             EXPECT_FALSE(fault) << "move " << i << ": " << fault.value_or("");
             if (outcome != "open") {
@@ -102,7 +104,8 @@ TEST_F(SolverTest, TheOrderFromAPartPlayedBoardWinsInTheModel) {
                     if (!Clickable(*b)) continue;
                     if (!pick) pick = b;
                     const auto& tray = level.listStoreBlockData();
-                    if (std::none_of(tray.begin(), tray.end(), [&](const BlockData* t) { return t->Type == b->Type; })) {
+                    if (std::none_of(tray.begin(), tray.end(),
+                                     [&](const BlockData* t) { return t->Type == b->Type; })) {
                         pick = b;
                         break;
                     }
@@ -122,7 +125,8 @@ TEST_F(SolverTest, TheOrderFromAPartPlayedBoardWinsInTheModel) {
             }
             ++solved;
             for (const BlockData* b : *solution.order)
-                EXPECT_EQ(std::count(flying.begin(), flying.end(), b), 0) << "a tile in flight is in the order";
+                EXPECT_EQ(std::count(flying.begin(), flying.end(), b), 0)
+                    << "a tile in flight is in the order";
             std::string outcome = "open";
             for (BlockData* b : flying)
                 Land(level, *b, [&] { outcome = "lost"; });
@@ -211,8 +215,7 @@ TEST_F(SolverTest, InvariantsNameTheFaultOfTheLiveState) {
              board(l)[1].push_back(l.listBlockData()[0]);
          },
          "is on the board and in the tray"},
-        {"a tile on two floors' lists",
-         [&](LevelModule& l) { board(l)[2].push_back(l.listBlockData()[4]); },
+        {"a tile on two floors' lists", [&](LevelModule& l) { board(l)[2].push_back(l.listBlockData()[4]); },
          "is listed on floor 2"},
         {"a kind changed", [](LevelModule& l) { l.listBlockData()[0]->Type = BlockType::T_9; },
          "tiles over the board, the tray and the gone tiles, not a multiple of 3"},

@@ -16,6 +16,17 @@ int64_t At(int y, int mo, int d, int hh = 0, int mm = 0, int ss = 0) {
     return Clock::FromDateTime(y, mo, d, hh, mm, ss);
 }
 
+// The compact JSON of a node, or of a value as the save document would hold it.
+std::string Json(const JTokenPtr& node) {
+    JArrayPtr wrap = JArray::New();
+    wrap->Add(node);
+    const std::string text = wrap->ToString();
+    return text.substr(1, text.size() - 2);
+}
+template <typename T> std::string Json(const T& value) {
+    return Json(JToken::Create(value));
+}
+
 class GameModuleTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -222,6 +233,111 @@ TEST_F(GameModuleTest, MirroredValuesRestoreAFreshPreferenceStore) {
     EXPECT_EQ(restored.FirstOpenGameTime(), "2024-03-20");
     EXPECT_EQ(restored.RunQzNewGameTime(), At(2024, 3, 20, 9, 0, 0));
     EXPECT_TRUE(restored.IsNewPlayer());
+}
+
+// Each preference value keeps its store key, its stored text, its default and its "ModGame" member,
+// so the preference files and saves of existing players read the same; a fresh store gets back from
+// the save exactly the restored values.
+TEST_F(GameModuleTest, PreferenceValuesKeepTheirKeysTextsAndSaveMembers) {
+    using G = GameModule&;
+    struct Case {
+        const char* key;
+        std::function<std::string(G)> read; // as JSON
+        std::function<void(G)> write;       // a value other than the default
+        std::string byDefault;              // read from an empty store
+        std::string written;                // read after the write, and the member's JSON
+        const char* stored;                 // the store's text after the write
+        const char* member;                 // nullptr: not mirrored
+        std::string restored;               // read after a restart with the save and an empty store
+    };
+    const std::string restartTime = std::to_string(At(2024, 3, 10, 12, 0, 0));
+    const Case cases[] = {
+        {"LastUploadTime", [](G g) { return Json(g.LastUploadTime()); },
+         [](G g) { g.LastUploadTime(int64_t{1700000000123}); }, "0", "1700000000123", "1700000000123",
+         nullptr, "0"},
+        {"ResultLevelNum", [](G g) { return Json(g.ResultLevelNum()); }, [](G g) { g.ResultLevelNum(7); },
+         "0", "7", "7", nullptr, "0"},
+        {"CurrentGrade", [](G g) { return Json(g.CurrentGrade()); }, [](G g) { g.CurrentGrade(1); }, "0", "1",
+         "1", nullptr, "0"},
+        // The default follows the running configuration (6 below, 4 in the restarted client's).
+        {"TodayOpenPigTimes", [](G g) { return Json(g.TodayOpenPigTimes()); },
+         [](G g) { g.TodayOpenPigTimes(2); }, "6", "2", "2", nullptr, "4"},
+        {"PigTime", [](G g) { return Json(g.PigTime()); }, [](G g) { g.PigTime(3); }, "0", "3", "3", nullptr,
+         "0"},
+        {"IsCanCountPigTimes", [](G g) { return Json(g.IsCanCountPigTimes()); },
+         [](G g) { g.IsCanCountPigTimes(true); }, "false", "true", "True", nullptr, "false"},
+        {"IsShowedPig", [](G g) { return Json(g.IsFirstPigShowed()); }, [](G g) { g.IsFirstPigShowed(true); },
+         "false", "true", "True", nullptr, "false"},
+        {"IsSecondPigShowed", [](G g) { return Json(g.IsSecondPigShowed()); },
+         [](G g) { g.IsSecondPigShowed(true); }, "false", "true", "True", nullptr, "false"},
+        {"watchAdsTimesToday", [](G) { return Json(GameModule::watchAdsTimesToday()); },
+         [](G) { GameModule::watchAdsTimesToday(4); }, "0", "4", "4", nullptr, "0"},
+        {"freeTimeForCell", [](G g) { return Json(g.FreeCellNums()); }, [](G g) { g.FreeCellNums(2); }, "5",
+         "2", "2", "FreeCellNums", "2"},
+        {"isBuyNewPlayReward", [](G g) { return Json(g.IsBuyNewPlayReward()); },
+         [](G g) { g.IsBuyNewPlayReward(true); }, "false", "true", "True", "IsBuyNewPlayReward", "true"},
+        {"isFirstTimeLimitGiftShow", [](G g) { return Json(g.IsFirstTimeLimitGiftShow()); },
+         [](G g) { g.IsFirstTimeLimitGiftShow(true); }, "false", "true", "True", "IsFirstTimeLimitGiftShow",
+         "true"},
+        {"firstShowTimeLimitGiftTime", [](G g) { return Json(g.FirstShowTimeLimitGiftTime()); },
+         [](G g) { g.FirstShowTimeLimitGiftTime(int64_t{1700000000}); }, "0", "1700000000", "1700000000",
+         "FirstShowTimeLimitGiftTime", "1700000000"},
+        {"isShowRequestTracking", [](G g) { return Json(g.isShowRequestTracking()); },
+         [](G g) { g.isShowRequestTracking(true); }, "false", "true", "True", "isShowRequestTracking",
+         "true"},
+        // The two first-start values of the restarted device are its own (written before the copy).
+        {"FirstOpenGameTime", [](G g) { return Json(g.FirstOpenGameTime()); },
+         [](G g) { g.FirstOpenGameTime("2023-11-14"); }, "\"0\"", "\"2023-11-14\"", "2023-11-14",
+         "FirstOpenGameTime", "\"2024-03-10\""},
+        {"RunQzNewGameTime", [](G g) { return Json(g.RunQzNewGameTime()); },
+         [](G g) { g.RunQzNewGameTime(int64_t{1690000000}); }, "0", "1690000000", "1690000000",
+         "RunQzNewGameTime", restartTime},
+        {"isTimeLimitRewardShow", [](G g) { return Json(g.IsTimeLimitRewardShow()); },
+         [](G g) { g.IsTimeLimitRewardShow(true); }, "false", "true", "True", "IsTimeLimitRewardShow",
+         "true"},
+        {"IsChristmasRewardShow", [](G g) { return Json(g.IsChristmasRewardShow()); },
+         [](G g) { g.IsChristmasRewardShow(true); }, "false", "true", "True", "IsChristmasRewardShow",
+         "true"},
+        // Written by the test itself once the safe time is over; not restored.
+        {"IsNewPlayer", [](G g) { return Json(g.IsNewPlayer()); },
+         [](G g) {
+             Clock::Advance(300);
+             g.IsNewPlayer(true);
+         },
+         "true", "false", "False", "IsNewPlayer", "true"},
+        {"watchAdsTimes", [](G g) { return Json(g.WatchAdsTimes()); }, [](G g) { g.WatchAdsTimes(6); }, "0",
+         "6", "6", "WatchAdsTimes", "6"},
+        {"DailyGetRewardLimit", [](G g) { return Json(g.DailyGetRewardLimit()); },
+         [](G g) { g.DailyGetRewardLimit(3); }, "0", "3", "3", "DailyGetRewardLimit", "3"},
+        {"AddBankMoneyNum", [](G g) { return Json(g.AddBankMoneyNum()); },
+         [](G g) { g.AddBankMoneyNum(640); }, "0", "640", "640", "AddBankMoneyNum", "640"},
+    };
+
+    ASSERT_TRUE(h.Start());
+    Client::Ins->Config->piggy_show_limit = 6;
+    for (const Case& c : cases)
+        PlayerPrefsAES::DeleteKey(c.key);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.read(Game()), c.byDefault) << c.key;
+    for (const Case& c : cases)
+        c.write(Game());
+    Client::Ins->Save();
+    JObjectPtr saved = h.SaveDocument()->Get("ModGame")->GetObject();
+    ASSERT_TRUE(saved);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(c.read(Game()), c.written);
+        EXPECT_EQ(PlayerPrefsAES::TryGetString(c.key).value_or("(nothing)"), c.stored);
+        if (c.member) {
+            EXPECT_EQ(Json(saved->Get(c.member)), c.written);
+        }
+    }
+
+    for (const Case& c : cases)
+        PlayerPrefsAES::DeleteKey(c.key);
+    ASSERT_TRUE(h.Restart());
+    for (const Case& c : cases)
+        EXPECT_EQ(c.read(Game()), c.restored) << c.key;
 }
 
 TEST_F(GameModuleTest, DamagedGameMembersGiveDefaultsWithALogLine) {

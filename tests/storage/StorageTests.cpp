@@ -178,16 +178,17 @@ TEST(MkConfig, EnciphersObjectsAndRefusesAnythingElse) {
     struct Case {
         const char* config;
         std::string key;
+        int code; // 1 a bad input, 2 a usage error (a named input that does not exist)
         const char* says;
     };
     WriteFile(dir.File("short.json"), R"({"key":"seven77","iv":"initvec1"})");
-    for (const Case& c : {Case{"[1, 2]", dir.File("key.json"), "not a JSON object"},
-                          Case{"{\"a\": ", dir.File("key.json"), "not valid JSON"},
-                          Case{"{}", dir.File("short.json"), "8 characters"},
-                          Case{"{}", dir.File("none.json"), "cannot read"}}) {
+    for (const Case& c : {Case{"[1, 2]", dir.File("key.json"), 1, "not a JSON object"},
+                          Case{"{\"a\": ", dir.File("key.json"), 1, "not valid JSON"},
+                          Case{"{}", dir.File("short.json"), 1, "8 characters"},
+                          Case{"{}", dir.File("none.json"), 2, "KEY: File does not exist"}}) {
         output.clear();
         fs::remove(dir.File("out/cfg.txt"));
-        EXPECT_EQ(run(c.config, c.key, &output), 1) << c.config;
+        EXPECT_EQ(run(c.config, c.key, &output), c.code) << c.config;
         EXPECT_NE(output.find(c.says), std::string::npos) << output;
         EXPECT_FALSE(fs::exists(dir.File("out/cfg.txt")));
     }

@@ -292,8 +292,8 @@ TEST_F(MenuScreensTest, TheToastDrawsAboveTheDialogAndTheDialogAboveItsDimmedBac
     EXPECT_LT(luminance(dimmed->GetPixel(20, 20)), 0.6 * luminance(before->GetPixel(20, 20)));
     Color32 centre = dimmed->GetPixel(W / 2, H / 2);
     EXPECT_EQ(std::make_tuple(centre.r, centre.g, centre.b), std::make_tuple(0x4A, 0xA3, 0xF0));
-    // The toast's panel sits at (0, -520) canvas units from the centre, 900 wide.
-    const int toastX = W / 2 - 400 / 2, toastY = H / 2 + 520 / 2;
+    // The toast's panel sits at (0, -345) canvas units from the centre (above the tray), 900 wide.
+    const int toastX = W / 2 - 400 / 2, toastY = H / 2 + 345 / 2;
     EXPECT_LT(luminance(toasted->GetPixel(toastX, toastY)), 140);
     EXPECT_NE(toasted->GetPixel(toastX, toastY).r, dimmed->GetPixel(toastX, toastY).r);
 }

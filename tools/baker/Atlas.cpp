@@ -62,11 +62,12 @@ bool WriteAtlas(const std::string& basePath, const std::vector<SpriteImage>& spr
         width = std::max(width, x);
     }
     int height = y + rowH + PAD;
-    Image sheet(width, height);
+    // The sheet is put together in its 8-bit form (a quarter of the float one).
+    std::vector<uint8_t> sheet(static_cast<size_t>(width) * height * 4, 0);
     for (size_t i = 0; i < sprites.size(); i++) {
         const Image& img = sprites[i].image;
         for (int j = 0; j < img.h; j++)
-            std::copy_n(img.At(0, j), static_cast<size_t>(img.w) * 4, sheet.At(at[i].x, at[i].y + j));
+            RowToRgba8(img, j, false, &sheet[(static_cast<size_t>(at[i].y + j) * width + at[i].x) * 4]);
     }
 
     std::map<std::string, std::string> entries;
@@ -89,7 +90,7 @@ bool WriteAtlas(const std::string& basePath, const std::vector<SpriteImage>& spr
     for (auto& [name, e] : entries)
         json += "    \"" + name + "\": " + e + (++k < entries.size() ? ",\n" : "\n");
     json += "  }\n}\n";
-    return SavePng(sheet, basePath + ".png") && WriteTextFile(basePath + ".atlas.json", json);
+    return SavePng(sheet, width, height, basePath + ".png") && WriteTextFile(basePath + ".atlas.json", json);
 }
 
 } // namespace baker

@@ -181,11 +181,8 @@ std::vector<Job> MakeJobs(const DataTables& tables, const Glyphs& glyphs, const 
         j.weight = 6;
         int id = row.id;
         j.run = [g, id, names](const std::string& out) {
-            WallpaperPair pair = PaintWallpaperPair(id, WALLPAPER_W, WALLPAPER_H, *g);
-            Image blurry = BlurWallpaper(pair.full, BLURRY_W, BLURRY_H);
-            return SavePng(pair.full, out + "/" + names.big + ".png", true) &&
-                   SavePng(pair.calm, out + "/" + names.play + ".png", true) &&
-                   SavePng(blurry, out + "/" + names.blurry + ".png", true);
+            return BakeWallpaper(id, *g, out + "/" + names.big + ".png", out + "/" + names.play + ".png",
+                                 out + "/" + names.blurry + ".png", BLURRY_W, BLURRY_H);
         };
         jobs.push_back(std::move(j));
     }

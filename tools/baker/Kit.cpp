@@ -99,7 +99,8 @@ void Coin(Image& img, float cx, float cy, float r, float tilt = 1.f, bool shadow
     Shape body = Union(face, Translate(face, 0, edge));
     if (shadow) img.Shadow(body, 0, r * 0.06f, r * 0.12f, Black(0.22f));
     img.Fill(body, Vertical(cy, GOLD_LIP, cy + ry + edge, Hex(0xC88A00)));
-    img.Fill(face, Vertical(cy - ry, Hex(0xFFE680), cy + ry, GOLD));
+    // Lit at the top, the palette's gold from the middle down.
+    img.Fill(face, Vertical(cy - ry, Hex(0xFFE680), cy, GOLD));
     img.Fill(Outline(Ellipse(cx, cy, r * 0.74f, ry * 0.74f), std::max(1.5f, r * 0.07f)), Hex(0xF0B400));
     if (tilt > 0.8f) {
         Shape star = Star(cx, cy + r * 0.02f, r * 0.42f, r * 0.19f, 5, -90, r * 0.04f);

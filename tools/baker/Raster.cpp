@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <zlib.h>
@@ -346,7 +347,15 @@ Paint VerticalStops(float y0, float y1, std::vector<std::pair<float, Col>> stops
     };
 }
 
-Image::Image(int width, int height) : w(width), h(height), px(static_cast<size_t>(width) * height * 4, 0.f) {}
+Image::Image(int width, int height)
+    : w(width), h(height), pictureH(height), px(static_cast<size_t>(width) * height * 4, 0.f) {}
+
+Image Image::Band(int width, int rows, int firstRow, int pictureHeight) {
+    Image band(width, rows);
+    band.y0 = firstRow;
+    band.pictureH = pictureHeight;
+    return band;
+}
 
 void Image::Clear(Col c) {
     for (size_t i = 0; i < px.size(); i += 4) {
@@ -357,8 +366,8 @@ void Image::Clear(Col c) {
 void Image::Fill(const Shape& s, const Paint& paint, float opacity) {
     int xa = std::max(0, static_cast<int>(std::floor(s.x0)) - 1),
         xb = std::min(w, static_cast<int>(std::ceil(s.x1)) + 1);
-    int ya = std::max(0, static_cast<int>(std::floor(s.y0)) - 1),
-        yb = std::min(h, static_cast<int>(std::ceil(s.y1)) + 1);
+    int ya = std::max(y0, static_cast<int>(std::floor(s.y0)) - 1),
+        yb = std::min(y0 + h, static_cast<int>(std::ceil(s.y1)) + 1);
     for (int y = ya; y < yb; y++)
         for (int x = xa; x < xb; x++) {
             float fx = x + 0.5f, fy = y + 0.5f;
@@ -367,7 +376,7 @@ void Image::Fill(const Shape& s, const Paint& paint, float opacity) {
             Col c = paint(fx, fy);
             float a = c.a * cov * opacity;
             float src[4] = {c.r * a, c.g * a, c.b * a, a};
-            Over(At(x, y), src, 1.f);
+            Over(At(x, y - y0), src, 1.f);
         }
 }
 
@@ -375,21 +384,26 @@ void Image::Shadow(const Shape& s, float dx, float dy, float blur, Col c) {
     float grow = blur * 1.6f + 2;
     int xa = std::max(0, static_cast<int>(std::floor(s.x0 + dx - grow)));
     int xb = std::min(w, static_cast<int>(std::ceil(s.x1 + dx + grow)));
-    int ya = std::max(0, static_cast<int>(std::floor(s.y0 + dy - grow)));
-    int yb = std::min(h, static_cast<int>(std::ceil(s.y1 + dy + grow)));
+    int ya = static_cast<int>(std::floor(s.y0 + dy - grow));
+    int yb = static_cast<int>(std::ceil(s.y1 + dy + grow));
+    // The blur carries a mask row at most three box radii; rows that far beyond the held ones are
+    // enough for the held rows to come out as in the whole picture.
+    int reach = 3 * std::max(1, static_cast<int>(std::lround(blur / 2))) + 2;
+    ya = std::max(ya, std::max(0, y0 - reach));
+    yb = std::min(yb, std::min(pictureH, y0 + h + reach));
     int mw = xb - xa, mh = yb - ya;
-    if (mw <= 0 || mh <= 0) return;
+    if (mw <= 0 || mh <= 0 || ya >= y0 + h || yb <= y0) return;
     std::vector<float> mask(static_cast<size_t>(mw) * mh);
     for (int y = 0; y < mh; y++)
         for (int x = 0; x < mw; x++)
             mask[static_cast<size_t>(y) * mw + x] =
                 Clamp01(0.5f - s.d(xa + x + 0.5f - dx, ya + y + 0.5f - dy));
     BlurBuffer(mask.data(), mw, mh, 1, blur, false);
-    for (int y = 0; y < mh; y++)
+    for (int y = std::max(0, y0 - ya); y < mh && ya + y < y0 + h; y++)
         for (int x = 0; x < mw; x++) {
             float a = mask[static_cast<size_t>(y) * mw + x] * c.a;
             float src[4] = {c.r * a, c.g * a, c.b * a, a};
-            Over(At(xa + x, ya + y), src, 1.f);
+            Over(At(xa + x, ya + y - y0), src, 1.f);
         }
 }
 
@@ -403,7 +417,7 @@ void Image::ImageShadow(const Image& src, int x, int y, float blur, Col c) {
     BlurBuffer(mask.data(), mw, mh, 1, blur, false);
     for (int j = 0; j < mh; j++)
         for (int i = 0; i < mw; i++) {
-            int tx = x - grow + i, ty = y - grow + j;
+            int tx = x - grow + i, ty = y - grow + j - y0;
             if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
             float a = mask[static_cast<size_t>(j) * mw + i] * c.a;
             float p[4] = {c.r * a, c.g * a, c.b * a, a};
@@ -413,34 +427,38 @@ void Image::ImageShadow(const Image& src, int x, int y, float blur, Col c) {
 
 void Image::Draw(const Image& srcIn, float x, float y, float scale, float opacity) {
     if (scale == 1.f && x == std::floor(x) && y == std::floor(y)) {
-        int ox = static_cast<int>(x), oy = static_cast<int>(y);
+        int ox = static_cast<int>(x), oy = static_cast<int>(y) - y0;
         for (int j = std::max(0, -oy); j < srcIn.h && oy + j < h; j++)
             for (int i = std::max(0, -ox); i < srcIn.w && ox + i < w; i++)
                 Over(At(ox + i, oy + j), srcIn.At(i, j), opacity);
         return;
     }
+    // Nothing to do (and nothing to shrink) when the picture misses the held rows.
+    if (y + srcIn.h * scale + 1 < y0 || y - 1 > y0 + h) return;
     const Image* src = &srcIn;
     Image shrunk;
     if (scale < 0.99f) {
         shrunk = Resize(srcIn, std::max(1, static_cast<int>(std::lround(srcIn.w * scale))),
                         std::max(1, static_cast<int>(std::lround(srcIn.h * scale))));
-        scale = static_cast<float>(shrunk.w) / srcIn.w;
         src = &shrunk;
         scale = 1;
     }
     int xa = std::max(0, static_cast<int>(std::floor(x))),
         xb = std::min(w, static_cast<int>(std::ceil(x + src->w * scale)));
-    int ya = std::max(0, static_cast<int>(std::floor(y))),
-        yb = std::min(h, static_cast<int>(std::ceil(y + src->h * scale)));
+    int ya = std::max(y0, static_cast<int>(std::floor(y))),
+        yb = std::min(y0 + h, static_cast<int>(std::ceil(y + src->h * scale)));
     float p[4];
     for (int j = ya; j < yb; j++)
         for (int i = xa; i < xb; i++) {
             Sample(*src, (i + 0.5f - x) / scale, (j + 0.5f - y) / scale, p);
-            Over(At(i, j), p, opacity);
+            Over(At(i, j - y0), p, opacity);
         }
 }
 
 void Image::DrawRotated(const Image& srcIn, float cx, float cy, float scale, float deg, float opacity) {
+    // Nothing to do (and nothing to shrink) when the picture misses the held rows.
+    float reach = 0.5f * Len(static_cast<float>(srcIn.w), static_cast<float>(srcIn.h)) * scale + 4;
+    if (cy + reach < y0 || cy - reach > y0 + h) return;
     const Image* src = &srcIn;
     Image shrunk;
     if (scale < 0.99f) {
@@ -452,7 +470,7 @@ void Image::DrawRotated(const Image& srcIn, float cx, float cy, float scale, flo
     float c = std::cos(Rad(deg)), s = std::sin(Rad(deg));
     float half = 0.5f * Len(static_cast<float>(src->w), static_cast<float>(src->h)) * scale + 2;
     int xa = std::max(0, static_cast<int>(cx - half)), xb = std::min(w, static_cast<int>(cx + half));
-    int ya = std::max(0, static_cast<int>(cy - half)), yb = std::min(h, static_cast<int>(cy + half));
+    int ya = std::max(y0, static_cast<int>(cy - half)), yb = std::min(y0 + h, static_cast<int>(cy + half));
     float p[4];
     for (int j = ya; j < yb; j++)
         for (int i = xa; i < xb; i++) {
@@ -460,7 +478,7 @@ void Image::DrawRotated(const Image& srcIn, float cx, float cy, float scale, flo
             float ux = (rx * c + ry * s) / scale + src->w / 2.f,
                   uy = (-rx * s + ry * c) / scale + src->h / 2.f;
             Sample(*src, ux, uy, p);
-            Over(At(i, j), p, opacity);
+            Over(At(i, j - y0), p, opacity);
         }
 }
 
@@ -479,7 +497,7 @@ Image Image::Crop(int x, int y, int cw, int ch) const {
     Image out(cw, ch);
     for (int j = 0; j < ch; j++)
         for (int i = 0; i < cw; i++) {
-            int sx = x + i, sy = y + j;
+            int sx = x + i, sy = y + j - y0;
             if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
             std::copy_n(At(sx, sy), 4, out.At(i, j));
         }
@@ -517,22 +535,26 @@ IRect OpaqueBounds(const Image& img, float threshold) {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-std::vector<uint8_t> ToRgba8(const Image& img, bool dither) {
+void RowToRgba8(const Image& img, int y, bool dither, uint8_t* out) {
     static const float BAYER[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+    int py = img.y0 + y;
+    for (int x = 0; x < img.w; x++) {
+        const float* p = img.At(x, y);
+        uint8_t* o = out + static_cast<size_t>(x) * 4;
+        float a = Clamp01(p[3]);
+        float d = dither ? (BAYER[(py & 3) * 4 + (x & 3)] + 0.5f) / 16.f - 0.5f : 0.f;
+        for (int c = 0; c < 3; c++) {
+            float v = a > 0 ? p[c] / a : 0;
+            o[c] = static_cast<uint8_t>(std::clamp(std::floor(Clamp01(v) * 255.f + 0.5f + d), 0.f, 255.f));
+        }
+        o[3] = static_cast<uint8_t>(std::floor(a * 255.f + 0.5f));
+    }
+}
+
+std::vector<uint8_t> ToRgba8(const Image& img, bool dither) {
     std::vector<uint8_t> out(static_cast<size_t>(img.w) * img.h * 4);
     for (int y = 0; y < img.h; y++)
-        for (int x = 0; x < img.w; x++) {
-            const float* p = img.At(x, y);
-            uint8_t* o = &out[(static_cast<size_t>(y) * img.w + x) * 4];
-            float a = Clamp01(p[3]);
-            float d = dither ? (BAYER[(y & 3) * 4 + (x & 3)] + 0.5f) / 16.f - 0.5f : 0.f;
-            for (int c = 0; c < 3; c++) {
-                float v = a > 0 ? p[c] / a : 0;
-                o[c] =
-                    static_cast<uint8_t>(std::clamp(std::floor(Clamp01(v) * 255.f + 0.5f + d), 0.f, 255.f));
-            }
-            o[3] = static_cast<uint8_t>(std::floor(a * 255.f + 0.5f));
-        }
+        RowToRgba8(img, y, dither, &out[static_cast<size_t>(y) * img.w * 4]);
     return out;
 }
 
@@ -545,10 +567,12 @@ void PutU32(std::string& out, uint32_t v) {
 
 void Chunk(std::string& out, const char* type, const std::string& data) {
     PutU32(out, static_cast<uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    out += body;
-    PutU32(out, static_cast<uint32_t>(
-                    crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(type), 4));
+    crc = static_cast<uint32_t>(
+        crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    out.append(type, 4);
+    out += data;
+    PutU32(out, crc);
 }
 
 int Paeth(int a, int b, int c) {
@@ -556,56 +580,109 @@ int Paeth(int a, int b, int c) {
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// PNG bytes of 8-bit RGBA rows; opaque pictures are stored as RGB. Each row takes the filter (sub,
-// up or Paeth) with the smallest sum of magnitudes, the usual heuristic.
-std::string EncodePng(const std::vector<uint8_t>& rgba, int w, int h, int level) {
-    bool opaque = true;
-    for (size_t i = 3; i < rgba.size() && opaque; i += 4)
-        opaque = rgba[i] == 255;
-    int bpp = opaque ? 3 : 4;
-    size_t stride = static_cast<size_t>(w) * bpp;
-    std::vector<uint8_t> raw(static_cast<size_t>(h) * (stride + 1));
-    std::vector<uint8_t> prev(stride, 0), cur(stride), cand[3];
-    for (auto& c : cand)
-        c.resize(stride);
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++)
-            for (int c = 0; c < bpp; c++)
-                cur[x * bpp + c] = rgba[(static_cast<size_t>(y) * w + x) * 4 + c];
-        long best = -1;
-        int bestF = 0;
-        for (int f = 0; f < 3; f++) {
-            long sum = 0;
-            for (size_t i = 0; i < stride; i++) {
-                int a = i >= static_cast<size_t>(bpp) ? cur[i - bpp] : 0, b = prev[i];
-                int c = i >= static_cast<size_t>(bpp) ? prev[i - bpp] : 0;
-                int pred = f == 0 ? a : f == 1 ? b : Paeth(a, b, c);
-                uint8_t v = static_cast<uint8_t>(cur[i] - pred);
-                cand[f][i] = v;
-                sum += v < 128 ? v : 256 - v;
-            }
-            if (best < 0 || sum < best) best = sum, bestF = f;
-        }
-        uint8_t* row = &raw[static_cast<size_t>(y) * (stride + 1)];
-        row[0] = static_cast<uint8_t>(bestF == 0 ? 1 : bestF == 1 ? 2 : 4);
-        std::copy(cand[bestF].begin(), cand[bestF].end(), row + 1);
-        std::swap(prev, cur);
-    }
-    uLongf zsize = compressBound(static_cast<uLong>(raw.size()));
-    std::string z(zsize, '\0');
-    compress2(reinterpret_cast<Bytef*>(z.data()), &zsize, raw.data(), static_cast<uLong>(raw.size()), level);
-    z.resize(zsize);
-    std::string png("\x89PNG\r\n\x1a\n", 8), ihdr;
-    PutU32(ihdr, static_cast<uint32_t>(w));
-    PutU32(ihdr, static_cast<uint32_t>(h));
-    ihdr += std::string{8, static_cast<char>(opaque ? 2 : 6), 0, 0, 0};
-    Chunk(png, "IHDR", ihdr);
-    Chunk(png, "IDAT", z);
-    Chunk(png, "IEND", "");
-    return png;
+bool Opaque(const uint8_t* rgba, size_t pixels) {
+    for (size_t i = 0; i < pixels; i++)
+        if (rgba[i * 4 + 3] != 255) return false;
+    return true;
 }
 
 } // namespace
+
+PngWriter::PngWriter(int width, int height, bool alpha, int level)
+    : w(width), h(height), bpp(alpha ? 4 : 3), stream(new z_stream{}) {
+    size_t stride = static_cast<size_t>(w) * bpp;
+    prev.assign(stride, 0);
+    cur.resize(stride);
+    for (auto& c : cand)
+        c.resize(stride + 1);
+    if (deflateInit(static_cast<z_stream*>(stream), level) != Z_OK) problem = "the compressor does not start";
+}
+
+PngWriter::~PngWriter() {
+    deflateEnd(static_cast<z_stream*>(stream));
+    delete static_cast<z_stream*>(stream);
+}
+
+void PngWriter::Deflate(const uint8_t* data, size_t size, bool finish) {
+    auto* zs = static_cast<z_stream*>(stream);
+    zs->next_in = const_cast<Bytef*>(data);
+    zs->avail_in = static_cast<uInt>(size);
+    unsigned char buf[1 << 16];
+    int rc;
+    do {
+        zs->next_out = buf;
+        zs->avail_out = sizeof buf;
+        rc = deflate(zs, finish ? Z_FINISH : Z_NO_FLUSH);
+        z.append(reinterpret_cast<const char*>(buf), sizeof buf - zs->avail_out);
+    } while (zs->avail_out == 0 || (finish && rc == Z_OK));
+    if (rc == Z_STREAM_ERROR && problem.empty()) problem = "the compressor failed";
+}
+
+void PngWriter::AddRow(const uint8_t* rgba) {
+    if (!problem.empty()) return;
+    if (rows >= h) {
+        problem = "more rows than the picture's height";
+        return;
+    }
+    if (bpp == 3 && !Opaque(rgba, static_cast<size_t>(w))) {
+        problem = "row " + std::to_string(rows) + " is not opaque in a picture stored without alpha";
+        return;
+    }
+    for (int x = 0; x < w; x++)
+        for (int c = 0; c < bpp; c++)
+            cur[static_cast<size_t>(x) * bpp + c] = rgba[static_cast<size_t>(x) * 4 + c];
+    size_t stride = cur.size();
+    long best = -1;
+    int bestF = 0;
+    for (int f = 0; f < 3; f++) {
+        long sum = 0;
+        cand[f][0] = static_cast<uint8_t>(f == 0 ? 1 : f == 1 ? 2 : 4);
+        for (size_t i = 0; i < stride; i++) {
+            int a = i >= static_cast<size_t>(bpp) ? cur[i - bpp] : 0, b = prev[i];
+            int c = i >= static_cast<size_t>(bpp) ? prev[i - bpp] : 0;
+            int pred = f == 0 ? a : f == 1 ? b : Paeth(a, b, c);
+            uint8_t v = static_cast<uint8_t>(cur[i] - pred);
+            cand[f][i + 1] = v;
+            sum += v < 128 ? v : 256 - v;
+        }
+        if (best < 0 || sum < best) best = sum, bestF = f;
+    }
+    Deflate(cand[bestF].data(), cand[bestF].size(), false);
+    std::swap(prev, cur);
+    rows++;
+}
+
+void PngWriter::AddRows(const Image& img, bool dither) {
+    std::vector<uint8_t> row(static_cast<size_t>(img.w) * 4);
+    for (int y = 0; y < img.h; y++) {
+        RowToRgba8(img, y, dither, row.data());
+        AddRow(row.data());
+    }
+}
+
+bool PngWriter::Finish(std::string& png, std::string& error) {
+    if (problem.empty() && rows != h)
+        problem = "got " + std::to_string(rows) + " rows of " + std::to_string(h);
+    if (problem.empty()) Deflate(nullptr, 0, true);
+    if (!problem.empty()) {
+        error = problem;
+        return false;
+    }
+    png.assign("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr;
+    PutU32(ihdr, static_cast<uint32_t>(w));
+    PutU32(ihdr, static_cast<uint32_t>(h));
+    ihdr += std::string{8, static_cast<char>(bpp == 3 ? 2 : 6), 0, 0, 0};
+    Chunk(png, "IHDR", ihdr);
+    Chunk(png, "IDAT", z);
+    Chunk(png, "IEND", "");
+    std::string().swap(z);
+    return true;
+}
+
+int PngLevel(int width, int height) {
+    return static_cast<long>(width) * height > 1000000 ? 4 : 6;
+}
 
 bool WriteFileBytes(const std::string& file, std::string_view bytes) {
     std::error_code ec;
@@ -624,8 +701,29 @@ bool WriteFileBytes(const std::string& file, std::string_view bytes) {
     return !ec;
 }
 
+bool SavePng(PngWriter& png, const std::string& file) {
+    std::string bytes, error;
+    if (!png.Finish(bytes, error)) {
+        std::fprintf(stderr, "baker: cannot encode '%s': %s\n", file.c_str(), error.c_str());
+        return false;
+    }
+    return WriteFileBytes(file, bytes);
+}
+
 bool SavePng(const Image& img, const std::string& file, bool dither) {
-    return WriteFileBytes(file, EncodePng(ToRgba8(img, dither), img.w, img.h, img.w * img.h > 1000000 ? 4 : 6));
+    bool opaque = true;
+    for (size_t i = 3; i < img.px.size() && opaque; i += 4)
+        opaque = std::floor(Clamp01(img.px[i]) * 255.f + 0.5f) == 255.f;
+    PngWriter png(img.w, img.h, !opaque, PngLevel(img.w, img.h));
+    png.AddRows(img, dither);
+    return SavePng(png, file);
+}
+
+bool SavePng(const std::vector<uint8_t>& rgba, int width, int height, const std::string& file) {
+    PngWriter png(width, height, !Opaque(rgba.data(), rgba.size() / 4), PngLevel(width, height));
+    for (int y = 0; y < height; y++)
+        png.AddRow(&rgba[static_cast<size_t>(y) * width * 4]);
+    return SavePng(png, file);
 }
 
 Image FromSurface(SDL_Surface* raw) {
@@ -645,6 +743,39 @@ Image FromSurface(SDL_Surface* raw) {
     }
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
+    return img;
+}
+
+Rgba8 LoadPng8(const std::string& file) {
+    Rgba8 out;
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    if (!raw) return out;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!s) return out;
+    out.w = s->w, out.h = s->h;
+    out.px.resize(static_cast<size_t>(s->w) * s->h * 4);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; y++)
+        std::memcpy(&out.px[static_cast<size_t>(y) * s->w * 4],
+                    static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                    static_cast<size_t>(s->w) * 4);
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+Image Rgba8::Crop(int x, int y, int cw, int ch) const {
+    Image img(cw, ch);
+    for (int j = 0; j < ch; j++)
+        for (int i = 0; i < cw; i++) {
+            int sx = x + i, sy = y + j;
+            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+            const uint8_t* p = &px[(static_cast<size_t>(sy) * w + sx) * 4];
+            float a = p[3] / 255.f;
+            float* o = img.At(i, j);
+            o[0] = p[0] / 255.f * a, o[1] = p[1] / 255.f * a, o[2] = p[2] / 255.f * a, o[3] = a;
+        }
     return img;
 }
 

@@ -82,14 +82,22 @@ Paint Radial(V2 centre, float radius, Col inner, Col outer);
 // Several stops along a vertical extent, positions 0..1.
 Paint VerticalStops(float y0, float y1, std::vector<std::pair<float, Col>> stops);
 
+// A picture, or a band of rows of a taller one (`y0` > 0 or fewer rows than the picture): drawing
+// takes the whole picture's coordinates and touches only the rows the band holds, so a large
+// picture can be painted a band at a time by running the same drawing once per band.
 class Image {
   public:
     Image() = default;
     Image(int width, int height);
+    // Rows firstRow .. firstRow + rows - 1 of a picture `width` x `pictureHeight`.
+    static Image Band(int width, int rows, int firstRow, int pictureHeight);
     int w = 0, h = 0;
+    // The picture row held in the first row (0 for a whole picture), and the picture's height.
+    int y0 = 0, pictureH = 0;
     // Premultiplied RGBA.
     std::vector<float> px;
 
+    // Storage coordinates: row y is the picture's row y0 + y.
     float* At(int x, int y) { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
     const float* At(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
 
@@ -109,8 +117,10 @@ class Image {
     void DrawRotated(const Image& src, float cx, float cy, float scale, float deg, float opacity = 1.f);
     // Multiplies the colour channels by c's and every channel by c.a (a tint with a fade).
     void Multiply(Col c);
-    // Gaussian-like blur of the whole image (three box passes).
+    // Gaussian-like blur of the whole image (three box passes); on a band the rows beyond it count
+    // as copies of its edge rows.
     void Blur(float radius);
+    // The rectangle in picture coordinates as a whole picture; outside the held rows is transparent.
     Image Crop(int x, int y, int width, int height) const;
 };
 
@@ -126,10 +136,55 @@ IRect OpaqueBounds(const Image& img, float threshold = 1.f / 255);
 
 // 8-bit straight RGBA rows from the top, with an ordered dither on colour so gradients do not band.
 std::vector<uint8_t> ToRgba8(const Image& img, bool dither);
+// One stored row of `img` as 8-bit straight RGBA into out (img.w * 4 bytes); the dither follows the
+// picture row, so a picture converted band by band matches one converted whole.
+void RowToRgba8(const Image& img, int row, bool dither, uint8_t* out);
+
+// A PNG encoded a row at a time, so a large picture never needs to be held whole: each row takes
+// the filter (sub, up or Paeth) with the smallest sum of magnitudes and goes straight to deflate.
+class PngWriter {
+  public:
+    // `alpha` false stores RGB: every row must then be opaque. `level` is zlib's 0..9.
+    PngWriter(int width, int height, bool alpha, int level);
+    ~PngWriter();
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+    // One row of 8-bit straight RGBA (width * 4 bytes), top first.
+    void AddRow(const uint8_t* rgba);
+    // Every stored row of the image (a band continues where the previous rows ended).
+    void AddRows(const Image& img, bool dither);
+    // The file's bytes; false with the reason in `error` when the rows did not fill the picture or
+    // an RGB picture was given a row that is not opaque.
+    bool Finish(std::string& png, std::string& error);
+
+  private:
+    int w, h, bpp, rows = 0;
+    std::string problem;
+    std::vector<uint8_t> prev, cur, cand[3];
+    std::string z;
+    void* stream;
+    void Deflate(const uint8_t* data, size_t size, bool finish);
+};
+
+// zlib level used for a picture of that many pixels: large pictures trade a little size for time.
+int PngLevel(int width, int height);
 // Writes a PNG through a temporary file renamed over the target; false on failure (logged).
 bool SavePng(const Image& img, const std::string& file, bool dither = false);
+// The same from 8-bit straight RGBA rows (stored as RGB when every pixel is opaque).
+bool SavePng(const std::vector<uint8_t>& rgba, int width, int height, const std::string& file);
+// Writes the finished writer's picture to `file` (logged on failure).
+bool SavePng(PngWriter& png, const std::string& file);
 // Reads a PNG into an image; empty image when it fails.
 Image LoadPng(const std::string& file);
+// A PNG as 8-bit straight RGBA rows (a quarter of the float form), for pictures that are only
+// read from.
+struct Rgba8 {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    // The rectangle as a premultiplied image; outside the picture is transparent.
+    Image Crop(int x, int y, int width, int height) const;
+};
+Rgba8 LoadPng8(const std::string& file);
 // A premultiplied copy of an SDL surface of any format (the surface stays the caller's).
 Image FromSurface(SDL_Surface* surface);
 // Writes `bytes` to a temporary file beside `file` and renames it over, creating the folder; a

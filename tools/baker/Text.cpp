@@ -76,4 +76,15 @@ Image TextFace::Render(const std::string& text, Col c) const {
     return img;
 }
 
+int TextFace::Width(const std::string& text) const {
+    int w = 0, h = 0;
+    if (!font || text.empty() || TTF_SizeUTF8(static_cast<TTF_Font*>(font), text.c_str(), &w, &h) != 0)
+        return 0;
+    return w;
+}
+
+int TextFace::LineHeight() const {
+    return font ? TTF_FontLineSkip(static_cast<TTF_Font*>(font)) : 0;
+}
+
 } // namespace baker

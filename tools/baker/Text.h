@@ -29,6 +29,10 @@ class TextFace {
     bool Open(const std::string& file, int pixelSize);
     // One line of UTF-8 text in colour c.
     Image Render(const std::string& text, Col c) const;
+    // The width in pixels that Render gives the text (0 without a face).
+    int Width(const std::string& text) const;
+    // The distance in pixels from one line's top to the next.
+    int LineHeight() const;
 
   private:
     void* font = nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace baker {
 
@@ -158,22 +160,27 @@ Recipe RecipeFor(int id) {
     }
 }
 
+// Draws a scene into a band of the picture: every band runs the whole drawing (with the same
+// random numbers), and the images keep to their rows.
 struct Painter {
     Image& img;
     const Glyphs& glyphs;
     float k;      // pixels per reference unit (the reference is 1080 x 1920)
-    Image& layer; // scattered pictures go here, so a calm form can leave them out of the middle
+    // Scattered pictures go into these instead: `layer` for the full picture, `calmLayer` for the
+    // calm form, which fades each picture as a whole by where its centre lies, so none is cut.
+    Image& layer;
+    Image& calmLayer;
     Rng rng;
+    float W, H; // the whole picture's size in pixels
 
     float X(float v) const { return v * k; }
 
     void Background(Col top, Col bottom) {
-        img.Fill(RoundRect(0, 0, static_cast<float>(img.w), static_cast<float>(img.h), 0),
-                 VerticalStops(0, static_cast<float>(img.h), {{0, top}, {1, bottom}}));
+        img.Fill(RoundRect(0, 0, W, H, 0), VerticalStops(0, H, {{0, top}, {1, bottom}}));
     }
     // A rolling hill: the ground below a sum of two waves.
     Shape HillShape(float base, float amp, float freq, float phase) const {
-        float W = static_cast<float>(img.w), Hh = static_cast<float>(img.h), kk = k;
+        float Hh = H, kk = k;
         auto yAt = [=](float x) {
             float u = x / kk;
             return kk * (base + amp * std::sin(u * freq + phase) +
@@ -192,9 +199,8 @@ struct Painter {
     void Crest(float base, float amp, float freq, float phase, Col c, float opacity) {
         Shape s = HillShape(base, amp, freq, phase);
         s.y1 = X(base + amp * 1.6f);
-        img.Fill(Intersect(Outline(s, X(6)),
-                           RoundRect(0, X(base - amp * 1.6f), static_cast<float>(img.w), X(amp * 3.2f), 0)),
-                 c, opacity);
+        img.Fill(Intersect(Outline(s, X(6)), RoundRect(0, X(base - amp * 1.6f), W, X(amp * 3.2f), 0)), c,
+                 opacity);
     }
     void Cloud(float cx, float cy, float s, float opacity = 1.f) {
         Shape c = Union(Circle(X(cx - s * 0.35f), X(cy + s * 0.05f), X(s * 0.3f)),
@@ -210,20 +216,87 @@ struct Painter {
         img.Fill(Circle(X(cx), X(cy), X(r)),
                  Radial({X(cx - r * 0.3f), X(cy - r * 0.3f)}, X(r * 1.3f), Tint(c, 0.5f), c));
     }
+    // How much of a scattered picture centred at reference row cy the calm form keeps: none over
+    // the board's area, fading in over 100 units above and below it; a picture that would be a
+    // faint ghost is left out.
+    static float Keep(float cy) {
+        if (cy <= 380 || cy >= 1610) return 1.f;
+        float keep = cy < 480 ? (480 - cy) / 100 : cy > 1510 ? (cy - 1510) / 100 : 0.f;
+        return keep < 0.4f ? 0.f : keep;
+    }
+    // Draws a scattered piece (centred at reference row cy) into both layers.
+    void Scattered(float cy, float opacity, const std::function<void(Image&, float)>& draw) {
+        draw(layer, opacity);
+        if (float keep = Keep(cy); keep > 0) draw(calmLayer, opacity * keep);
+    }
     void Picture(char32_t cp, float cx, float cy, float size, float deg, float opacity = 1.f) {
         const Image& g = glyphs.Get(cp);
         if (g.w == 0) return;
         float scale = X(size) / std::max(g.w, g.h);
-        layer.DrawRotated(g, X(cx), X(cy), scale, deg, opacity);
+        Scattered(cy, opacity, [&](Image& to, float o) { to.DrawRotated(g, X(cx), X(cy), scale, deg, o); });
     }
+    // `count` pictures between rows y0 and y1, whole inside the frame and evenly strewn: each goes
+    // to the best of a few random spots, the one farthest from those already taken, so none
+    // overlap and none clump.
     void Scatter(const std::vector<char32_t>& pics, int count, float y0, float y1, float s0, float s1,
                  float opacity) {
         if (pics.empty()) return;
+        struct Spot {
+            float x, y, s;
+        };
+        std::vector<Spot> placed;
         for (int i = 0; i < count; i++) {
-            float x = rng.R(40, 1040), y = rng.R(y0, y1), s = rng.R(s0, s1), a = rng.R(-25, 25);
+            float s = rng.R(s0, s1), a = rng.R(-25, 25);
             char32_t cp = pics[rng.Next() % pics.size()];
-            Picture(cp, x, y, s, a, opacity);
+            Spot best{0, 0, s};
+            float bestGap = -1e9f;
+            for (int attempt = 0; attempt < 16; attempt++) {
+                Spot c{rng.R(s / 2 + 12, 1068 - s / 2), rng.R(y0, y1), s};
+                float gap = 1e9f;
+                for (const Spot& o : placed)
+                    gap = std::min(gap, std::hypot(o.x - c.x, o.y - c.y) - (o.s + c.s) * 0.5f);
+                if (gap > bestGap) best = c, bestGap = gap;
+            }
+            if (bestGap < 0) continue; // no room left without touching another
+            placed.push_back(best);
+            Picture(cp, best.x, best.y, s, a, opacity);
         }
+    }
+    // A snow scene's pictures set as a group rather than strewn: what stands on the snow (a tree, a
+    // snowman) large on the ground with a soft shadow, gifts at its foot beside it, a star up in the
+    // sky with a glow.
+    void SnowGroup(const std::vector<char32_t>& pics) {
+        std::vector<char32_t> standing, gifts;
+        for (char32_t cp : pics) {
+            if (cp == 0x1F31F || cp == 0x2B50) {
+                img.Glow(Circle(X(840), X(250), X(38)), X(60), Col{1, 0.92f, 0.6f, 0.45f});
+                Picture(cp, 840, 250, 120, 0);
+            } else if (cp == 0x1F381) {
+                gifts.push_back(cp);
+            } else {
+                standing.push_back(cp);
+            }
+        }
+        // Ground spots: centre x, the row the picture stands on, its size.
+        const V2 spots[] = {{270, 1830}, {830, 1790}};
+        const float sizes[] = {250, 170};
+        int gift = 0;
+        auto Gift = [&](float x, float ground, float size) {
+            if (gifts.empty()) return;
+            Picture(gifts[gift++ % gifts.size()], x, ground - size * 0.45f, size, 0);
+        };
+        // One kind that stands is shown twice, a large one and a smaller one further back.
+        if (standing.size() == 1) standing.push_back(standing[0]);
+        for (size_t i = 0; i < standing.size() && i < 2; i++) {
+            float x = spots[i].x, ground = spots[i].y, s = sizes[i];
+            img.Fill(Ellipse(X(x), X(ground - 6), X(s * 0.42f), X(14)), Col{0.35f, 0.45f, 0.65f, 1}, 0.18f);
+            Picture(standing[i], x, ground - s * 0.48f, s, 0);
+            Gift(x + s * 0.62f, ground + 8, s * 0.4f);
+            if (i == 0) Gift(x - s * 0.6f, ground + 14, s * 0.34f);
+        }
+        if (standing.empty())
+            for (float x : {300.f, 540.f, 780.f})
+                Gift(x, 1840, 110);
     }
     void Stars(int count, float y0, float y1, Col c) {
         for (int i = 0; i < count; i++) {
@@ -237,7 +310,7 @@ struct Painter {
 };
 
 void PaintScene(Painter& p, const Recipe& r) {
-    float W = static_cast<float>(p.img.w);
+    float W = p.W;
     switch (r.scene) {
     case Scene::Meadow:
     case Scene::Autumn: {
@@ -295,10 +368,15 @@ void PaintScene(Painter& p, const Recipe& r) {
                            p.rng.R(0.25f, 0.55f));
             }
         } else if (r.scene == Scene::FruitGrid) {
-            for (int row = 0; row < 12; row++)
-                for (int col = 0; col < 6; col++) {
-                    float x = 90 + col * 180.f + (row % 2) * 90.f, y = 80 + row * 165.f;
-                    p.img.Fill(Circle(p.X(x), p.X(y), p.X(62)), r.a, 0.55f);
+            // Plates in offset rows, each with its picture: the plates belong to the pictures, so the
+            // calm form leaves both out together. Odd rows have one plate fewer and the rows span
+            // the height evenly, which keeps every plate whole inside the frame.
+            for (int row = 0; row < 11; row++)
+                for (int col = 0; col < 6 - row % 2; col++) {
+                    float x = 90 + col * 180.f + (row % 2) * 90.f, y = 85 + row * 175.f;
+                    p.Scattered(y, 0.55f, [&](Image& to, float o) {
+                        to.Fill(Circle(p.X(x), p.X(y), p.X(62)), r.a, o);
+                    });
                     if (!r.pics.empty())
                         p.Picture(r.pics[(row * 6 + col + row) % r.pics.size()], x, y, 82,
                                   (row + col) % 2 ? 10 : -10, 0.9f);
@@ -320,7 +398,7 @@ void PaintScene(Painter& p, const Recipe& r) {
     case Scene::Night: {
         p.Background(r.top, r.bottom);
         p.Stars(160, 0, 1500, Hex(0xFFFFFF));
-        if (r.c.g > 0.9f && r.c.b < 0.8f) {
+        if (r.c.r > 0.9f) {
             // A crescent moon.
             Shape moon = Subtract(Circle(p.X(780), p.X(320), p.X(100)), Circle(p.X(830), p.X(285), p.X(90)));
             p.img.Glow(moon, p.X(40), Col{1, 0.95f, 0.7f, 0.5f});
@@ -329,13 +407,18 @@ void PaintScene(Painter& p, const Recipe& r) {
             // Northern lights.
             for (int i = 0; i < 3; i++) {
                 float base = 420 + i * 120.f;
-                Shape band{[=, &p](float x, float y) {
-                               float u = x / p.k;
-                               float c = p.X(base + 80 * std::sin(u * 0.006f + i * 1.3f));
-                               return std::fabs(y - c) - p.X(40 + 20 * std::sin(u * 0.011f + i));
-                           },
-                           0, 0, W, p.X(1000)};
-                p.img.Fill(band, r.c, 0.18f);
+                // A ribbon brightest along its middle line, fading out smoothly towards its edges.
+                auto middle = [=, &p](float x) {
+                    return p.X(base + 80 * std::sin(x / p.k * 0.006f + i * 1.3f));
+                };
+                auto half = [=, &p](float x) { return p.X(40 + 20 * std::sin(x / p.k * 0.011f + i)); };
+                Shape band{[=](float x, float y) { return std::fabs(y - middle(x)) - half(x); }, 0, 0, W,
+                           p.X(1000)};
+                Col glow = r.c;
+                p.img.Fill(band, [=](float x, float y) {
+                    float t = std::min(1.f, std::fabs(y - middle(x)) / half(x)), f = 1 - t * t;
+                    return WithAlpha(glow, 0.26f * f * f);
+                });
             }
         }
         p.Hill(1500, 60, 0.004f, 0.7f, Solid(r.a));
@@ -479,7 +562,7 @@ void PaintScene(Painter& p, const Recipe& r) {
         for (int i = 0; i < 90; i++)
             p.img.Fill(Circle(p.X(p.rng.R(0, 1080)), p.X(p.rng.R(0, 1900)), p.X(p.rng.R(3, 9))),
                        Hex(0xFFFFFF), p.rng.R(0.5f, 0.95f));
-        p.Scatter(r.pics, 6, 1600, 1880, 90, 130, 1.f);
+        p.SnowGroup(r.pics);
         break;
     }
     }
@@ -487,43 +570,94 @@ void PaintScene(Painter& p, const Recipe& r) {
 
 } // namespace
 
-WallpaperPair PaintWallpaperPair(int id, int width, int height, const Glyphs& glyphs) {
-    Image base(width, height), layer(width, height);
-    Painter p{base, glyphs, width / static_cast<float>(WALLPAPER_W), layer, Rng(static_cast<uint64_t>(id))};
-    PaintScene(p, RecipeFor(id));
-    WallpaperPair out;
-    out.full = base;
-    out.full.Draw(layer, 0, 0);
-    // The calm form: the scattered pictures fade out over the board's area, under a soft veil.
-    float h = static_cast<float>(height), k = p.k;
-    for (int y = 0; y < height; y++) {
-        float ry = y / k, keep = 1.f;
-        if (ry > 380 && ry < 1610) keep = ry < 480 ? (480 - ry) / 100 : ry > 1510 ? (ry - 1510) / 100 : 0.f;
-        for (int x = 0; x < width; x++)
-            for (int c = 0; c < 4; c++)
-                layer.At(x, y)[c] *= keep;
+bool PaintWallpaperBands(int id, int width, int height, int bandRows, const Glyphs& glyphs,
+                         const std::function<bool(const Image& full, const Image& calm)>& sink) {
+    const Recipe recipe = RecipeFor(id);
+    const float k = width / static_cast<float>(WALLPAPER_W), W = static_cast<float>(width),
+                H = static_cast<float>(height);
+    for (int y0 = 0; y0 < height; y0 += bandRows) {
+        int rows = std::min(bandRows, height - y0);
+        Image base = Image::Band(width, rows, y0, height), layer = Image::Band(width, rows, y0, height),
+              calmLayer = Image::Band(width, rows, y0, height);
+        Painter p{base, glyphs, k, layer, calmLayer, Rng(static_cast<uint64_t>(id)), W, H};
+        PaintScene(p, recipe);
+        Image full = base;
+        full.Draw(layer, 0, static_cast<float>(y0));
+        // The calm form: the scattered pictures left out over the board's area, under a soft veil.
+        Image& calm = base;
+        calm.Draw(calmLayer, 0, static_cast<float>(y0));
+        calm.Fill(RoundRect(0, 0, W, H, 0), VerticalStops(0, H,
+                                                          {{0.f, Col{1, 1, 1, 0}},
+                                                           {0.3f, Col{1, 0.98f, 0.94f, 0.16f}},
+                                                           {0.7f, Col{1, 0.98f, 0.94f, 0.16f}},
+                                                           {1.f, Col{1, 1, 1, 0}}}));
+        if (!sink(full, calm)) return false;
     }
-    out.calm = std::move(base);
-    out.calm.Draw(layer, 0, 0);
-    out.calm.Fill(RoundRect(0, 0, static_cast<float>(width), h, 0),
-                  VerticalStops(0, h,
-                                {{0.f, Col{1, 1, 1, 0}},
-                                 {0.3f, Col{1, 0.98f, 0.94f, 0.16f}},
-                                 {0.7f, Col{1, 0.98f, 0.94f, 0.16f}},
-                                 {1.f, Col{1, 1, 1, 0}}}));
-    return out;
+    return true;
 }
 
 Image PaintWallpaper(int id, int width, int height, const Glyphs& glyphs) {
-    return PaintWallpaperPair(id, width, height, glyphs).full;
+    Image out;
+    PaintWallpaperBands(id, width, height, height, glyphs, [&](const Image& full, const Image&) {
+        out = full;
+        return true;
+    });
+    return out;
 }
 
-Image BlurWallpaper(const Image& full, int width, int height) {
-    Image small = Resize(full, std::max(1, full.w / 4), std::max(1, full.h / 4));
+namespace {
+
+// Shrinks a picture that arrives band by band to width x height by area averaging (what Resize
+// does when shrinking), keeping only the small result.
+class Shrinker {
+  public:
+    Shrinker(int srcHeight, int width, int height)
+        : out(width, height), s(srcHeight / static_cast<float>(height)) {}
+    void Add(const Image& band) {
+        Image narrow = Resize(band, out.w, band.h);
+        for (int j = 0; j < narrow.h; j++) {
+            int k = band.y0 + j;
+            int i0 = static_cast<int>(k / s), i1 = std::min(out.h - 1, static_cast<int>((k + 1) / s));
+            for (int i = i0; i <= i1; i++) {
+                float wgt = std::min(k + 1.f, (i + 1) * s) - std::max(static_cast<float>(k), i * s);
+                if (wgt <= 0) continue;
+                wgt /= s;
+                const float* src = narrow.At(0, j);
+                float* dst = out.At(0, i);
+                for (int c = 0; c < out.w * 4; c++)
+                    dst[c] += src[c] * wgt;
+            }
+        }
+    }
+    Image out;
+
+  private:
+    float s; // source rows to an output row
+};
+
+} // namespace
+
+bool BakeWallpaper(int id, const Glyphs& glyphs, const std::string& fullFile, const std::string& calmFile,
+                   const std::string& blurryFile, int blurW, int blurH) {
+    const int w = WALLPAPER_W, h = WALLPAPER_H;
+    // The pictures are opaque: the background covers every pixel.
+    PngWriter full(w, h, false, PngLevel(w, h)), calm(w, h, false, PngLevel(w, h));
+    Shrinker quarter(h, std::max(1, w / 4), std::max(1, h / 4));
+    PaintWallpaperBands(id, w, h, WALLPAPER_BAND, glyphs, [&](const Image& f, const Image& c) {
+        full.AddRows(f, true);
+        calm.AddRows(c, true);
+        quarter.Add(f);
+        return true;
+    });
+    // The blurred form: blurred at a quarter of the size, where the blur is cheap, then stretched.
+    Image& small = quarter.out;
     small.Blur(7);
-    Image out = Resize(small, width, height);
-    out.Fill(RoundRect(0, 0, static_cast<float>(out.w), static_cast<float>(out.h), 0), Col{1, 1, 1, 0.12f});
-    return out;
+    Image blurry = Resize(small, blurW, blurH);
+    blurry.Fill(RoundRect(0, 0, static_cast<float>(blurry.w), static_cast<float>(blurry.h), 0),
+                Col{1, 1, 1, 0.12f});
+    bool ok = SavePng(full, fullFile);
+    ok = SavePng(calm, calmFile) && ok;
+    return SavePng(blurry, blurryFile, true) && ok;
 }
 
 } // namespace baker

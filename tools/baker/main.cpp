@@ -1,17 +1,18 @@
 // baker: draws, synthesizes and copies every picture, sound and font the client loads into the
 // baked resources folder. Work whose inputs did not change since its last stamp is skipped.
 //
-//   baker --out DIR --data DIR [--jobs N] [--force] [--stamp FILE] [--sheet FILE] [--list]
+//   baker --out DIR [--data DIR] [--sheet FILE] [--jobs N] [--force] [--stamp FILE] [--list]
+// (--data or --sheet at least; --stamp and --list only with --data). Usage errors exit 2, see common/Cli.h.
 #include "Content.h"
 #include "Sheet.h"
 #include "Text.h"
+#include "common/Cli.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,49 +22,34 @@
 
 using namespace baker;
 
-namespace {
-
-int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: baker --out DIR --data DIR [--jobs N] [--force] [--stamp FILE] [--sheet FILE] [--list]\n"
-        "  --out DIR    the baked resources folder\n"
-        "  --data DIR   the configuration tables' sources (wallpaper rows, sprite names)\n"
-        "  --jobs N     worker threads (default: the machine's cores)\n"
-        "  --force      redo everything, ignoring the stamps\n"
-        "  --stamp FILE touch FILE after a successful bake (for the build system)\n"
-        "  --sheet FILE write a contact sheet of everything baked\n"
-        "  --list       print the outputs, one per line, and stop\n");
-    return 2;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     std::string out, data, stamp, sheet;
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool force = false, list = false;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-        if (a == "--out")
-            out = value();
-        else if (a == "--data")
-            data = value();
-        else if (a == "--stamp")
-            stamp = value();
-        else if (a == "--sheet")
-            sheet = value();
-        else if (a == "--jobs")
-            threads = std::max(1, std::atoi(value().c_str()));
-        else if (a == "--force")
-            force = true;
-        else if (a == "--list")
-            list = true;
-        else
-            return Usage();
-    }
-    if (out.empty() || (data.empty() && sheet.empty())) return Usage();
+    CLI::App app{"baker: draws, synthesizes and copies every picture, sound and font the client loads into the "
+                 "baked resources folder; work whose inputs did not change since its last stamp is skipped.",
+                 "baker"};
+    app.add_option("--out", out, "The baked resources folder")
+        ->required()
+        ->type_name("DIR")
+        ->check(toolcli::NotEmpty());
+    CLI::Option* dataOption =
+        app.add_option("--data", data, "The configuration tables' sources (wallpaper rows, sprite names)")
+            ->type_name("DIR")
+            ->check(toolcli::ExistingFolder());
+    app.add_option("--jobs", threads, "Worker threads (default: the machine's cores)")
+        ->transform(toolcli::Whole(1, 1024));
+    app.add_flag("--force", force, "Redo everything, ignoring the stamps");
+    app.add_option("--stamp", stamp, "Touch FILE after a successful bake (for the build system)")
+        ->type_name("FILE")
+        ->check(toolcli::NotEmpty())
+        ->needs(dataOption);
+    CLI::Option* sheetOption = app.add_option("--sheet", sheet, "Write a contact sheet of everything baked")
+                                  ->type_name("FILE")
+                                  ->check(toolcli::NotEmpty());
+    app.add_flag("--list", list, "Print the outputs, one per line, and stop")->needs(dataOption);
+    if (auto code = toolcli::Parse(app, argc, argv)) return *code;
+    if (!*dataOption && !*sheetOption) return toolcli::UsageError(app, "--data DIR or --sheet FILE is needed");
 
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     if (SDL_Init(0) != 0 || (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {

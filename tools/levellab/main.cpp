@@ -1,16 +1,17 @@
-// levellab: measures and generates the tile-match levels.
-//   levellab report [--deals N] [--levels a-b] [--jobs N] [--file F] [--budget NODES]
-//   levellab generate --count N --out F [--keep K] [--jobs N]
-//   levellab times [--levels a-b] [--deals N] [--jobs N]   (solve time distribution)
+// levellab: measures and generates the tile-match levels (docs/levellab.md).
+//   levellab report [--file F] [--levels a-b] [--deals N] [--jobs N] [--budget NODES]
+//   levellab generate --out F [--force] [--count N] [--keep K] [--keep-from F] [--check-deals N] [--jobs N]
+// Usage errors exit 2 before any work (common/Cli.h); `generate` writes nothing but --out.
 #include "Lab.h"
+#include "common/Cli.h"
+#include "engine/AtomicFile.h"
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <map>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,15 +20,9 @@ using namespace levellab;
 
 namespace {
 
-struct Args {
-    std::map<std::string, std::string> values;
-    bool Has(const std::string& k) const { return values.count(k) > 0; }
-    std::string Get(const std::string& k, const std::string& def) const {
-        auto it = values.find(k);
-        return it == values.end() ? def : it->second;
-    }
-    long Int(const std::string& k, long def) const { return Has(k) ? std::stol(values.at(k)) : def; }
-};
+constexpr int MAX_JOBS = 1024;
+
+int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 void Progress(int done, int total) {
     static auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
@@ -42,34 +37,38 @@ void Progress(int done, int total) {
     std::fflush(stderr);
 }
 
-std::pair<int, int> Range(const std::string& text, int last) {
-    if (text.empty()) return {1, last};
-    const size_t dash = text.find('-');
-    if (dash == std::string::npos) return {std::stoi(text), std::stoi(text)};
-    return {std::stoi(text.substr(0, dash)), std::stoi(text.substr(dash + 1))};
-}
-
-int Jobs(const Args& args) {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return static_cast<int>(args.Int("--jobs", cores));
-}
-
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-int Report(const Args& args) {
+struct ReportOptions {
+    std::string file = LEVELLAB_SHIPPED_LEVELS;
+    std::string levels; // empty: every level of the file
+    int deals = 200;
+    int jobs = DefaultJobs();
+    std::uint64_t budget = 2'000'000;
+};
+
+int Report(const CLI::App& command, const ReportOptions& o) {
     const auto start = std::chrono::steady_clock::now();
-    auto layouts = LoadLayouts(args.Get("--file", LEVELLAB_DEFAULT_LEVELS));
-    auto [from, to] = Range(args.Get("--levels", ""), static_cast<int>(layouts.size()));
+    auto layouts = LoadLayouts(o.file);
+    if (layouts.empty()) throw std::runtime_error(o.file + " holds no levels");
+    const auto byLevel = [](const Layout& a, const Layout& b) { return a.level < b.level; };
+    const auto [lowest, highest] = std::minmax_element(layouts.begin(), layouts.end(), byLevel);
+    toolcli::Range range{lowest->level, highest->level};
+    if (!o.levels.empty()) {
+        range = *toolcli::ParseRange(o.levels); // the option's validator accepted it
+        if (range.first < lowest->level || range.last > highest->level)
+            return toolcli::UsageError(command, "--levels " + o.levels + ": " + o.file + " holds the levels " +
+                                                    std::to_string(lowest->level) + " to " +
+                                                    std::to_string(highest->level));
+    }
     std::vector<const Layout*> chosen;
     for (const Layout& l : layouts)
-        if (l.level >= from && l.level <= to) chosen.push_back(&l);
-    const int deals = static_cast<int>(args.Int("--deals", 200));
-    const auto stats = Measure(chosen, deals, Jobs(args), static_cast<std::uint64_t>(args.Int("--budget", 2000000)),
-                               Progress);
+        if (l.level >= range.first && l.level <= range.last) chosen.push_back(&l);
+    const auto stats = Measure(chosen, o.deals, o.jobs, o.budget, Progress);
     std::printf("%6s %6s %6s %6s %9s %7s %9s %9s  %s\n", "level", "tiles", "floors", "kinds", "solvable",
                 "unknown", "median", "p90", "grade");
     std::vector<double> all;
@@ -83,7 +82,7 @@ int Report(const Args& args) {
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("levels %zu, deals %d each; solve time median %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms; "
                 "levels below 90%%: %d; wall %.1f s\n",
-                stats.size(), deals, Percentile(all, 0.5), Percentile(all, 0.9), Percentile(all, 0.99),
+                stats.size(), o.deals, Percentile(all, 0.5), Percentile(all, 0.9), Percentile(all, 0.99),
                 Percentile(all, 1.0), below, secs);
     return 0;
 }
@@ -96,20 +95,46 @@ bool Accept(int level, const LevelStats& s) {
     return s.Share() >= floorShare;
 }
 
-int Generate(const Args& args) {
-    const int count = static_cast<int>(args.Int("--count", 500));
-    const std::string out = args.Get("--out", LEVELLAB_DEFAULT_LEVELS);
-    const int keep = static_cast<int>(args.Int("--keep", 3));
-    const int checkDeals = static_cast<int>(args.Int("--check-deals", 120));
-    const int jobs = Jobs(args);
+struct GenerateOptions {
+    std::string out; // no default: the shipped table is written only when named
+    bool force = false;
+    int count = 500;
+    int keep = 3;
+    std::string keepFrom = LEVELLAB_SHIPPED_LEVELS;
+    int checkDeals = 120;
+    int jobs = DefaultJobs();
+};
+
+// Why `out` cannot be written as asked, or empty. Checked before the generation, which takes minutes.
+std::string OutProblem(const GenerateOptions& o) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(o.out);
+    if (fs::is_directory(path, ec)) return "--out " + o.out + ": is a folder";
+    if (fs::exists(path, ec) && !o.force) return "--out " + o.out + ": the file exists; add --force to write over it";
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    if (!fs::is_directory(folder, ec)) return "--out " + o.out + ": the folder " + folder.string() + " does not exist";
+    return {};
+}
+
+int Generate(const CLI::App& command, const GenerateOptions& o) {
+    if (o.out.empty())
+        return toolcli::UsageError(command, "--out FILE is needed: generate writes the levels only to the file "
+                                            "--out names (the shipped table too, with --force)");
+    if (const std::string problem = OutProblem(o); !problem.empty()) return toolcli::UsageError(command, problem);
+    if (o.keep > o.count)
+        return toolcli::UsageError(command, "--keep " + std::to_string(o.keep) + ": more than --count " +
+                                                std::to_string(o.count));
     std::vector<Layout> levels;
-    if (keep > 0) {
+    if (o.keep > 0) {
         // The first hand-made levels stay as they are.
-        auto existing = LoadLayouts(args.Get("--keep-from", out));
-        for (int i = 0; i < keep && i < static_cast<int>(existing.size()); ++i)
-            levels.push_back(existing[static_cast<size_t>(i)]);
+        auto existing = LoadLayouts(o.keepFrom);
+        if (static_cast<int>(existing.size()) < o.keep)
+            return toolcli::UsageError(command, "--keep " + std::to_string(o.keep) + ": " + o.keepFrom +
+                                                    " holds only " + std::to_string(existing.size()) + " levels");
+        levels.assign(existing.begin(), existing.begin() + o.keep);
     }
-    for (int n = static_cast<int>(levels.size()) + 1; n <= count; ++n) {
+    for (int n = static_cast<int>(levels.size()) + 1; n <= o.count; ++n) {
         LevelShape shape = PlannedShape(n);
         // Never fewer tiles than the level before; one triple per kind at least.
         const int previous = levels.empty() ? 0 : levels.back().TileCount();
@@ -130,8 +155,8 @@ int Generate(const Args& args) {
                 if (top.empty()) layout.floors.pop_back();
             }
             BuildLayout(layout);
-            const int deals = n <= 20 ? 200 : checkDeals;
-            auto stats = Measure({&layout}, deals, jobs, 2000000);
+            const int deals = n <= 20 ? 200 : o.checkDeals;
+            auto stats = Measure({&layout}, deals, o.jobs, 2000000);
             if (Accept(n, stats[0])) {
                 std::fprintf(stderr, "level %d: %d tiles, %d floors, %d kinds, %.1f%% of %d deals\n", n,
                              layout.TileCount(), layout.FloorCount(), layout.kinds, 100 * stats[0].Share(), deals);
@@ -144,36 +169,85 @@ int Generate(const Args& args) {
             }
         }
         if (!done) {
-            std::fprintf(stderr, "level %d: no layout met the curve\n", n);
+            std::fprintf(stderr, "levellab generate: level %d: no layout met the curve; nothing written\n", n);
             return 1;
         }
     }
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file << TablesJson(levels);
-    std::fprintf(stderr, "wrote %zu levels to %s\n", levels.size(), out.c_str());
-    return file ? 0 : 1;
+    // The file may have appeared during the generation; without --force it is still not ours to replace.
+    if (const std::string problem = OutProblem(o); !problem.empty())
+        throw std::runtime_error(problem + "; nothing written");
+    std::string error;
+    if (!AtomicFile::Write(o.out, TablesJson(levels), &error)) throw std::runtime_error("cannot write " + error);
+    std::fprintf(stderr, "wrote %zu levels to %s\n", levels.size(), o.out.c_str());
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: levellab report|generate [options]\n");
-        return 2;
+    CLI::App app{"The level lab: measures the tile-match levels and generates new ones.", "levellab"};
+
+    ReportOptions report;
+    CLI::App* reportCommand = app.add_subcommand(
+        "report", "Solve random deals of every chosen level; print a table of the solvable share, solve times and "
+                  "grade (the table on stdout, the progress on stderr)");
+    reportCommand->add_option("--file", report.file, "The levels' database file")
+        ->type_name("FILE")
+        ->check(toolcli::ExistingFile())
+        ->capture_default_str();
+    reportCommand->add_option("--levels", report.levels, "The levels to measure, a-b or n (default: all)")
+        ->check(toolcli::RangeText());
+    reportCommand->add_option("--deals", report.deals, "Random deals solved per level")
+        ->transform(toolcli::Whole(1))
+        ->capture_default_str();
+    reportCommand->add_option("--jobs", report.jobs, "Worker threads (default: the machine's cores)")
+        ->transform(toolcli::Whole(1, MAX_JOBS));
+    reportCommand->add_option("--budget", report.budget, "States searched per deal before it counts as unknown")
+        ->transform(toolcli::Whole(1, LLONG_MAX))
+        ->capture_default_str();
+
+    GenerateOptions generate;
+    CLI::App* generateCommand = app.add_subcommand(
+        "generate", "Generate levels along the difficulty curve and write their tables to --out");
+    generateCommand
+        ->add_option("--out", generate.out, "The database file to write (required; the only file written)")
+        ->type_name("FILE");
+    generateCommand->add_flag("--force", generate.force, "Write over --out when it exists");
+    generateCommand->add_option("--count", generate.count, "Levels in the output")
+        ->transform(toolcli::Whole(1))
+        ->capture_default_str();
+    generateCommand->add_option("--keep", generate.keep, "The first K levels of --keep-from are kept as they are")
+        ->transform(toolcli::Whole(0))
+        ->capture_default_str();
+    generateCommand->add_option("--keep-from", generate.keepFrom, "The file the kept levels are read from")
+        ->type_name("FILE")
+        ->check(toolcli::ExistingFile())
+        ->capture_default_str();
+    generateCommand->add_option("--check-deals", generate.checkDeals,
+                                "Deals a candidate of level 21 on is measured on (levels 1 to 20: 200)")
+        ->transform(toolcli::Whole(1))
+        ->capture_default_str();
+    generateCommand->add_option("--jobs", generate.jobs, "Worker threads (default: the machine's cores)")
+        ->transform(toolcli::Whole(1, MAX_JOBS));
+
+    // Arguments before or instead of a command are collected to be named in the error; the commands,
+    // made before this, still reject what they do not know.
+    app.allow_extras();
+
+    if (auto code = toolcli::Parse(app, argc, argv)) return *code;
+    if (!app.remaining().empty()) {
+        const std::string extra = app.remaining().front();
+        return toolcli::UsageError(app, "'" + extra + "' is not " + (extra[0] == '-' ? "an option" : "a command") +
+                                            " of levellab (its commands: report, generate)");
     }
-    Args args;
-    for (int i = 2; i < argc; ++i) {
-        std::string k = argv[i];
-        if (k.rfind("--", 0) == 0 && i + 1 < argc) args.values[k] = argv[++i];
-    }
+    if (!*reportCommand && !*generateCommand)
+        return toolcli::UsageError(app, "a command is needed: report or generate");
+    const CLI::App& command = toolcli::Selected(app);
     try {
-        const std::string command = argv[1];
-        if (command == "report") return Report(args);
-        if (command == "generate") return Generate(args);
-        std::fprintf(stderr, "unknown command %s\n", command.c_str());
-        return 2;
+        if (*reportCommand) return Report(command, report);
+        return Generate(command, generate);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "levellab: %s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", toolcli::CommandName(command).c_str(), e.what());
         return 1;
     }
 }

@@ -1,8 +1,10 @@
-// mkconfig <ClientConfig.json> <DESKey.json> <out.txt>
+// mkconfig CONFIG KEY OUT   e.g. mkconfig ClientConfig.json DESKey.json ClientConfig.txt
 //
 // Checks that the configuration source is a JSON object and writes its text DES-enciphered with the
 // key and IV of the key file, as the client reads it back with DESUtil::DefaultDecrypt. The text is
-// enciphered as written, so the shipped resource holds exactly the source.
+// enciphered as written, so the shipped resource holds exactly the source. Usage errors exit 2 (see
+// common/Cli.h), a file that cannot be read, checked or written exits 1.
+#include "common/Cli.h"
 #include "engine/AtomicFile.h"
 #include "storage/CipherKey.h"
 #include "storage/DESUtil.h"
@@ -22,10 +24,19 @@ int Fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) return Fail("usage: mkconfig <ClientConfig.json> <DESKey.json> <out.txt>");
-    const std::string configPath = argv[1];
-    const std::string keyPath = argv[2];
-    const std::string outPath = argv[3];
+    std::string configPath, keyPath, outPath;
+    CLI::App app{"mkconfig: checks the client configuration and writes it enciphered as the client reads it.",
+                 "mkconfig"};
+    app.add_option("CONFIG", configPath, "The readable configuration, a JSON object")
+        ->type_name("FILE")
+        ->required()
+        ->check(toolcli::ExistingFile());
+    app.add_option("KEY", keyPath, "The key file: the key and IV in JSON")
+        ->type_name("FILE")
+        ->required()
+        ->check(toolcli::ExistingFile());
+    app.add_option("OUT", outPath, "The enciphered resource to write")->type_name("FILE")->required();
+    if (auto code = toolcli::Parse(app, argc, argv)) return *code;
 
     std::string configText;
     std::string keyText;

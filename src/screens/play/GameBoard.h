@@ -41,7 +41,7 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     static constexpr float FLOOR_FLYTIME = 0.3f;
     static constexpr float FLOOR_FLYTIME_OUT = 0.5f;
     // Floor holders of the design; enough for the largest level.
-    static constexpr int FLOOR_HOLDERS = 12;
+    static constexpr int FLOOR_HOLDERS = 8;
 
     // Opens the screen as a full screen with the play type as its only argument.
     static void Show(PlayType playType);
@@ -113,9 +113,6 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     void PlayPronGuide(PronType type);
     // Pauses the tutorial hand (a prop use), which hides it.
     void PausePronGuide();
-    void TmpTest();
-    void TestNew();
-    void OpenGuideDialog();
 
     // The tray holder views go under; what tap sequences and undo move views between.
     Transform* StoreChild() const { return trsStoreChild.Get(); }

@@ -1,0 +1,262 @@
+#include "app/Gallery.h"
+
+#include "core/Client.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/Renderer.h"
+#include "play/LevelModule.h"
+#include "screens/menu/MenuScene.h"
+#include "screens/menu/ModMenu.h"
+#include "screens/play/BlockItem.h"
+#include "screens/play/BuyPropDialog.h"
+#include "screens/play/CellAddDialog.h"
+#include "screens/play/GameBoard.h"
+#include "screens/play/GameFailedProDialog.h"
+#include "screens/play/GamePauseDialog.h"
+#include "screens/play/ItemTipDialog.h"
+#include "storage/CacheFile.h"
+#include "ui/Localization.h"
+#include "ui/ModTip.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    std::string name;
+    std::string caption;
+    // Arranges the screen; false when the state could not be reached (the entry is skipped, logged).
+    std::function<bool()> arrange;
+    int settleFrames = 45;
+};
+
+LevelModule* Level() {
+    return Client::Ins ? Client::Ins->Level : nullptr;
+}
+
+void CloseAll() {
+    for (UIStack* stack : {static_cast<UIStack*>(ModMenu::Ins.Get()), static_cast<UIStack*>(ModTip::Ins.Get())})
+        while (stack && stack->TopGroup()) stack->Back(true);
+    Time::SetTimeScale(1);
+    Engine::RunFrames(2);
+}
+
+// Deals `level` and shows the play screen with its floors flown in.
+bool Play(int level) {
+    LevelModule* model = Level();
+    if (!model || level > model->LevelCount()) return false;
+    model->ResetLevel("Gallery", false);
+    model->InitLevel(level, PlayType::Normal);
+    GameBoard::Show(PlayType::Normal);
+    return GameBoard::Ins && Engine::RunUntilFrames([model] { return model->IsLevelStart; }, 60 * 10);
+}
+
+std::vector<BlockItem*> Clickable() {
+    std::vector<BlockItem*> out;
+    if (!GameBoard::Ins) return out;
+    for (const Ref<BlockItem>& item : GameBoard::Ins->listBlocks)
+        if (item && item->IsCanClick) out.push_back(item.Get());
+    return out;
+}
+
+// Taps up to `count` free tiles whose kinds are not in the tray yet, so nothing matches.
+int TapDistinct(int count) {
+    LevelModule* model = Level();
+    int tapped = 0;
+    while (tapped < count) {
+        std::set<BlockType> inTray;
+        for (BlockData* d : model->listStoreBlockData()) inTray.insert(d->Type);
+        BlockItem* pick = nullptr;
+        for (BlockItem* item : Clickable())
+            if (!inTray.count(item->data->Type)) {
+                pick = item;
+                break;
+            }
+        if (!pick) break;
+        pick->Tap();
+        ++tapped;
+        Engine::RunFrames(40);
+    }
+    return tapped;
+}
+
+std::vector<Entry> Entries() {
+    return {
+        {"play-level-1", "Play screen, level 1", [] { return Play(1); }},
+        {"play-level-30", "Play screen, level 30 (mid game)", [] { return Play(30); }},
+        {"play-level-500", "Play screen, level 500 (the largest board)", [] { return Play(500); }},
+        {"play-tray", "Tiles on their way into the tray and landed",
+         [] {
+             if (!Play(60)) return false;
+             return TapDistinct(5) == 5;
+         },
+         10},
+        {"pre-level", "Pre-level dialog (before every start and restart)",
+         [] {
+             LevelModule* model = Level();
+             model->ResetLevel("Gallery", false);
+             model->InitLevel(12, PlayType::Normal);
+             CellAddDialog::Show(true, PlayType::Normal, false);
+             return true;
+         }},
+        {"failure", "Failure dialog over a full tray",
+         [] {
+             if (!Play(60) || TapDistinct(8) < 8) return false;
+             Engine::RunFrames(60);
+             return static_cast<bool>(GameFailedProDialog::Ins);
+         }},
+        {"pause", "Pause dialog",
+         [] {
+             if (!Play(20)) return false;
+             GamePauseDialog::Show();
+             return true;
+         }},
+        {"buy-prop", "Prop purchase dialog (magic)",
+         [] {
+             if (!Play(20)) return false;
+             BuyPropDialog::Show(ItemType::PropMagic);
+             return true;
+         }},
+        {"item-tip", "Prop tip dialog (undo)",
+         [] {
+             if (!Play(20)) return false;
+             ItemTipDialog::Show(ItemType::PropRevoke);
+             return true;
+         }},
+        {"toast-undo-refused", "Refused undo: the shake and its toast",
+         [] {
+             if (!Play(5)) return false;
+             GameBoard::Ins->BtnRevoke();
+             return true;
+         },
+         12},
+        {"toast-magic-refused", "Refused magic (no pair in a tray with one free slot): the shake and its toast",
+         [] {
+             if (!Play(60) || TapDistinct(7) < 7) return false;
+             GameBoard::Ins->BtnMagic();
+             return true;
+         },
+         12},
+    };
+}
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool WriteIndex(const std::string& dir, const std::vector<std::pair<Entry, bool>>& shots) {
+    std::ofstream html(dir + "/index.html", std::ios::binary | std::ios::trunc);
+    html << "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Tiletrio screens</title>\n"
+            "<style>body{font-family:sans-serif;background:#FFF6E4;color:#5A3A1A;margin:24px}"
+            "main{display:flex;flex-wrap:wrap;gap:24px}figure{margin:0;width:270px}"
+            "img{width:270px;height:480px;border-radius:12px;box-shadow:0 4px 12px #0004}"
+            "figcaption{margin-top:8px;font-size:14px}code{font-size:12px;color:#9A7A5A}"
+            ".missing{width:270px;height:480px;display:flex;align-items:center;justify-content:center;"
+            "background:#eee;border-radius:12px}</style></head><body>\n<h1>Tiletrio screens</h1>\n<main>\n";
+    for (const auto& [entry, ok] : shots) {
+        html << "<figure>";
+        if (ok)
+            html << "<a href=\"" << Escape(entry.name) << ".png\"><img src=\"" << Escape(entry.name) << ".png\" alt=\""
+                 << Escape(entry.caption) << "\"></a>";
+        else
+            html << "<div class=\"missing\">not reached</div>";
+        html << "<figcaption>" << Escape(entry.caption) << "<br><code>" << Escape(entry.name)
+             << "</code></figcaption></figure>\n";
+    }
+    html << "</main></body></html>\n";
+    return static_cast<bool>(html.flush());
+}
+
+} // namespace
+
+int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        std::fprintf(stderr, "gallery: %s: cannot create the folder (%s)\n", dir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    // A scratch data folder: the gallery never touches a player's save.
+    const fs::path data = fs::temp_directory_path() / ("tiletrio-gallery-" + std::to_string(::getpid()));
+    fs::remove_all(data, ec);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    EngineOptions engine;
+    engine.headless = true;
+    engine.dataDir = data.string();
+    engine.seed = seed.value_or(7);
+    engine.resourcesDir = TILETRIO_BAKED_DIR;
+    Engine::Init(engine);
+    Debug::Init(Application::persistentDataPath(), false);
+    Localization::DeviceLanguage = [] { return std::string("en"); };
+    Renderer::Init();
+    Audio::Init(true);
+    CacheFile::SetRootDirForTests(Application::persistentDataPath());
+
+    ModMenu::StartLevel = -1;
+    MenuScene::Register();
+    SceneManager::LoadScene(MenuScene::NAME);
+    if (!Engine::RunUntilFrames([] { return Client::IsInited(); }, 600)) {
+        std::fprintf(stderr, "gallery: start-up did not complete; see the log in %s\n", data.c_str());
+        Engine::Shutdown();
+        return 1;
+    }
+    // Unlocked levels, so the play screen shows what a player there sees.
+    if (LevelModule* model = Level()) model->UnlockMaxLevel = model->LevelCount();
+
+    std::vector<std::pair<Entry, bool>> shots;
+    int failed = 0;
+    for (const Entry& entry : Entries()) {
+        CloseAll();
+        bool ok = false;
+        try {
+            ok = entry.arrange();
+        } catch (const std::exception& e) {
+            Debug::LogError("gallery: " + entry.name + ": " + e.what());
+        }
+        if (ok) {
+            Engine::RunFrames(entry.settleFrames);
+            ok = Renderer::Screenshot(dir + "/" + entry.name + ".png");
+        }
+        std::printf("%-22s %s\n", entry.name.c_str(), ok ? "written" : "NOT REACHED");
+        if (!ok) ++failed;
+        shots.emplace_back(entry, ok);
+    }
+    CloseAll();
+    const bool indexed = WriteIndex(dir, shots);
+    Engine::Quit();
+    Engine::Shutdown();
+    fs::remove_all(data, ec);
+    std::printf("%s/index.html: %zu screens, %d not reached\n", dir.c_str(), shots.size() - failed, failed);
+    return failed == 0 && indexed ? 0 : 1;
+}

@@ -1,0 +1,250 @@
+// The play screen and the tile view on the real screen stack, headless: the board built from the
+// level model, the flights that pace the model, the tray layout, the props and the marks.
+#include "config/ClientConfig.h"
+#include "core/Client.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "play/LevelModule.h"
+#include "progress/GameModule.h"
+#include "progress/ItemData.h"
+#include "progress/ItemModule.h"
+#include "screens/menu/ModMenu.h"
+#include "screens/play/BlockItem.h"
+#include "screens/play/GameBoard.h"
+#include "support/ClientHarness.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+using testing_support::ClientHarness;
+
+namespace {
+
+class GameBoardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        harness = std::make_unique<ClientHarness>(dir.path());
+        ASSERT_TRUE(harness->Start());
+        level = Client::Ins->Level;
+    }
+    void TearDown() override { harness.reset(); }
+
+    // Deals `n` and opens the play screen on it; runs until the floors have flown in.
+    void Open(int n) {
+        level->ResetLevel("Test", false);
+        level->InitLevel(n, PlayType::Normal);
+        if (GameBoard::Ins)
+            GameBoard::Ins->InitData();
+        else
+            GameBoard::Show(PlayType::Normal);
+        ASSERT_TRUE(GameBoard::Ins);
+        ASSERT_TRUE(Engine::RunUntilFrames([this] { return level->IsLevelStart; }, 60 * 10));
+    }
+    void Seconds(double s) { harness->Frames(static_cast<int>(s * 60 + 0.5)); }
+
+    std::vector<BlockItem*> Views() const {
+        std::vector<BlockItem*> out;
+        for (BlockData* d : level->listBlockData())
+            if (GameObject* go = d->go.Get())
+                if (auto* v = go->GetComponent<BlockItem>()) out.push_back(v);
+        return out;
+    }
+    BlockItem* ClickableOfKind(BlockType kind) const {
+        for (BlockItem* v : Views())
+            if (v->IsCanClick && v->data->Type == kind && level->GetStoreBlockIndex(*v->data) < 0) return v;
+        return nullptr;
+    }
+    // Taps the clickable tiles so that each kind is completed before the next is started.
+    bool PlayToEnd(int maxTaps) {
+        for (int taps = 0; taps < maxTaps && level->BlocksNum() > 0; ++taps) {
+            BlockItem* pick = nullptr;
+            for (BlockData* d : level->listStoreBlockData())
+                if ((pick = ClickableOfKind(d->Type))) break;
+            if (!pick)
+                for (BlockItem* v : Views())
+                    if (v->IsCanClick && level->GetStoreBlockIndex(*v->data) < 0) {
+                        pick = v;
+                        break;
+                    }
+            if (!pick) return false;
+            pick->Tap();
+            Seconds(0.6);
+        }
+        return level->BlocksNum() == 0;
+    }
+    int Amount(ItemType t) const { return Client::Ins->Item->FindItemByType(t)->NowAmount(); }
+
+    testing_support::TempDir dir;
+    std::unique_ptr<ClientHarness> harness;
+    LevelModule* level = nullptr;
+};
+
+TEST_F(GameBoardTest, TheBoardHasOneViewPerTileNamedAndTintedByCovering) {
+    Open(30);
+    const std::vector<BlockItem*> views = Views();
+    ASSERT_EQ(views.size(), level->listBlockData().size());
+    int covered = 0;
+    for (BlockItem* v : views) {
+        const bool free = !level->IsBeCovered(10 - v->data->Floor, v->data->X, v->data->Y);
+        EXPECT_EQ(v->IsCanClick, free);
+        const Color c = v->imgIcon->color();
+        EXPECT_FLOAT_EQ(c.r, free ? 1.0f : 0.5f);
+        EXPECT_FLOAT_EQ(c.a, 1.0f);
+        covered += free ? 0 : 1;
+        EXPECT_EQ(v->gameObject()->name, "Block_" + std::to_string(v->data->Floor) + "_" + std::to_string(v->data->X) +
+                                             "_" + std::to_string(v->data->Y));
+    }
+    EXPECT_GT(covered, 0);
+    EXPECT_EQ(level->maxStoreNum, 8);
+}
+
+TEST_F(GameBoardTest, LevelOneIsWonByTappingAndTheNextLevelIsDealt) {
+    Open(1);
+    ASSERT_TRUE(PlayToEnd(60));
+    EXPECT_EQ(level->UnlockMaxLevel, 2);
+    Seconds(3);
+    // Start-up of the next level: its pre-level dialog, then its board.
+    EXPECT_EQ(level->CurrentLevel, 2);
+}
+
+TEST_F(GameBoardTest, TappedTilesLandInTheirSlotsAndAMatchVanishes) {
+    Open(1);
+    BlockItem* first = Views()[0];
+    const BlockType kind = first->data->Type;
+    first->Tap();
+    EXPECT_FALSE(first->IsCanClick);
+    EXPECT_EQ(first->transform()->parent(), GameBoard::Ins->StoreChild());
+    Seconds(0.6);
+    EXPECT_TRUE(first->data->IsFlyEnd);
+    const Vector3 at = first->transform()->localPosition();
+    const Vector3 slot = GameBoard::Ins->GetStorePos(1);
+    EXPECT_NEAR(at.x, slot.x, 0.5f);
+    EXPECT_NEAR(at.y, slot.y, 0.5f);
+    for (int n = 0; n < 2; ++n) {
+        BlockItem* next = ClickableOfKind(kind);
+        ASSERT_TRUE(next);
+        next->Tap();
+    }
+    Seconds(1);
+    EXPECT_TRUE(level->listStoreBlockData().empty());
+    EXPECT_TRUE(GameBoard::Ins->listStoreBlocks.empty());
+    EXPECT_TRUE(level->listBlockItemCommand().empty());
+}
+
+TEST_F(GameBoardTest, UndoFliesTheLastTileBackAndMakesItClickableAgain) {
+    Open(3); // undo is free on its unlock level
+    BlockItem* tile = nullptr;
+    for (BlockItem* v : Views())
+        if (v->IsCanClick) tile = v;
+    ASSERT_TRUE(tile);
+    const Vector3 home = tile->transform()->position();
+    const int owned = Amount(ItemType::PropRevoke);
+    tile->Tap();
+    Seconds(0.6);
+    GameBoard::Ins->BtnRevoke();
+    Seconds(1.2);
+    EXPECT_TRUE(tile->IsCanClick);
+    EXPECT_FALSE(tile->data->IsFlyEnd);
+    EXPECT_LT((tile->transform()->position() - home).magnitude(), 1.0f);
+    EXPECT_EQ(level->GetStoreBlockIndex(*tile->data), -1);
+    EXPECT_EQ(Amount(ItemType::PropRevoke), owned);
+    EXPECT_EQ(GameBoard::Ins->txtRevokeNum->text(), "∞");
+}
+
+TEST_F(GameBoardTest, PropCountsShowTheAmountAPlusOrInfinity) {
+    Client::Ins->Item->FindItemByType(ItemType::PropMagic)->ChangeAmount(2 - Amount(ItemType::PropMagic));
+    Client::Ins->Item->FindItemByType(ItemType::PropShuffling)->ChangeAmount(-Amount(ItemType::PropShuffling));
+    Open(9);
+    EXPECT_EQ(GameBoard::Ins->txtMagicNum->text(), "2");
+    EXPECT_EQ(GameBoard::Ins->txtShufflingNum->text(), "+");
+    EXPECT_TRUE(GameBoard::Ins->goShuffling->activeSelf());
+    Open(8);
+    EXPECT_EQ(GameBoard::Ins->txtShufflingNum->text(), "∞");
+    Open(2);
+    EXPECT_FALSE(GameBoard::Ins->goRevoke->activeSelf());
+}
+
+TEST_F(GameBoardTest, AShuffleRedealsTheBoardAndKeepsEveryKindInThrees) {
+    Open(8);
+    GameBoard::Ins->BtnShuffling();
+    EXPECT_FALSE(GameBoard::Ins->btnShuffling->interactable());
+    GameBoard::Ins->BtnShuffling(); // a second press while it runs is ignored
+    Seconds(8);
+    EXPECT_TRUE(GameBoard::Ins->btnShuffling->interactable());
+    std::map<BlockType, int> counts;
+    for (BlockItem* v : Views()) counts[v->data->Type] += 1;
+    for (auto [kind, n] : counts) EXPECT_EQ(n % 3, 0);
+    EXPECT_TRUE(level->IsLevelStart);
+}
+
+TEST_F(GameBoardTest, ALostStarMarkHidesOnceWhenTheTimerFallsPastItsThreshold) {
+    Open(1);
+    level->LeftOverTime = 50.1f;
+    harness->Frames(1);
+    EXPECT_TRUE(GameBoard::Ins->goStars[1]->activeSelf());
+    level->LeftOverTime = 49.9f;
+    harness->Frames(1);
+    EXPECT_FALSE(GameBoard::Ins->goStars[1]->activeSelf());
+    Transform* holder = GameBoard::Ins->goStars[1]->transform()->parent();
+    const int petals = holder->childCount() - 1;
+    EXPECT_GE(petals, 3);
+    EXPECT_LE(petals, 5);
+    harness->Frames(10);
+    EXPECT_EQ(holder->childCount() - 1, petals);
+}
+
+TEST_F(GameBoardTest, AFingerOnACoveredTileNeitherLiftsNorGrowsIt) {
+    Open(30);
+    BlockItem* covered = nullptr;
+    for (BlockItem* v : Views())
+        if (!v->IsCanClick) covered = v;
+    ASSERT_TRUE(covered);
+    Transform* before = covered->transform()->parent();
+    PointerEventData e;
+    covered->OnPointerEnter(e);
+    Seconds(0.3);
+    EXPECT_EQ(covered->transform()->parent(), before);
+    EXPECT_FLOAT_EQ(covered->trsImg->localScale().x, 1.0f);
+    BlockItem* free = nullptr;
+    for (BlockItem* v : Views())
+        if (v->IsCanClick) free = v;
+    free->OnPointerEnter(e);
+    Seconds(0.3);
+    EXPECT_EQ(free->transform()->parent(), GameBoard::Ins->Above());
+    EXPECT_NEAR(free->trsImg->localScale().x, 1.05f, 1e-3);
+    free->OnPointerExit(e);
+    Seconds(0.3);
+    EXPECT_EQ(free->transform()->parent(), free->trsPreParent.Get());
+    EXPECT_NEAR(free->trsImg->localScale().x, 1.0f, 1e-3);
+}
+
+TEST_F(GameBoardTest, FloorsFlyInFromTheFourSidesInTurn) {
+    level->ResetLevel("Test", false);
+    level->InitLevel(500, PlayType::Normal);
+    GameBoard::Show(PlayType::Normal);
+    harness->Frames(1);
+    const auto& floors = GameBoard::Ins->trsFloor;
+    const float w = 1080, h = 1920;
+    const Vector3 expected[5] = {{0, 2 * h, 0}, {2 * w, 0, 0}, {0, -2 * h, 0}, {-2 * w, 0, 0}, {0, 2 * h, 0}};
+    // The first floor is on its way; the others wait off screen.
+    for (int i = 1; i < 5; ++i) {
+        const Vector3 p = floors[i]->localPosition();
+        EXPECT_NEAR(p.x, expected[i].x, 1) << i;
+        EXPECT_NEAR(p.y, expected[i].y, 1) << i;
+    }
+    EXPECT_FALSE(level->IsLevelStart);
+    ASSERT_TRUE(Engine::RunUntilFrames([this] { return level->IsLevelStart; }, 60 * 10));
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(floors[i]->localPosition().magnitude(), 0, 0.5f);
+}
+
+} // namespace
