@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "json/JToken.h"
 #include "tables/JsonLiteDB.h"
+#include "tables/TableSchema.h"
 #include "ui/Localization.h"
 
 #include <SDL.h>
@@ -134,6 +135,9 @@ int DataCommand(const std::string& file) {
         Fail(Where(file, text, report.errorOffset), report.error);
         return 1;
     }
+    const std::vector<std::string> findings = TableSchema::CheckText(text);
+    for (const std::string& finding : findings) Fail(file + ":", finding);
+    if (!findings.empty()) return 1;
     for (const auto& table : report.tables)
         std::printf("%s\t%d rows\t%d columns\n", table.name.c_str(), table.rows, table.columns);
     return 0;

@@ -1,5 +1,6 @@
 #include "app/Gallery.h"
 
+#include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -9,7 +10,10 @@
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Renderer.h"
+#include "features/WallPaperModule.h"
 #include "play/LevelModule.h"
+#include "progress/GameModule.h"
+#include "progress/ItemData.h"
 #include "screens/menu/MenuScene.h"
 #include "screens/menu/ModMenu.h"
 #include "screens/play/BlockItem.h"
@@ -19,6 +23,9 @@
 #include "screens/play/GameFailedProDialog.h"
 #include "screens/play/GamePauseDialog.h"
 #include "screens/play/ItemTipDialog.h"
+#include "screens/progress/AddDiamondDialog.h"
+#include "screens/progress/GameWinDialog.h"
+#include "screens/progress/GoodReputationDialog.h"
 #include "storage/CacheFile.h"
 #include "ui/Localization.h"
 #include "ui/ModTip.h"
@@ -91,6 +98,18 @@ int TapDistinct(int count) {
     return tapped;
 }
 
+// A won level `level` with `secondsLeft` on the timer, its win screen shown.
+bool WinScreen(int level, float secondsLeft, bool supportIAP) {
+    if (!Play(level)) return false;
+    Client::Ins->Config->SupportIAP = supportIAP;
+    Level()->LeftOverTime = secondsLeft;
+    Level()->GameWin(PlayType::Normal);
+    // Past the rating dialog's own win, so it does not open over the screen.
+    Client::Ins->Game->QzNewlevelNum = GameWinDialog::RATING_WIN;
+    GameWinDialog::Show(PlayType::Normal);
+    return static_cast<bool>(GameWinDialog::Ins);
+}
+
 std::vector<Entry> Entries() {
     return {
         {"play-level-1", "Play screen, level 1", [] { return Play(1); }},
@@ -115,7 +134,9 @@ std::vector<Entry> Entries() {
              if (!Play(60) || TapDistinct(8) < 8) return false;
              Engine::RunFrames(60);
              return static_cast<bool>(GameFailedProDialog::Ins);
-         }},
+         },
+         // Its restart and leave buttons wait before they pop in.
+         240},
         {"pause", "Pause dialog",
          [] {
              if (!Play(20)) return false;
@@ -133,6 +154,35 @@ std::vector<Entry> Entries() {
              if (!Play(20)) return false;
              ItemTipDialog::Show(ItemType::PropRevoke);
              return true;
+         }},
+        {"win", "Win screen, three stars, a wallpaper to try, with purchases",
+         [] { return WinScreen(12, 90, true); }, 80},
+        {"win-no-iap", "Win screen, one star, during the coin cool-down, without purchases",
+         [] {
+             if (!WinScreen(13, 30, false)) return false;
+             Client::Ins->Game->AdsColdTime = 75;
+             return true;
+         },
+         80},
+        {"win-all-wallpapers", "Win screen when every wallpaper is owned",
+         [] {
+             for (const auto& info : Client::Ins->WallPaper->Infos)
+                 if (info->Data->ItemData && !info->IsUnlock()) info->Data->ItemData->ChangeAmount(1);
+             return WinScreen(14, 60, true);
+         },
+         80},
+        {"rating", "Rating dialog over the win screen, four stars chosen",
+         [] {
+             if (!WinScreen(15, 90, true)) return false;
+             GoodReputationDialog::Show();
+             if (!GoodReputationDialog::Ins) return false;
+             GoodReputationDialog::Ins->OnStarClick(4);
+             return true;
+         }},
+        {"free-coins", "Free-coins dialog", [] {
+             if (!Play(16)) return false;
+             AddDiamondDialog::Show();
+             return static_cast<bool>(AddDiamondDialog::Ins);
          }},
         {"toast-undo-refused", "Refused undo: the shake and its toast",
          [] {

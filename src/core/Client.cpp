@@ -6,6 +6,8 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "core/EventModule.h"
+#include "core/Notices.h"
+#include "engine/PlayerPrefs.h"
 #include "features/WallPaperModule.h"
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
@@ -18,11 +20,13 @@
 #include "events/SUtility.h"
 #include "storage/CacheFile.h"
 #include "tables/JsonLiteDB.h"
+#include "tables/TableSchema.h"
 #include "tables/UResources.h"
 
 #include <cxxabi.h>
 #include <filesystem>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -34,19 +38,28 @@ std::string ModuleName(const BaseModule& module) {
     return name;
 }
 
-// Keeps a save document that cannot be read beside the save file instead of overwriting it with the
-// next save: "SaveData.corrupt-<unix seconds>".
-void MoveCorruptSaveAside(const std::string& problem) {
+// The name a damaged save is kept under beside the save file: "SaveData.corrupt-<unix seconds>",
+// with "-<n>" added when that name is taken. Relative to the data folder.
+std::string AsideName() {
     namespace fs = std::filesystem;
-    const std::string path = CacheFile::RootDir() + Client::SAVE_FILE;
-    std::string aside = path + ".corrupt-" + std::to_string(TimeUtil::Timestamp());
-    for (int n = 1; fs::exists(aside); ++n)
-        aside = path + ".corrupt-" + std::to_string(TimeUtil::Timestamp()) + "-" + std::to_string(n);
+    const std::string base = std::string(Client::SAVE_FILE) + ".corrupt-" + std::to_string(TimeUtil::Timestamp());
+    std::string aside = base;
     std::error_code ec;
-    fs::rename(path, aside, ec);
+    for (int n = 1; fs::exists(CacheFile::RootDir() + aside, ec); ++n)
+        aside = base + "-" + std::to_string(n);
+    return aside;
+}
+
+// Keeps a save document that cannot be read beside the save file instead of overwriting it with the
+// next save. When it cannot be moved, the save file is held: nothing is saved over it this session.
+void MoveCorruptSaveAside(const std::string& problem) {
+    const std::string path = CacheFile::RootDir() + Client::SAVE_FILE;
+    const std::string aside = CacheFile::RootDir() + AsideName();
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
     if (ec)
-        Debug::LogError("Save file " + path + " is damaged (" + problem + ") and could not be moved aside: " +
-                        ec.message() + "; starting from an empty document");
+        CacheFile::Hold(Client::SAVE_FILE, "is damaged (" + problem + ") and could not be moved aside (" +
+                                               ec.message() + "); the game starts from an empty document");
     else
         Debug::LogError("Save file " + path + " is damaged (" + problem + "); kept as " + aside +
                         ", starting from an empty document");
@@ -105,21 +118,67 @@ void Client::Init(std::function<void(const std::optional<std::string>&)> onDone)
 }
 
 JObjectPtr Client::ReadSaveDocument() {
-    std::string text;
-    if (!CacheFile::Read(SAVE_FILE, text)) return JObject::New();
+    std::string& text = saveText;
+    if (!CacheFile::Read(SAVE_FILE, text)) {
+        // A file that exists but cannot be read is held by CacheFile: the player is told at once that
+        // this session keeps nothing.
+        if (CacheFile::IsHeld(SAVE_FILE)) WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
+        return JObject::New();
+    }
     try {
         JObjectPtr doc = JObject::Parse(text);
-        if (doc) return doc;
+        if (doc) {
+            // A member of a saving module that is no object loses that module's state at the next
+            // save: the whole file is kept aside first.
+            for (const auto& module : modList) {
+                const std::string key = module->ToJsonKey();
+                const JToken* member = key.empty() ? nullptr : doc->TryGet(key);
+                if (member && !member->IsNone() && !member->IsObject())
+                    KeepDamagedSaveAside("member \"" + key + "\" is " + member->ToString().substr(0, 40) +
+                                         ", not an object");
+            }
+            return doc;
+        }
         MoveCorruptSaveAside(text.empty() ? "the file is empty" : "the text is not a JSON object");
     } catch (const JsonException& e) {
         MoveCorruptSaveAside(e.what());
     }
+    if (CacheFile::IsHeld(SAVE_FILE)) WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
     return JObject::New();
+}
+
+void Client::KeepDamagedSaveAside(const std::string& problem) {
+    if (keptAside) return;
+    keptAside = true;
+    const std::string path = CacheFile::RootDir() + SAVE_FILE;
+    const std::string aside = AsideName();
+    if (CacheFile::Save(aside, saveText)) {
+        Debug::LogError("Save file " + path + ": " + problem + "; the whole file is kept as " +
+                        CacheFile::RootDir() + aside);
+        return;
+    }
+    CacheFile::Hold(SAVE_FILE, "has a damaged member (" + problem + ") and no copy of it could be kept aside");
+    WarnSaveFailed(path);
+}
+
+void Client::WarnSaveFailed(const std::string& path) {
+    if (!warnedPaths.insert(path).second) return;
+    // Before start-up completes no screen shows toasts yet: the notice waits for the main menu.
+    if (Inited)
+        Notices::Tip(SAVE_FAILED_TIP, path);
+    else
+        pendingWarnings.push_back(path);
 }
 
 Routine Client::StartUp(std::function<void(const std::optional<std::string>&)> onDone) {
     co_await NextFrame{};
     exception.reset();
+    CacheFile::RemoveStaleTemporaries();
+    Ref<Client> client(this);
+    PlayerPrefs::SetWriteFailureListener([client](const std::string& path, const std::string&) {
+        if (client) client->WarnSaveFailed(path);
+    });
+    if (!PlayerPrefs::HeldReason().empty()) WarnSaveFailed(PlayerPrefs::FilePath());
 
     auto dataText = UResources::LoadText("Data");
     if (!dataText) {
@@ -131,6 +190,9 @@ Routine Client::StartUp(std::function<void(const std::optional<std::string>&)> o
         if (!data) throw JsonException("the text is not a JSON object");
         db = std::make_unique<JsonLiteDB>();
         db->Load(data);
+        // A cell of the wrong type would make a module skip its row; refused here, before the save
+        // is read, so such a database never leads to a save.
+        TableSchema::Require(*db);
     } catch (const std::exception& e) {
         Debug::LogError(std::string("[客户端]初始化失败: configuration database \"Data\": ") + e.what());
         co_return;
@@ -180,6 +242,8 @@ Routine Client::StartUp(std::function<void(const std::optional<std::string>&)> o
 void Client::Finish(const std::function<void(const std::optional<std::string>&)>& onDone) {
     Inited = true;
     if (onDone) onDone(exception);
+    for (const std::string& path : std::exchange(pendingWarnings, {}))
+        Notices::Tip(SAVE_FAILED_TIP, path);
 }
 
 JObjectPtr Client::BuildSaveDocument() const {
@@ -209,7 +273,8 @@ void Client::SaveData() {
         ~Guard() { isSaving = false; }
     } guard;
     try {
-        CacheFile::Save(SAVE_FILE, BuildSaveDocument()->ToString());
+        if (!CacheFile::Save(SAVE_FILE, BuildSaveDocument()->ToString()))
+            WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
     } catch (const std::exception& e) {
         exception = e.what();
         Debug::LogError(std::string("Saving failed: ") + e.what());

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
 
     // The file the save document lives in, under the data folder.
     static constexpr const char* SAVE_FILE = "SaveData";
+    // The notice that progress is not being kept; {0} is the path of the file concerned.
+    static constexpr const char* SAVE_FAILED_TIP = "GAMECLIENT_CLIENT_SAVEFAILED";
 
     // Creates the persistent object "Client" with its configuration. Throws ConfigException when the
     // build configuration cannot be read.
@@ -69,6 +72,15 @@ public:
     const JsonLiteDB* Database() const { return db.get(); }
     // Builds the save document without writing it.
     JObjectPtr BuildSaveDocument() const;
+
+    // For a module whose part of the save document has the wrong shape, so that the next save would
+    // lose what it held: keeps the whole file as it was read beside it ("SaveData.corrupt-<time>"),
+    // once per session, before anything is saved over it. When no copy can be written, the save
+    // file is held instead and the player told.
+    void KeepDamagedSaveAside(const std::string& problem);
+    // Tells the player, once per file and session, that progress is not being kept and where the
+    // file is (the toast SAVE_FAILED_TIP); before start-up completes the notice waits for it.
+    void WarnSaveFailed(const std::string& path);
 
     // The per-frame step of every module, in module order; the timer hub calls it after start-up.
     bool ModulesReady() const override { return Inited; }
@@ -117,4 +129,9 @@ private:
     std::vector<std::unique_ptr<BaseModule>> modList;
     std::unique_ptr<JsonLiteDB> db;
     bool modulesAdded = false;
+    // The save file's text as start-up read it, for KeepDamagedSaveAside.
+    std::string saveText;
+    bool keptAside = false;
+    std::set<std::string> warnedPaths;
+    std::vector<std::string> pendingWarnings;
 };

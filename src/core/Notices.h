@@ -16,7 +16,7 @@ enum class SoundCue {
 class Notices {
 public:
     // A toast. Arguments: the localization key (std::string), then, when the text has a {0}, the
-    // number inserted there (int).
+    // number (int) or the text (std::string) inserted there.
     static inline ClientEvent EventOnTip;
     // A sound. Argument: the SoundCue.
     static inline ClientEvent EventOnSound;
@@ -27,5 +27,6 @@ public:
         else
             EventOnTip.Trigger({key});
     }
+    static void Tip(const std::string& key, const std::string& text) { EventOnTip.Trigger({key, text}); }
     static void Sound(SoundCue cue) { EventOnSound.Trigger({cue}); }
 };

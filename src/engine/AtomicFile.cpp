@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +33,36 @@ bool Fail(std::string* error, std::string message) {
     return false;
 }
 
+AtomicFile::FileSystem& SystemCalls() {
+    static AtomicFile::FileSystem system;
+    return system;
+}
+
+AtomicFile::FileSystem*& Installed() {
+    static AtomicFile::FileSystem* fs = nullptr;
+    return fs;
+}
+
+AtomicFile::FileSystem& FS() {
+    AtomicFile::FileSystem* fs = Installed();
+    return fs ? *fs : SystemCalls();
+}
+
+// The process id of a name Write gives its temporary files ("<name>.tmp-<digits>"), or 0.
+pid_t TemporaryOwner(const std::string& name) {
+    static constexpr std::string_view MARK = ".tmp-";
+    const size_t at = name.rfind(MARK);
+    if (at == std::string::npos || at == 0) return 0;
+    const std::string digits = name.substr(at + MARK.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return static_cast<pid_t>(std::stol(digits));
+}
+
+bool ProcessRuns(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
 std::string FolderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -46,15 +78,16 @@ bool Write(const std::string& path, std::string_view content, std::string* error
     if (path.empty() || path.back() == '/') return Fail(error, "write: not a file path: '" + path + "'");
     // The temporary name carries the process id so two processes sharing a data folder never write
     // into the same temporary file.
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+    AtomicFile::FileSystem& fs = FS();
+    std::string tmp = TemporaryName(path);
     C().opens++;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = fs.Open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Fail(error, Reason("create", tmp));
 
     auto abandon = [&](const char* step, const std::string& what) {
         std::string message = Reason(step, what);
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
+        if (fd >= 0) fs.Close(fd);
+        fs.Unlink(tmp.c_str());
         return Fail(error, std::move(message));
     };
 
@@ -62,7 +95,7 @@ bool Write(const std::string& path, std::string_view content, std::string* error
     size_t left = content.size();
     while (left > 0) {
         C().writeCalls++;
-        ssize_t n = ::write(fd, p, left);
+        long n = fs.Write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             return abandon("write", tmp);
@@ -76,32 +109,30 @@ bool Write(const std::string& path, std::string_view content, std::string* error
         C().bytes += static_cast<uint64_t>(n);
     }
     C().fsyncs++;
-    if (::fsync(fd) != 0) return abandon("fsync", tmp);
-    int closeResult = ::close(fd);
+    if (fs.Fsync(fd) != 0) return abandon("fsync", tmp);
+    int closeResult = fs.Close(fd);
     fd = -1;
     if (closeResult != 0) return abandon("close", tmp);
 
     C().renames++;
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return abandon("rename", path);
+    if (fs.Rename(tmp.c_str(), path.c_str()) != 0) return abandon("rename", path);
 
-    // The rename is only durable once the folder entry is on disk. A failure here is reported but
-    // the new content is already in place, so the write counts as done.
+    // The rename is only durable once the folder entry is on disk. The new content is in place
+    // whatever happens here, but without the sync a power cut may bring the old one back: the
+    // caller is told, so it keeps the change pending instead of taking it as kept.
     std::string folder = FolderOf(path);
     C().opens++;
-    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        C().fsyncs++;
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    C().fsyncs++;
+    if (fs.SyncFolder(folder.c_str()) != 0) return Fail(error, Reason("sync folder", folder));
     C().writes++;
     return true;
 }
 
 bool Read(const std::string& path, std::string& out, std::string* error, bool* missing) {
     if (missing) *missing = false;
+    AtomicFile::FileSystem& fs = FS();
     C().opens++;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = fs.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) {
         if (missing && errno == ENOENT) *missing = true;
         if (error) *error = Reason("open", path);
@@ -111,18 +142,79 @@ bool Read(const std::string& path, std::string& out, std::string* error, bool* m
     char buf[64 * 1024];
     for (;;) {
         C().readCalls++;
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        long n = fs.Read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (error) *error = Reason("read", path);
-            ::close(fd);
+            fs.Close(fd);
             return false;
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
+    fs.Close(fd);
     return true;
+}
+
+std::string TemporaryName(const std::string& path) {
+    return path + ".tmp-" + std::to_string(::getpid());
+}
+
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder, std::vector<std::string>* failures) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> removed;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const pid_t owner = TemporaryOwner(it->path().filename().string());
+        if (owner <= 0 || ProcessRuns(owner)) continue;
+        const std::string path = it->path().string();
+        if (FS().Unlink(path.c_str()) == 0)
+            removed.push_back(path);
+        else if (failures)
+            failures->push_back(Reason("remove", path));
+    }
+    if (ec && failures && ec != std::errc::no_such_file_or_directory)
+        failures->push_back("scan " + folder + ": " + ec.message());
+    return removed;
+}
+
+// ---- FileSystem: the system's calls ----
+
+int FileSystem::Open(const char* path, int flags, unsigned mode) {
+    return ::open(path, flags, static_cast<mode_t>(mode));
+}
+long FileSystem::Write(int fd, const void* data, std::size_t size) {
+    return static_cast<long>(::write(fd, data, size));
+}
+long FileSystem::Read(int fd, void* data, std::size_t size) {
+    return static_cast<long>(::read(fd, data, size));
+}
+int FileSystem::Fsync(int fd) {
+    return ::fsync(fd);
+}
+int FileSystem::Close(int fd) {
+    return ::close(fd);
+}
+int FileSystem::Rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+int FileSystem::Unlink(const char* path) {
+    return ::unlink(path);
+}
+int FileSystem::SyncFolder(const char* folder) {
+    int dfd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return -1;
+    const int result = ::fsync(dfd);
+    const int saved = errno;
+    ::close(dfd);
+    errno = saved;
+    return result;
+}
+
+void SetFileSystem(FileSystem* fs) {
+    Installed() = fs;
 }
 
 Stats GetStats() {

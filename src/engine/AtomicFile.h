@@ -2,19 +2,54 @@
 // Crash-safe replacement of a whole file: the content goes to a temporary file in the same folder, is
 // flushed to disk, renamed over the target and the folder is flushed, so after a crash, a power cut
 // or a full disk the target holds either the old or the new content, never a torn or empty one.
+//
+// Every system call goes through a FileSystem table. The default passes them to the system; tests
+// install a layer of their own to fail chosen calls or to model a power cut. The code path is the
+// same in every build.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace AtomicFile {
 
-// Writes `content` to `path` atomically. On failure the old file is untouched, no temporary file is
-// left behind, false is returned and `error` (when given) names the step and the system's reason.
+// The calls Write, Read and RemoveStaleTemporaries make. Each answers like the system call it stands
+// for: -1 with errno set on failure.
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+    virtual int Open(const char* path, int flags, unsigned mode);
+    virtual long Write(int fd, const void* data, std::size_t size);
+    virtual long Read(int fd, void* data, std::size_t size);
+    virtual int Fsync(int fd);
+    virtual int Close(int fd);
+    virtual int Rename(const char* from, const char* to);
+    virtual int Unlink(const char* path);
+    // Flushes the folder's entries (open it, fsync, close), which makes renames in it durable.
+    virtual int SyncFolder(const char* folder);
+};
+
+// Makes `fs` the layer every call goes through (not owned); null restores the system's.
+void SetFileSystem(FileSystem* fs);
+
+// Writes `content` to `path` atomically. On failure false is returned, `error` (when given) names
+// the step and the system's reason, and no temporary file is left behind. The target then holds the
+// old content, except when only the final sync of the folder failed: the new content is in place
+// but a power cut could still bring the old one back, so that counts as a failure too.
 bool Write(const std::string& path, std::string_view content, std::string* error = nullptr);
 
 // Reads a whole file. False (and `error`) when it cannot be opened or read; a missing file sets
 // `*missing` when given, so callers can tell "absent" from "unreadable".
 bool Read(const std::string& path, std::string& out, std::string* error = nullptr, bool* missing = nullptr);
+
+// The temporary name Write uses for `path` in this process: path + ".tmp-" + process id.
+std::string TemporaryName(const std::string& path);
+// Removes, under `folder` and its subfolders, the temporary files Write leaves when its process dies
+// mid-write ("<name>.tmp-<pid>" of a process that no longer runs). Files of running processes are
+// kept. Returns the paths removed; `failures` (when given) gets one line per file that could not be.
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder,
+                                                std::vector<std::string>* failures = nullptr);
 
 // File-system calls made by Write and Read since the last Reset, for benchmarks and tests.
 struct Stats {

@@ -5,6 +5,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "engine/render/FontInternal.h"
 
 #include <chrono>
 #include <cmath>
@@ -358,6 +359,9 @@ void Shutdown() {
     EngineDetail::MainThreadReset();
     EngineDetail::ClockReset();
     Resources::UnloadAll();
+    // Open font faces belong to the run too (the text layout opens them on demand, with or without
+    // a renderer); the next run reopens what it draws.
+    FontDetail::CloseAll();
     e.inStep = false;
     e.initialized = false;
     e.running = false;

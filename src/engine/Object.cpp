@@ -1,6 +1,7 @@
 #include "engine/EngineInternal.h"
 #include "engine/Transform.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -111,6 +112,11 @@ void Object::DontDestroyOnLoad(GameObject* object) {
 }
 
 namespace EngineDetail {
+
+void DeadHandle(const char* what) {
+    Debug::LogError(what);
+    throw std::logic_error(what);
+}
 
 Object* ResolveSlot(uint32_t slot, uint32_t generation) {
     auto& t = Table();

@@ -56,6 +56,9 @@ class Object {
 namespace EngineDetail {
 // The live object in `slot` when its generation still matches, else nullptr.
 Object* ResolveSlot(uint32_t slot, uint32_t generation);
+// Logs `what` and throws std::logic_error: a dead handle was dereferenced where assertions are off.
+// The engine's callback guards catch it, so only the callback that misused the handle ends.
+[[noreturn]] void DeadHandle(const char* what);
 } // namespace EngineDetail
 
 // Weak handle to an engine object. T may be incomplete where the Ref is declared ("static
@@ -89,6 +92,7 @@ template <class T> class Ref {
     T* operator->() const {
         T* p = Get();
         assert(p && "Ref used after its object was destroyed");
+        if (!p) EngineDetail::DeadHandle("Ref used after its object was destroyed");
         return p;
     }
     T& operator*() const { return *operator->(); }

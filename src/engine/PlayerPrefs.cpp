@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace {
@@ -29,6 +30,10 @@ struct PrefsState {
     bool dirty = false;
     bool failing = false;
     double retryAt = 0;
+    // Why the file must not be written over this session (it exists but could not be read, or could
+    // not be kept aside); empty when it may be written.
+    std::string held;
+    PlayerPrefs::WriteFailureListener onWriteFailed;
 };
 
 PrefsState& P() {
@@ -145,6 +150,12 @@ bool ParseText(std::string_view text, std::map<std::string, Value, std::less<>>&
     return true;
 }
 
+void Hold(const std::string& reason) {
+    P().held = reason;
+    Debug::LogError("Preferences: " + P().path + " " + reason +
+                    "; it is kept as it is and nothing is written over it until the game starts again");
+}
+
 // Moves an unreadable preference file out of the way so the next save cannot overwrite it.
 void MoveAside(const std::string& path, const std::string& content) {
     std::string aside = path + ".corrupt-" + std::to_string(Clock::UnixSeconds());
@@ -159,8 +170,7 @@ void MoveAside(const std::string& path, const std::string& content) {
     if (AtomicFile::Write(aside, content, &error))
         Debug::LogError("Preferences: the unreadable file was copied to " + aside);
     else
-        Debug::LogError("Preferences: could not keep a copy of the unreadable file " + path + " (" + error +
-                        "); it will be replaced at the next save");
+        Hold("could not be kept aside (" + error + ")");
 }
 
 void Touch() {
@@ -170,13 +180,15 @@ void Touch() {
 bool Write(bool fromFrame) {
     auto& p = P();
     if (!p.dirty) return true;
-    if (p.path.empty()) return false;
+    if (p.path.empty() || !p.held.empty()) return false;
     if (fromFrame && p.failing && EngineDetail::Time().realtime < p.retryAt) return false;
     std::string error;
     if (!AtomicFile::Write(p.path, PlayerPrefs::Serialize(), &error)) {
-        if (!p.failing)
+        if (!p.failing) {
             Debug::LogError("Preferences: cannot write " + p.path + ": " + error +
                             " (kept in memory, retrying)");
+            if (p.onWriteFailed) p.onWriteFailed(p.path, error);
+        }
         p.failing = true;
         p.retryAt = EngineDetail::Time().realtime + RETRY_SECONDS;
         return false;
@@ -250,6 +262,14 @@ const std::string& FilePath() {
     return P().path;
 }
 
+const std::string& HeldReason() {
+    return P().held;
+}
+
+void SetWriteFailureListener(WriteFailureListener listener) {
+    P().onWriteFailed = std::move(listener);
+}
+
 std::string Serialize() {
     std::string out(HEADER);
     out += '\n';
@@ -286,8 +306,7 @@ void PrefsInit(const std::string& folder) {
     std::string text, error;
     bool missing = false;
     if (!AtomicFile::Read(p.path, text, &error, &missing)) {
-        if (!missing)
-            Debug::LogError("Preferences: cannot read " + p.path + ": " + error + "; starting empty");
+        if (!missing) Hold("cannot be read (" + error + "), so the preferences start empty");
         return;
     }
     if (!PlayerPrefs::ParseInto(text, &error)) {

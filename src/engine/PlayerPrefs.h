@@ -7,7 +7,10 @@
 // File format, one entry per line after the header line "tiletrio-prefs 1":
 //   <type> TAB <key> TAB <value> LF     type: s (string), i (int), f (float)
 // with backslash, tab, CR and LF in keys and values written as \\ \t \r \n. A file that does not
-// parse is logged, moved aside as "prefs.corrupt-<unix seconds>" and the store starts empty.
+// parse is logged, moved aside as "prefs.corrupt-<unix seconds>" and the store starts empty. A file
+// that exists but cannot be read (or cannot be moved aside) is held: the store starts empty and is
+// never written over it in that session.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +31,12 @@ bool Save();
 
 // The preference file's path ("" before Init).
 const std::string& FilePath();
+// Why the file is held (see above); empty when it is written normally.
+const std::string& HeldReason();
+// Called with the path and the reason when a write fails after the last one succeeded (the moment
+// the failure is logged). One listener; Init and shutdown clear it.
+using WriteFailureListener = std::function<void(const std::string& path, const std::string& reason)>;
+void SetWriteFailureListener(WriteFailureListener listener);
 // Serialisation, exposed for tests and tools. Parse returns false with a reason naming the line.
 std::string Serialize();
 bool ParseInto(std::string_view text, std::string* error);

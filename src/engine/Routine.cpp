@@ -112,7 +112,11 @@ void Suspend(Routine::Handle h, WaitKind kind, double until = 0, std::function<b
              uint64_t waitTask = 0) {
     Task* t = h.promise().task;
     assert(t && "a routine suspended that was neither started nor awaited by a started routine");
-    if (!t) return;
+    if (!t) {
+        Debug::LogError("A routine suspended that was neither started nor awaited by a started routine; "
+                        "it stays suspended");
+        return;
+    }
     t->leaf = h;
     t->wait = kind;
     t->notBeforeFrame = EngineDetail::Time().frameCount + 1;

@@ -6,8 +6,27 @@
 // back: the memory of a freed document is reused by the next one (the pool keeps its peak size).
 // A node freed on another thread than the one that made it simply joins that thread's lists.
 // Building with JSON_NO_POOL uses the global heap instead (so the address sanitizer sees every node).
+// Under the address sanitizer the pool marks free blocks and uncarved chunk space as unaddressable,
+// so a use of a freed node is reported until its block is reused (blocks have no red zones between
+// them, so an overflow into a live neighbour is found by JSON_NO_POOL builds only).
 #include <cstddef>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define JPOOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JPOOL_ASAN 1
+#endif
+#endif
+#ifdef JPOOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define JPOOL_POISON(block, bytes) ASAN_POISON_MEMORY_REGION(block, bytes)
+#define JPOOL_UNPOISON(block, bytes) ASAN_UNPOISON_MEMORY_REGION(block, bytes)
+#else
+#define JPOOL_POISON(block, bytes) ((void)(block), (void)(bytes))
+#define JPOOL_UNPOISON(block, bytes) ((void)(block), (void)(bytes))
+#endif
 
 namespace jpool {
 
@@ -37,14 +56,16 @@ inline void* Allocate(std::size_t size) {
 #else
     if (size > MAX_POOLED) return ::operator new(size);
     std::size_t cls = (size + GRAIN - 1) / GRAIN - 1;
+    std::size_t bytes = (cls + 1) * GRAIN;
     ThreadPool& pool = threadPool;
     if (FreeBlock* block = pool.heads[cls]) {
+        JPOOL_UNPOISON(block, bytes);
         pool.heads[cls] = block->next;
         return block;
     }
-    std::size_t bytes = (cls + 1) * GRAIN;
     if (static_cast<std::size_t>(pool.bumpEnd - pool.bump) >= bytes) {
         void* block = pool.bump;
+        JPOOL_UNPOISON(block, bytes);
         pool.bump += bytes;
         return block;
     }
@@ -67,6 +88,7 @@ inline void Free(void* block, std::size_t size) noexcept {
     FreeBlock* free = static_cast<FreeBlock*>(block);
     free->next = pool.heads[cls];
     pool.heads[cls] = free;
+    JPOOL_POISON(block, (cls + 1) * GRAIN);
 #endif
 }
 

@@ -297,6 +297,7 @@ void* CarveSlow(ThreadPool& pool, std::size_t bytes) {
     pool.nextChunk = std::min(size * 2, LARGE_CHUNK);
     pool.bump = static_cast<char*>(chunk) + bytes;
     pool.bumpEnd = static_cast<char*>(chunk) + size;
+    JPOOL_POISON(pool.bump, size - bytes);
     return chunk;
 }
 

@@ -14,6 +14,7 @@
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
+#include "storage/SavedNumber.h"
 #include "tables/JsonLiteDB.h"
 
 #include "core/Notices.h"
@@ -116,7 +117,12 @@ void LevelModule::LoadSave(const JObjectPtr& json) {
                 continue;
             }
             JObjectPtr entry = value->GetObject();
-            int stars = entry ? entry->Get("Stars")->OptInt(0) : 0;
+            JTokenPtr starsNode = entry ? entry->Get("Stars") : JTokenPtr();
+            int stars = 0;
+            if (starsNode && starsNode->Type() == JType::Number)
+                stars = SavedInt(*starsNode, "ModLevel level " + key + " Stars");
+            else if (starsNode)
+                stars = starsNode->OptInt(0);
             if (!entry || stars < 0 || stars > 3) {
                 Debug::LogWarning(std::string(LOG_TAG) + "save member \"ModLevel\": level " + key +
                                   " has stars " + value->ToString() + "; read as " +
@@ -129,7 +135,9 @@ void LevelModule::LoadSave(const JObjectPtr& json) {
         Debug::LogError(std::string(LOG_TAG) + "save member \"ModLevel\": \"LevelInfo\" is not an object; "
                                                "every level keeps its default progress");
     }
-    const int saved = mod->Get("UnlockMaxLevel")->OptInt(1);
+    JTokenPtr unlocked = mod->Get("UnlockMaxLevel");
+    const int saved = unlocked->Type() == JType::Number ? SavedInt(*unlocked, "ModLevel.UnlockMaxLevel")
+                                                        : unlocked->OptInt(1);
     UnlockMaxLevel = std::clamp(saved, 1, std::max(1, LevelCount()));
     if (saved != UnlockMaxLevel)
         Debug::LogWarning(std::string(LOG_TAG) + "save member \"ModLevel\": UnlockMaxLevel " +

@@ -3,6 +3,7 @@
 #include "core/Client.h"
 #include "engine/Debug.h"
 #include "progress/ItemModule.h"
+#include "storage/SavedNumber.h"
 
 #include <charconv>
 
@@ -21,12 +22,16 @@ JObjectPtr ObjectMember(const JObjectPtr& json, const char* key) {
         Debug::LogError(std::string("Save member \"") + key + "\" is not an object; ignored");
     return JObject::New();
 }
+// The whole save file is kept aside before a damaged bag member is dropped by the next save.
+void KeepAside(const std::string& problem) {
+    if (Client::Ins) Client::Ins->KeepDamagedSaveAside(problem);
+}
 // A legacy count: `def` when absent, 0 (nothing to move, logged) when present but unreadable, so a
 // damaged value never overwrites what the bag holds.
 int LegacyCount(const JObjectPtr& game, const char* key, int def) {
     JToken* node = game->TryGet(key);
     if (!node || node->IsNone()) return def;
-    if (node->Type() == JType::Number) return node->OptInt(0);
+    if (node->Type() == JType::Number) return SavedInt(*node, std::string("ModGame.") + key);
     Debug::LogError(std::string("ModGame.") + key + " is not a number; not migrated");
     return 0;
 }
@@ -82,17 +87,18 @@ void BagModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()> 
         JToken* idNode = entry ? entry->TryGet("ID") : nullptr;
         if (!idNode || idNode->Type() != JType::Number) {
             Debug::LogError("ModBag member \"" + key + "\" has no item ID; skipped: " + value->ToString());
+            KeepAside("ModBag member \"" + key + "\" has no item ID");
             continue;
         }
-        const int id = idNode->AsInt();
+        const int id = SavedInt(*idNode, "ModBag member \"" + key + "\" ID");
         // A missing or unreadable amount counts as 0, like an absent key; a negative one as 0 too.
         JTokenPtr amountNode = entry->Get("Amount");
-        int amount = amountNode->OptInt(0);
+        int amount = 0;
         if (amountNode->Type() != JType::Number) {
             Debug::LogError("ModBag member \"" + key +
                             "\" has no readable amount; 0 used: " + value->ToString());
-            amount = 0;
-        } else if (amount < 0) {
+            KeepAside("ModBag member \"" + key + "\" has no readable amount");
+        } else if ((amount = SavedInt(*amountNode, "ModBag member \"" + key + "\" Amount")) < 0) {
             Debug::LogError("ModBag member \"" + key + "\" has a negative amount; 0 used");
             amount = 0;
         }
@@ -120,13 +126,14 @@ void BagModule::SaveOldData(const JObjectPtr& json) {
     JObjectPtr game = ObjectMember(json, "ModGame");
     struct Legacy {
         ::ItemType type;
+        const char* key;
         int count;
     };
     const Legacy counts[] = {
-        {ItemType::Gold, LegacyCount(game, "Coin", 0)},
-        {ItemType::PropRevoke, LegacyCount(game, "Prop_RevokeNum", 5)},
-        {ItemType::PropMagic, LegacyCount(game, "Prop_MagicNum", 5)},
-        {ItemType::PropShuffling, LegacyCount(game, "Prop_ShufflingNum", 5)},
+        {ItemType::Gold, "Coin", LegacyCount(game, "Coin", 0)},
+        {ItemType::PropRevoke, "Prop_RevokeNum", LegacyCount(game, "Prop_RevokeNum", 5)},
+        {ItemType::PropMagic, "Prop_MagicNum", LegacyCount(game, "Prop_MagicNum", 5)},
+        {ItemType::PropShuffling, "Prop_ShufflingNum", LegacyCount(game, "Prop_ShufflingNum", 5)},
     };
     const ItemModule* items = Client::Ins ? Client::Ins->Item : nullptr;
     for (const Legacy& legacy : counts) {
@@ -135,6 +142,15 @@ void BagModule::SaveOldData(const JObjectPtr& json) {
         if (!data) {
             Debug::LogError("Item table has no item of type " + ItemTypeName(legacy.type) +
                             "; legacy count " + std::to_string(legacy.count) + " not moved");
+            continue;
+        }
+        // The migration is for a new save or one of the older layout, whose bag has no entry yet. A
+        // bag that already holds the item is of the current layout with "ModGame" lost or damaged:
+        // its count is the player's, and a default (5 props) or a stale "Coin" must not replace it.
+        if (const BagItemInfo* held = Item(data->ID)) {
+            Debug::LogWarning("ModGame." + std::string(legacy.key) + " would set item " + std::to_string(data->ID) +
+                              " to " + std::to_string(legacy.count) + "; the bag's " + std::to_string(held->Amount) +
+                              " is kept");
             continue;
         }
         // Stored as it stands: no cap, no save, no event.

@@ -16,6 +16,7 @@
 #include "progress/PlayerModule.h"
 #include "storage/CacheFile.h"
 #include "storage/PlayerPrefsAES.h"
+#include "storage/SavedNumber.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -130,11 +131,12 @@ class SavedReader {
         field = node->AsBool();
         return true;
     }
+    // A whole number beyond the int range saturates (logged) rather than wrapping.
     bool Int(const char* key, int& field) const {
         JToken* node = Find(key);
         if (!node) return false;
-        if (node->Kind() != JKind::Int) return Bad(key, node);
-        field = node->AsInt();
+        if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
+        field = SavedInt(*node, std::string("ModGame.") + key);
         return true;
     }
     bool Long(const char* key, int64_t& field) const {

@@ -177,6 +177,8 @@ class GameModule : public BaseModule {
     ~GameModule() override;
 
     void Init(JsonLiteDB& db, const JObjectPtr& json, std::function<void()> cb) override;
+    // The wallpapers not owned yet, for the trial offers, once every module has read its save.
+    void Ready() override { RefreshWallPaperlockList(); }
     void Destroy() override;
     std::string ToJsonKey() const override { return "ModGame"; }
     JObjectPtr ToJsonValue() override;

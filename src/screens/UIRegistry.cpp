@@ -3,10 +3,12 @@
 #include "screens/menu/ModMenu.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
+#include "screens/progress/ProgressScreens.h"
 #include "engine/template/ComponentRegistry.h"
 #include "events/Utility.h"
 #include "ui/CommonTip.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/play/PlayDialogs.h"
 #include "ui/ModTip.h"
 #include "ui/UIButtonFeedback.h"
 #include "ui/UIFadeIn.h"
@@ -27,9 +29,11 @@ void RegisterScreenComponents() {
     if (done) return;
     done = true;
     RegisterPresentationComponents();
+    RegisterPlayDialogs();
     ComponentRegistry::Register<Utility>("Utility");
     ComponentRegistry::Register<GameBoard>("GameBoard");
     ComponentRegistry::Register<BlockItem>("BlockItem");
+    ProgressScreens::Register();
     StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));
     StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
     ComponentRegistry::Register<CommonTip>("CommonTip");

@@ -5,6 +5,7 @@
 #include "engine/Debug.h"
 
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -14,6 +15,12 @@ namespace {
 std::optional<std::string>& Root() {
     static std::optional<std::string> root;
     return root;
+}
+
+// Files of this session that must not be written over, by full path, with the reason.
+std::map<std::string, std::string>& Held() {
+    static std::map<std::string, std::string> held;
+    return held;
 }
 
 std::string WithSlash(std::string folder) {
@@ -32,10 +39,24 @@ const std::string& RootDir() {
 
 void SetRootDirForTests(std::string folder) {
     Root() = WithSlash(std::move(folder));
+    Held().clear();
+}
+
+void Hold(const std::string& file, const std::string& reason) {
+    const std::string path = RootDir() + file;
+    if (!Held().emplace(path, reason).second) return;
+    Debug::LogError("CacheFile: " + path + " " + reason + "; it is kept as it is and nothing is written over "
+                    "it until the game starts again");
+}
+
+bool IsHeld(const std::string& file) {
+    return Held().count(RootDir() + file) > 0;
 }
 
 bool Save(const std::string& file, std::string_view content) {
     const std::string path = RootDir() + file;
+    // Refused without a new log line: Hold said why.
+    if (IsHeld(file)) return false;
     std::error_code ec;
     fs::path folder = fs::path(path).parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
@@ -61,7 +82,7 @@ bool Read(const std::string& file, std::string& content) {
     bool missing = false;
     if (AtomicFile::Read(path, content, &error, &missing)) return true;
     content.clear();
-    if (!missing) Debug::LogError("CacheFile: cannot read " + path + ": " + error);
+    if (!missing) Hold(file, "cannot be read (" + error + ")");
     return false;
 }
 
@@ -69,6 +90,16 @@ std::optional<std::string> Read(const std::string& file) {
     std::string content;
     if (!Read(file, content)) return std::nullopt;
     return content;
+}
+
+std::vector<std::string> RemoveStaleTemporaries() {
+    std::vector<std::string> failures;
+    std::vector<std::string> removed = AtomicFile::RemoveStaleTemporaries(RootDir(), &failures);
+    for (const std::string& path : removed)
+        Debug::Log("CacheFile: removed " + path + ", left by an interrupted write of a process that no longer runs");
+    for (const std::string& failure : failures)
+        Debug::LogError("CacheFile: cannot remove a stale temporary file: " + failure);
+    return removed;
 }
 
 FileInfo GetFileInfo(const std::string& file) {

@@ -6,23 +6,35 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace CacheFile {
 
 // The persistent data folder followed by "/", taken from the engine on first use and then fixed.
 const std::string& RootDir();
 // Points RootDir at `folder` (a trailing "/" is added when missing), for tests and tools that work
-// on a folder of their own.
+// on a folder of their own. Starts a new session: no file is held.
 void SetRootDirForTests(std::string folder);
 
 // Writes `content` to RootDir() + file, creating its folder when missing. False, logged with the
 // file and the reason, when the folder or the file cannot be written; the old file is then intact.
+// False without writing for a held file.
 bool Save(const std::string& file, std::string_view content);
 
 // The whole text of RootDir() + file. `content` is cleared first. False for a missing file (not
-// logged) and for one that cannot be read (logged).
+// logged) and for one that exists but cannot be read: that one is held (logged once), so a later
+// Save cannot replace data the game never saw.
 bool Read(const std::string& file, std::string& content);
 std::optional<std::string> Read(const std::string& file);
+
+// Keeps RootDir() + file as it is for the rest of the session: Save refuses to write over it. The
+// reason ("cannot be read (...)") is logged once with the path.
+void Hold(const std::string& file, const std::string& reason);
+bool IsHeld(const std::string& file);
+
+// Removes the temporary files that writes of processes no longer running left in RootDir() and its
+// subfolders, each logged; returns their paths.
+std::vector<std::string> RemoveStaleTemporaries();
 
 struct FileInfo {
     bool exists = false;

@@ -125,11 +125,26 @@ TEST(CommandsTest, DeepNestingIsAnErrorAtTheBracketTooManyNotACrash) {
 
 TEST(CommandsTest, DataListsTablesOrTheErrorThatStopsTheLoad) {
     TempDir dir;
-    WriteFile(dir.File("db.json"), "{\"Item\":{\"Columns\":[\"ID\",\"ItemType\"],\"Values\":[[1,1],[2,3]]},"
-                                   "\"Floor\":{\"Columes\":[\"ID\"],\"Values\":[]}}");
+    // The smallest database the client reads completely: every table and required column it reads.
+    const std::string tables =
+        R"("Level":{"Columns":["ID","Level","TotalNum","Blocks","BlockTypeNum"],"Values":[]},)"
+        R"("Floor":{"Columes":["ID","Floor","BlockNum","posBlock"],"Values":[]},)"
+        R"("WallPaper":{"Columns":["ID","Order","CurrencyType","CurrencyAmount","BigTexture","TryWallPaper"],)"
+        R"("Values":[]},)";
+    const std::string itemColumns = R"("Item":{"Columns":["ID","ItemType","InitAmount","MaxAmount"],)";
+    WriteFile(dir.File("db.json"), "{" + tables + itemColumns + R"("Values":[[1,1,0,0],[2,3,0,0]]}})");
     Result ok = RunTiletrio("data " + dir.File("db.json"));
-    EXPECT_EQ(ok.code, 0) << ok.err;
-    EXPECT_EQ(ok.out, "Item\t2 rows\t2 columns\nFloor\t0 rows\t1 columns\n");
+    EXPECT_EQ(ok.code, 0) << ok.out;
+    EXPECT_NE(ok.out.find("Item\t2 rows\t4 columns"), std::string::npos) << ok.out;
+    EXPECT_NE(ok.out.find("Floor\t0 rows\t4 columns"), std::string::npos) << ok.out;
+
+    // A cell of a type the client does not read refuses the database, naming table, row and column.
+    WriteFile(dir.File("typed.json"), "{" + tables + itemColumns + R"("Values":[[1,1,0,0],["2",3,0,0]]}})");
+    Result typed = RunTiletrio("data " + dir.File("typed.json"));
+    EXPECT_EQ(typed.code, 1);
+    EXPECT_TRUE(typed.out.empty()) << typed.out;
+    EXPECT_TRUE(Has(typed.err, dir.File("typed.json") + R"(: Table "Item" row 1 column "ID": "2" is a string; an integer is needed)"))
+        << typed.err;
 
     struct Case {
         const char* input;

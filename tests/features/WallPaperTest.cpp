@@ -197,14 +197,15 @@ TEST_F(WallPaperTest, LookupsOfUnknownWallpapers) {
     EXPECT_EQ(Papers().GetTryWallPaper(Papers().GetWallPaperInfoByID(1002)), "Try_1002");
 }
 
-TEST_F(WallPaperTest, BrokenRowsAreSkipped) {
+// A row with a missing or mistyped cell refuses the whole database at start-up (TableSchema); the
+// rows that remain for the module to skip are repeated ids.
+TEST_F(WallPaperTest, RepeatedRowsAreSkipped) {
     h.UseTables({{"Item", ITEMS},
                  {"WallPaper", R"({"Columns":["ID","Order","CurrencyType","CurrencyAmount","BigTexture",
-                    "TryWallPaper"],"Values":[[1001,1,0,0,"Big","Try"],[1002,2,1],[1001,3,1,5,"B","T"],
+                    "TryWallPaper"],"Values":[[1001,1,0,0,"Big","Try"],[1001,3,1,5,"B","T"],
                     [1003,4,1,9,"B3","T3"],[5555,5,1,9,"B5","T5"]]})"}});
     LogCapture log;
     ASSERT_TRUE(Start(0, true));
-    EXPECT_TRUE(log.Contains("WallPaper table: row skipped"));
     EXPECT_TRUE(log.Contains("WallPaper table: repeated ID 1001"));
     EXPECT_TRUE(log.Contains("WallPaper 5555 has no item"));
     EXPECT_EQ(Ids(Papers().Infos), (std::vector<int>{1001, 1003, 5555}));

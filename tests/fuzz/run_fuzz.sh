@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
 # Builds the JSON fuzz target with clang's libFuzzer and the address and undefined-behaviour
 # sanitizers, then fuzzes for a bounded time from the seed corpus.
-# Usage: run_fuzz.sh <source dir> <build dir> [seconds]
+# Usage: run_fuzz.sh <source dir> <build dir> [seconds] [heap|pool]
+# heap (the default): every node from the global heap, with the sanitizer's red zones around each.
+# pool: nodes from the node pool the game uses (the pool marks its free blocks for the sanitizer).
 # Exit 77 (CTest's skip) when clang++ or its fuzzer runtime is missing.
 set -euo pipefail
 
 SRC=${1:?source dir}
 OUT=${2:?build dir}
 SECONDS_TO_RUN=${3:-20}
+MEMORY=${4:-heap}
 CXX=${FUZZ_CXX:-clang++}
+
+case "$MEMORY" in
+  heap) MEMORY_FLAGS=(-DJSON_NO_POOL) ;;
+  pool) MEMORY_FLAGS=() ;;
+  *)
+    echo "json_fuzz: unknown node memory '$MEMORY' (heap or pool)" >&2
+    exit 2
+    ;;
+esac
 
 if ! command -v "$CXX" >/dev/null 2>&1; then
   echo "json_fuzz: skipped, $CXX not found"
@@ -24,9 +36,10 @@ if ! "$CXX" -std=c++20 -fsanitize=fuzzer,address,undefined "$probe" -o "$OUT/fuz
   exit 77
 fi
 
-# JSON_NO_POOL: every node comes from the global heap, so the address sanitizer tracks each one.
+echo "json_fuzz: nodes from the $MEMORY"
 "$CXX" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -DJSON_NO_POOL -I"$SRC/src" "$SRC"/src/json/*.cpp "$SRC/tests/fuzz/json_fuzz.cpp" -o "$OUT/json_fuzz"
+  ${MEMORY_FLAGS[@]+"${MEMORY_FLAGS[@]}"} -I"$SRC/src" "$SRC"/src/json/*.cpp "$SRC/tests/fuzz/json_fuzz.cpp" \
+  -o "$OUT/json_fuzz"
 
 # libFuzzer reports a failure with exit code 77 by default, which CTest would count as a skip.
 # Fuzz in a copy of the seeds, so the corpus in the source tree does not grow.

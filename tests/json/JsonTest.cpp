@@ -774,9 +774,12 @@ TEST(JsonWriter, IntegersAndPlainStringsAtEveryLength) {
     // Integers around every change in digit count (the writer stores whole words of digits).
     std::vector<std::int64_t> values{0, -1, 1, std::numeric_limits<std::int64_t>::min(),
                                      std::numeric_limits<std::int64_t>::max()};
-    for (std::int64_t p = 1; p <= 1000000000000000000ll; p *= 10)
+    // Powers of ten up to 10^18, the largest an int64 holds (the step past it would overflow).
+    for (std::int64_t p = 1;; p *= 10) {
         for (std::int64_t v : {p - 1, p, p + 1, -p})
             values.push_back(v);
+        if (p > std::numeric_limits<std::int64_t>::max() / 10) break;
+    }
     for (std::int64_t v : values) {
         JTokenPtr node = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()
                              ? JTokenPtr(JInt::New(static_cast<int>(v)))

@@ -563,6 +563,9 @@ TEST_F(DesktopHostTest, WebAddresses) {
     EXPECT_TRUE(log.Contains("refused"));
     NativeModule::OpenNativeView("https://example.org/terms");
     EXPECT_TRUE(log.Contains("page (not opened): https://example.org/terms"));
+    // The store page of the rating flow is the project page on the desktop.
+    NativeModule::Review();
+    EXPECT_TRUE(log.Contains("page (not opened): " + DesktopHost::Options{}.projectPage));
 }
 
 TEST_F(DesktopHostTest, AnswersAsTheSubstituteHost) {

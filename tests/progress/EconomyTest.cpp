@@ -39,12 +39,11 @@ TEST_F(EconomyTest, ItemTableIsReadInOrderAndLookedUpByIdAndType) {
     EXPECT_EQ(papers, (std::vector<int>{1001, 1002, 1003}));
 }
 
-TEST_F(EconomyTest, BrokenItemRowsAreLoggedAndSkipped) {
+TEST_F(EconomyTest, RepeatedItemRowsAreLoggedAndSkipped) {
     h.UseTables({{"Item", R"({"Columns":["ID","ItemType","InitAmount","MaxAmount"],"Values":[
-        [1,1,200,0],[2,2],[1,3,0,0],[3,3,0,0]]})"}});
+        [1,1,200,0],[1,3,0,0],[3,3,0,0]]})"}});
     LogCapture log;
     ASSERT_TRUE(h.Start());
-    EXPECT_TRUE(log.Contains("Item table: row skipped"));
     EXPECT_TRUE(log.Contains("Item table: repeated ID 1"));
     EXPECT_EQ(EconomyHarness::Item().Item(2), nullptr);
     EXPECT_EQ(EconomyHarness::Item().Item(1)->ItemType, ItemType::Gold);
@@ -294,6 +293,72 @@ TEST_F(EconomyTest, UnreadableLegacyCountsAreNotMoved) {
     EXPECT_TRUE(log.Contains("ModGame.Coin is not a number"));
     EXPECT_EQ(EconomyHarness::Item().Item(2)->NowAmount(), 12);
     EXPECT_EQ(EconomyHarness::Player().Coin(), 200);
+}
+
+TEST_F(EconomyTest, SavedAmountsBeyondTheIntRangeSaturateInsteadOfWrapping) {
+    struct Case {
+        const char* save;
+        int item, amount;
+        const char* log;
+    };
+    const Case cases[] = {
+        {R"({"ModBag":{"2":{"ID":2,"Amount":4294967301}}})", 2, 2147483647,
+         "ModBag member \"2\" Amount holds 4294967301, beyond the range of an int; read as 2147483647"},
+        {R"({"ModBag":{"3":{"ID":3,"Amount":99999999999}}})", 3, 2147483647,
+         "ModBag member \"3\" Amount holds 99999999999"},
+        {R"({"ModBag":{"4":{"ID":4,"Amount":1e12}}})", 4, 2147483647, "ModBag member \"4\" Amount holds"},
+        // The migration's legacy counts too.
+        {R"({"ModGame":{"Coin":4294967301}})", 1, 2147483647, "ModGame.Coin holds 4294967301"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save);
+        LogCapture log;
+        h.WriteSave(c.save);
+        ASSERT_TRUE(h.Restart());
+        EXPECT_EQ(EconomyHarness::Item().Item(c.item)->NowAmount(), c.amount);
+        EXPECT_TRUE(log.Contains(c.log));
+    }
+}
+
+// The migration is for a new save or the older layout; a bag that already holds an item keeps its
+// count when "ModGame" is missing or still holds legacy counts.
+TEST_F(EconomyTest, TheMigrationNeverReplacesACountTheBagHolds) {
+    struct Case {
+        const char* save;
+        std::vector<std::pair<int, int>> amounts; // item, amount after start-up
+        const char* log;
+    };
+    const Case cases[] = {
+        {R"({"ModBag":{"2":{"ID":2,"Amount":17}}})", {{2, 17}, {3, 5}, {4, 5}},
+         "ModGame.Prop_RevokeNum would set item 2 to 5; the bag's 17 is kept"},
+        {R"({"ModGame":{"Coin":900,"Prop_RevokeNum":0,"Prop_MagicNum":0,"Prop_ShufflingNum":0},)"
+         R"("ModBag":{"1":{"ID":1,"Amount":350}}})",
+         {{1, 350}, {2, 0}}, "ModGame.Coin would set item 1 to 900; the bag's 350 is kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save);
+        LogCapture log;
+        h.WriteSave(c.save);
+        ASSERT_TRUE(h.Restart());
+        for (const auto& [item, amount] : c.amounts)
+            EXPECT_EQ(EconomyHarness::Item().Item(item)->NowAmount(), amount) << "item " << item;
+        EXPECT_TRUE(log.Contains(c.log));
+    }
+}
+
+TEST_F(EconomyTest, AnItemTableWithCellsOfTheWrongTypeIsRefusedAndNothingIsSaved) {
+    const std::string save = R"({"ModBag":{"1":{"ID":1,"Amount":350},"2":{"ID":2,"Amount":4}}})";
+    h.UseTables({{"Item", R"({"Columns":["ID","ItemType","InitAmount","MaxAmount"],"Values":[
+        ["1",1,200,0],["2",2,2,0],[3,3,0,0]]})"}});
+    h.WriteSave(save);
+    LogCapture log;
+    EXPECT_FALSE(h.Start());
+    EXPECT_TRUE(log.Contains(R"(Table "Item" row 0 column "ID": "1" is a string; an integer is needed)"));
+    EXPECT_TRUE(log.Contains(R"(Table "Item" row 1 column "ID")"));
+    if (Client::IsInited()) Client::Ins->Save();
+    Engine::Quit();
+    h.Stop();
+    EXPECT_EQ(h.SaveText(), save);
 }
 
 TEST_F(EconomyTest, PlayerIdRoundTrips) {

@@ -722,3 +722,11 @@ TEST_F(CloudUploadTest, NoAnswerOrNoAccountEndsSilently) {
 }
 
 } // namespace
+
+TEST_F(GameModuleTest, CountersBeyondTheIntRangeSaturateInsteadOfWrapping) {
+    LogCapture log;
+    ASSERT_TRUE(StartWithSave(R"({"ModGame":{"QzNewlevelNum":4294967301,"DaysNotPurchased":-99999999999}})"));
+    EXPECT_EQ(Game().QzNewlevelNum, 2147483647);
+    EXPECT_EQ(Game().DaysNotPurchased, -2147483647 - 1);
+    EXPECT_TRUE(log.Contains("ModGame.QzNewlevelNum"));
+}

@@ -2,6 +2,7 @@
 #include "engine/Engine.h"
 #include "support/TestSupport.h"
 #include "tables/JsonLiteDB.h"
+#include "tables/TableSchema.h"
 #include "tables/UResources.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,102 @@ TEST(JsonLiteDB, InspectReportsTablesOrTheStoppingError) {
         EXPECT_TRUE(bad.tables.empty());
         EXPECT_NE(bad.error.find(c.says), std::string::npos) << bad.error;
     }
+}
+
+// ---- TableSchema ----
+
+TEST(TableSchema, TheShippedDatabaseFits) {
+    JsonLiteDB db;
+    db.Load(Doc(ReadFile(std::string(TILETRIO_BAKED_DIR) + "/Data.json")));
+    EXPECT_EQ(TableSchema::Check(db), std::vector<std::string>{});
+    EXPECT_NO_THROW(TableSchema::Require(db));
+}
+
+// A database of every table the client reads, with one row each, which the faults below break.
+const char* SMALLEST = R"({
+  "Level": {"Columns": ["ID", "Level", "TotalNum", "Blocks", "BlockTypeNum"], "Values": [[1, 1, 3, "101", 1]]},
+  "Floor": {"Columns": ["ID", "Floor", "BlockNum", "posBlock"], "Values": [[101, 1, 3, "[\"4,4\"]"]]},
+  "Item": {"Columns": ["ID", "ItemType", "InitAmount", "MaxAmount", "ItemParam", "AtlasName"],
+           "Values": [[1, 1, 200, 0, 0.5, "Icon"], [2, 2, 0, 0]]},
+  "WallPaper": {"Columns": ["ID", "Order", "CurrencyType", "CurrencyAmount", "BigTexture", "TryWallPaper"],
+                "Values": [[1001, 1, 0, 0, "Big", "Try"]]}
+})";
+
+TEST(TableSchema, EveryCellOfTheWrongTypeIsFoundByTableRowAndColumn) {
+    struct Case {
+        const char* table;
+        int row;
+        const char* column; // the cell to replace, or the column to rename ("" drops the table)
+        const char* value;  // the new cell as JSON; null (the pointer) renames the column to "Gone"
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"Item", 0, "ID", R"("1")", R"(Table "Item" row 0 column "ID": "1" is a string; an integer is needed)"},
+        {"Item", 1, "ItemType", "1.5",
+         R"(Table "Item" row 1 column "ItemType": 1.5 is a number with a fraction or an exponent)"},
+        {"Item", 0, "InitAmount", "4294967296",
+         R"(Table "Item" row 0 column "InitAmount": 4294967296 is an integer beyond the int range)"},
+        {"Item", 0, "MaxAmount", "null", R"(Table "Item" row 0 column "MaxAmount": null; an integer is needed)"},
+        {"Item", 0, "ItemParam", R"("half")", R"(row 0 column "ItemParam": "half" is a string; a number or null)"},
+        {"Item", 0, "AtlasName", "5", R"(Table "Item" row 0 column "AtlasName": 5 is an integer; a string or null)"},
+        {"Level", 0, "Blocks", "101", R"(Table "Level" row 0 column "Blocks": 101 is an integer; a string is needed)"},
+        {"Floor", 0, "posBlock", "[]", R"(Table "Floor" row 0 column "posBlock": [] is an array; a string)"},
+        {"WallPaper", 0, "Order", "true", R"(Table "WallPaper" row 0 column "Order": true is a boolean)"},
+        {"WallPaper", 0, "BigTexture", nullptr, R"(Table "WallPaper": column "BigTexture" not exists)"},
+        {"Floor", 0, "", nullptr, R"(JsonLiteDB: table "Floor" not exists)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.column);
+        JObjectPtr doc = Doc(SMALLEST);
+        JObjectPtr table = doc->Get(c.table)->AsObject();
+        JArrayPtr columns = table->Get("Columns")->AsArray();
+        int column = -1;
+        for (int i = 0; i < columns->Count(); ++i)
+            if (columns->Get(i)->AsString() == c.column) column = i;
+        if (!*c.column) {
+            JObjectPtr rest = JObject::New();
+            for (const auto& [name, value] : *doc)
+                if (name != c.table) rest->Set(name, value);
+            doc = rest;
+        } else if (!c.value) {
+            columns->Set(column, JToken::Create(std::string_view("Gone")));
+        } else {
+            table->Get("Values")->AsArray()->Get(c.row)->AsArray()->Set(column, JToken::Parse(c.value));
+        }
+        JsonLiteDB db;
+        db.Load(doc);
+        const std::vector<std::string> findings = TableSchema::Check(db);
+        ASSERT_EQ(findings.size(), 1u) << (findings.empty() ? "" : findings[0]);
+        EXPECT_NE(findings[0].find(c.finding), std::string::npos) << findings[0];
+        EXPECT_THROW(TableSchema::Require(db), TableException);
+        EXPECT_EQ(TableSchema::CheckText(doc->ToString()), findings);
+    }
+
+    // A short row lacks a required cell; optional columns may be absent or short (row 1 above).
+    JObjectPtr doc = Doc(SMALLEST);
+    doc->Get("Level")->Get("Values")->AsArray()->Get(0)->AsArray()->RemoveAt(4);
+    JsonLiteDB db;
+    db.Load(doc);
+    const std::string finding = R"(Table "Level" row 0 column "BlockTypeNum": no cell; an integer is needed)";
+    EXPECT_EQ(TableSchema::Check(db), std::vector<std::string>{finding});
+}
+
+TEST(TableSchema, RequireNamesTheFirstFindingsAndCountsTheRest) {
+    JObjectPtr doc = Doc(SMALLEST);
+    JArrayPtr values = doc->Get("Item")->Get("Values")->AsArray();
+    for (int i = 0; i < 7; ++i)
+        values->Add(JToken::Parse(R"(["x", 1, 0, 0])"));
+    JsonLiteDB db;
+    db.Load(doc);
+    try {
+        TableSchema::Require(db);
+        FAIL() << "not refused";
+    } catch (const TableException& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(R"(Table "Item" row 2 column "ID")"), std::string::npos) << message;
+        EXPECT_NE(message.find("; and 2 more"), std::string::npos) << message;
+    }
+    EXPECT_EQ(TableSchema::CheckText("[1]"), std::vector<std::string>{"the database is not a JSON object"});
 }
 
 // ---- UResources ----

@@ -144,9 +144,11 @@ TEST_F(CommandLineTest, ValidCommandsStillRun) {
     // "010" is ten deals, not eight.
     EXPECT_NE(report.output.find("levels 2, deals 10 each"), std::string::npos) << report.output;
 
-    // A database the client can load needs its levels too.
-    Outcome data = Start(out, std::string(MKDATA_EXE) + " " + out + "/db.json " + SHIPPED_LEVELS + " " + in +
-                                  "/tables.json");
+    // A database the client can load: the shipped table sources.
+    std::string sources;
+    for (const char* f : {"10-levels", "20-items", "30-wallpapers", "40-daily", "50-christmas"})
+        sources += " " + std::string(TILETRIO_SOURCE_DIR) + "/assets/src/data/" + f + ".json";
+    Outcome data = Start(out, std::string(MKDATA_EXE) + " " + out + "/db.json" + sources);
     EXPECT_EQ(data.code, 0) << data.output;
     EXPECT_NE(ReadFile(out + "/db.json").find("\"Item\""), std::string::npos);
 }

@@ -1,12 +1,14 @@
 // Assembles the configuration database from readable sources: each input is a JSON object of one or
 // more tables; the output holds every table of every input, in input order, as compact JSON. A table
-// defined twice, an input that is not an object, a table the client cannot load, or "Level" and
-// "Floor" rows that break a level data rule stop the build; nothing is written then.
+// defined twice, an input that is not an object, a table the client cannot load, a cell of a type the
+// client does not read (the client's own table schema), or "Level" and "Floor" rows that break a
+// level data rule stop the build; nothing is written then.
 //   mkdata OUT TABLES...   (usage errors exit 2, see common/Cli.h; a bad input exits 1)
 #include "common/Cli.h"
 #include "json/JToken.h"
 #include "play/LevelDataRules.h"
 #include "tables/JsonLiteDB.h"
+#include "tables/TableSchema.h"
 
 #include <cstdio>
 #include <fstream>
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkdata: %s\n", report.error.c_str());
         return 1;
     }
+    const std::vector<std::string> findings = TableSchema::CheckText(out);
+    for (const std::string& finding : findings)
+        std::fprintf(stderr, "mkdata: %s\n", finding.c_str());
+    if (!findings.empty()) return 1;
     // The loader refuses these databases at start-up; refuse them here, every broken row on its line.
     std::vector<LevelDataError> broken;
     try {

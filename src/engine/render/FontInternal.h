@@ -22,7 +22,7 @@ struct Face {
 Face Open(const Font& font, int face, int pixelSize, bool bold, bool italic);
 // Advance of one code point in pixels (scaled for fixed-size faces).
 float Advance(const Font& font, int face, int pixelSize, bool bold, bool italic, char32_t codePoint);
-// Closes every open face (renderer shutdown; fonts reopen on demand).
+// Closes every open face (engine shutdown; fonts reopen on demand).
 void CloseAll();
 // Code points that draw nothing and take no room (variation selectors, joiners).
 bool IsInvisible(char32_t codePoint);

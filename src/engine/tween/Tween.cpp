@@ -127,6 +127,7 @@ Tween* TweenRef::Get() const {
 Tween* TweenRef::operator->() const {
     Tween* t = Get();
     assert(t && "TweenRef used after its tween was killed");
+    if (!t) EngineDetail::DeadHandle("TweenRef used after its tween was killed");
     return t;
 }
 

@@ -147,8 +147,9 @@ HostValue DesktopHost::Call(const std::string& method, const std::vector<HostVal
     }
     if (method == "openWebView") return OpenWebView(Text(args, 0));
     if (method == "review") {
-        Debug::Log("[DesktopHost] rating requested (no store on the desktop)");
-        return {};
+        // No store on the desktop: the project page stands in for the game's store page.
+        Debug::Log("[DesktopHost] store page requested: the project page");
+        return OpenWebView(options.projectPage);
     }
     if (method == "localNotification") {
         std::int64_t at = args.size() > 2 ? args[2].AsLong() : 0;

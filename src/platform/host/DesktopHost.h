@@ -6,8 +6,9 @@
 // information, rewarded videos (always ready; the finish answer {"Status": true} comes after
 // `videoSeconds` of real time), analytics events appended as JSON lines to "analytics.jsonl", a
 // local "cloud" folder for the cloud archive calls, the consent form (never needed; showing it
-// closes at once), the rating flow and notifications (logged), web pages (http and https only,
-// opened with xdg-open when `openPages`, else logged), quit.
+// closes at once), the store page of the rating flow (the project page `projectPage`, opened like
+// any web page), notifications (logged), web pages (http and https only, opened with xdg-open when
+// `openPages`, else logged), quit.
 // Limits: no social sign-in (no result), no ad slots (logged). Answers go through the callback
 // object; they reach the game one frame later like any host's.
 // Depends on: the engine (data folder, real time, main-thread posts), POSIX spawn for xdg-open.
@@ -24,6 +25,8 @@ class DesktopHost : public HostBridge {
         std::string dataDir;
         // Open web pages with xdg-open; false: only log them (headless runs, tests).
         bool openPages = true;
+        // What the store page is on the desktop: the project's page, opened in the browser.
+        std::string projectPage = "https://tiletrio.example.org/";
         // Real seconds between a video's start and its finish answer.
         double videoSeconds = 3.0;
         // Where the system's machine id is read from.

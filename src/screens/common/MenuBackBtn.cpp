@@ -1,10 +1,10 @@
 #include "screens/common/MenuBackBtn.h"
 
-#include "screens/menu/ModMenu.h"
 #include "engine/Application.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
+#include "screens/menu/ModMenu.h"
 #include "ui/WaitingDialog.h"
 
 void MenuBackBtn::Awake() {
@@ -16,12 +16,16 @@ void MenuBackBtn::Awake() {
 }
 
 void MenuBackBtn::Update() {
-    if (dontRespondToEscapeKey || !Application::hasBackKey() || !Input::GetKeyUp(KeyCode::Escape)) return;
-    if (BackKeyUsedThisFrame() || WaitingDialog::Ins) return;
-    if (!ModMenu::Ins || !ModMenu::Ins->IsInTopGroup(gameObject())) return;
-    answeredBy = this;
+    if (!dontRespondToEscapeKey && ClaimBackKey(gameObject())) OnBackClick();
+}
+
+bool MenuBackBtn::ClaimBackKey(GameObject* screen) {
+    if (!screen || !Application::hasBackKey() || !Input::GetKeyUp(KeyCode::Escape)) return false;
+    if (BackKeyUsedThisFrame() || WaitingDialog::Ins) return false;
+    if (!ModMenu::Ins || !ModMenu::Ins->IsInTopGroup(screen)) return false;
+    answeredBy = screen;
     answeredFrame = Time::frameCount();
-    OnBackClick();
+    return true;
 }
 
 void MenuBackBtn::OnBackClick() {

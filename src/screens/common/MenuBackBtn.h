@@ -7,6 +7,7 @@
 // answers it, and only the first answer of a frame counts, so a dialog opened over another one does
 // not close both, and screens that also watch the key can ask BackKeyUsedThisFrame.
 #include "engine/MonoBehaviour.h"
+#include "engine/Object.h"
 
 #include <cstdint>
 
@@ -15,16 +16,20 @@ class MenuBackBtn : public MonoBehaviour {
     bool dontRespondToEscapeKey = false;
 
     void OnBackClick();
-    // A back button answered the back key in the current frame.
+    // A back button (or a screen through ClaimBackKey) answered the back key in the current frame.
     static bool BackKeyUsedThisFrame();
+    // For screens that answer the back key with an action of their own: true when the key was
+    // released in this frame on a platform that has one, nothing answered it yet, no waiting dialog
+    // is open and `screen` lies in the topmost group of ModMenu; the answer is then taken.
+    static bool ClaimBackKey(GameObject* screen);
 
   protected:
     void Awake() override;
     void Update() override;
 
   private:
-    // The button that answered the back key and the frame it did (a Ref, so an answer of an earlier
-    // engine run never counts).
-    static inline Ref<MenuBackBtn> answeredBy;
+    // What answered the back key and the frame it did (a Ref, so an answer of an earlier engine run
+    // never counts).
+    static inline Ref<GameObject> answeredBy;
     static inline int64_t answeredFrame = -1;
 };

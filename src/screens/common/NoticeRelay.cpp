@@ -28,6 +28,8 @@ void ShowTip(ClientEvent&, const EventArgs& args) {
     const std::string text = LocalizedUtil::T(*key);
     if (const int* value = Arg<int>(args, 1))
         CommonTip::Show(StringFormat(text, {*value}));
+    else if (const std::string* inserted = Arg<std::string>(args, 1))
+        CommonTip::Show(StringFormat(text, {*inserted}));
     else
         CommonTip::Show(text);
 }

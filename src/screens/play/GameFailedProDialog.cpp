@@ -1,0 +1,199 @@
+#include "screens/play/GameFailedProDialog.h"
+
+#include "config/ClientConfig.h"
+#include "core/Client.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "events/DateTime.h"
+#include "events/SUtility.h"
+#include "events/Utility.h"
+#include "platform/StatEvent.h"
+#include "play/BlockItemCommand.h"
+#include "play/LevelModule.h"
+#include "progress/GameModule.h"
+#include "progress/PlayerModule.h"
+#include "screens/common/MenuBackBtn.h"
+#include "screens/menu/ModMenu.h"
+#include "screens/play/BlockItem.h"
+#include "screens/play/CellAddDialog.h"
+#include "screens/play/GameBoard.h"
+#include "screens/play/PlayDialogs.h"
+#include "ui/Culture.h"
+#include "ui/DialogAnimation.h"
+#include "ui/LocalizedUtil.h"
+#include "ui/UIButtonFeedback.h"
+
+#include <string>
+
+namespace {
+LevelModule* Level() {
+    return Client::Ins ? Client::Ins->Level : nullptr;
+}
+
+int ContinueCost() {
+    return Client::Ins && Client::Ins->Config ? Client::Ins->Config->extra_chance_coin : 100;
+}
+
+void SetActive(const Ref<Button>& button, bool active) {
+    if (button) button->gameObject()->SetActive(active);
+}
+} // namespace
+
+void GameFailedProDialog::Show() {
+    if (!ModMenu::Ins) {
+        Debug::LogError("GameFailedProDialog: no menu stack to open on");
+        return;
+    }
+    ModMenu::Ins->Overlay({PlayDialogs::BACKDROP, PATH});
+}
+
+void GameFailedProDialog::Bind(TemplateBinder& b) {
+    b.Bind("Panel/Progress/Label", txtProgress)
+        .Bind("Panel/Progress/Percent", txtProgressNum)
+        .Bind("Panel/Progress/Bar", sliProgress)
+        .Bind("Panel/Coins/Count", coinCount)
+        .Bind("Panel/Coins/BtnAddCoin", btnAddCoin)
+        .Bind("Panel/ExtraOnlyBtn", extraOnlyBtn)
+        .Bind("Panel/ExtraOnlyBtn/AdsIcon", adsIcon)
+        .Bind("Panel/ExtraBtnForCoin", extraBtnForCoin)
+        .Bind("Panel/ExtraBtnForCoin/Cost", costMoney)
+        .Bind("Panel/BtnRePlay", btnRePlay)
+        .Bind("Panel/BtnClose", btnClose)
+        .BindChildren("Panel/FreeNotes", freeNotes);
+}
+
+void GameFailedProDialog::Awake() {
+    UIButtonFeedback::AddDefaultsToAll(gameObject());
+    PlayDialogs::Wire(extraOnlyBtn, this, &GameFailedProDialog::BtnExtra);
+    PlayDialogs::Wire(extraBtnForCoin, this, &GameFailedProDialog::BtnExtraForCoin);
+    PlayDialogs::Wire(btnRePlay, this, &GameFailedProDialog::BtnRePlay);
+    PlayDialogs::Wire(btnClose, this, &GameFailedProDialog::BtnClose);
+    PlayDialogs::Wire(btnAddCoin, this, &GameFailedProDialog::OnAddCoinBtnClick);
+    // Coins bought in the shop over this dialog show at once.
+    Ref<GameFailedProDialog> self(this);
+    onRefreshCoins = EventListener([self](ClientEvent&, const EventArgs&) {
+        if (self) self->RefreshCoins();
+    });
+    GameModule::EventOnRefreshCoinDiamond.Register(onRefreshCoins);
+}
+
+void GameFailedProDialog::OnDestroy() {
+    GameModule::EventOnRefreshCoinDiamond.Remove(onRefreshCoins);
+}
+
+void GameFailedProDialog::OnEnable() {
+    Time::SetTimeScale(0);
+}
+
+void GameFailedProDialog::OnDisable() {
+    Time::SetTimeScale(1);
+}
+
+void GameFailedProDialog::OnUIShow(const UIArgs& args) {
+    SingleUiBehaviour::OnUIShow(args);
+    if (transform()->childCount() > 0) SUtility::UI_DialogAnimation_1(transform()->GetChild(0));
+    LevelModule* level = Level();
+    if (level) {
+        if (GameBoard::Ins && GameBoard::Ins->playType == PlayType::DailyChallenge) {
+            const DateTime today = DateTime::Now();
+            const std::string day = std::to_string(today.Year()) + " " + std::to_string(today.Month()) + " " +
+                                    (today.Day() < 10 ? "0" : "") + std::to_string(today.Day());
+            StatEvent::DailyChallengeFailed.Trigger({"level", day, "time", level->LeftOverTime});
+        } else {
+            StatEvent::LevelFailed.Trigger({"level", level->CurrentLevel, "time", level->LeftOverTime});
+        }
+    }
+    RefreshCoins();
+
+    const double progress = level ? level->LevelProgress() : 0.0;
+    if (txtProgress) txtProgress->SetText(LocalizedUtil::T("UI_PROGRESS_FAILED"));
+    if (txtProgressNum) txtProgressNum->SetText(Culture::Percent(progress));
+    if (sliProgress) sliProgress->SetValue(static_cast<float>(progress));
+    if (costMoney) costMoney->SetText(std::to_string(ContinueCost()));
+
+    const bool free = level && level->CanFreeContinue;
+    const bool ads = Utility::IsAdsReady();
+    SetActive(extraOnlyBtn, free || ads);
+    SetActive(extraBtnForCoin, !free && !ads);
+    for (const auto& note : freeNotes)
+        if (note) note->SetActive(free);
+    if (adsIcon) adsIcon->SetActive(!free);
+}
+
+void GameFailedProDialog::RefreshCoins() {
+    if (coinCount && Client::Ins && Client::Ins->Player)
+        coinCount->SetText(std::to_string(Client::Ins->Player->Coin()));
+}
+
+void GameFailedProDialog::Update() {
+    if (MenuBackBtn::ClaimBackKey(gameObject())) BtnClose();
+}
+
+void GameFailedProDialog::Revoke() {
+    LevelModule* level = Level();
+    if (!level) return;
+    for (int i = 0; i < LevelModule::EXTRA_REVOKE_NUM; ++i) {
+        std::shared_ptr<BlockItemCommand> command = level->Prop_Revoke(false);
+        if (!command) break;
+        BlockItem::RevokeCommand(*command);
+    }
+}
+
+bool GameFailedProDialog::TryFreeContinue() {
+    LevelModule* level = Level();
+    if (!level || !level->CanFreeContinue) return false;
+    Revoke();
+    level->CanFreeContinue = false;
+    PlayDialogs::Close(this);
+    return true;
+}
+
+void GameFailedProDialog::BtnExtra() {
+    if (!PlayDialogs::IsOpen(this) || TryFreeContinue()) return;
+    StatEvent::AdRewardAnyClick.Trigger({"scene", "WatchAds", "local", PAGE});
+    StatEvent::AdRewardRevivalClick.Trigger({"local", PAGE});
+    Ref<GameFailedProDialog> self(this);
+    Utility::Ads_ShowVideo([self] {
+        StatEvent::AdRewardAnyFinish.Trigger({"scene", "WatchAds", "local", PAGE});
+        StatEvent::AdRewardRevivalFinish.Trigger({"local", PAGE});
+        Time::SetTimeScale(1);
+        LevelModule* level = Level();
+        if (!self || !PlayDialogs::IsOpen(self.Get()) || !level || !level->isAllBlocksFlyEnd()) return;
+        self->Revoke();
+        PlayDialogs::Close(self.Get());
+    });
+}
+
+void GameFailedProDialog::BtnExtraForCoin() {
+    if (!PlayDialogs::IsOpen(this) || TryFreeContinue()) return;
+    PlayerModule* player = Client::Ins ? Client::Ins->Player : nullptr;
+    if (!player) return;
+    const int cost = ContinueCost();
+    if (player->Coin() < cost) {
+        PlayerModule::EventOnOpenCoinShop.Trigger({std::string(PAGE)});
+        return;
+    }
+    if (!player->UseCoin(cost, "UseCoin_Revive")) return;
+    Revoke();
+    PlayDialogs::Close(this);
+}
+
+void GameFailedProDialog::BtnRePlay() {
+    if (!PlayDialogs::Close(this)) return;
+    CellAddDialog::Show(false, GameBoard::Ins ? GameBoard::Ins->playType : PlayType::Normal, true);
+}
+
+void GameFailedProDialog::BtnClose() {
+    if (!PlayDialogs::IsOpen(this)) return;
+    if (LevelModule* level = Level()) level->ResetLevel("MainBoard", true);
+    PlayDialogs::LeaveToMainMenu(this);
+}
+
+void GameFailedProDialog::OnAddCoinBtnClick() {
+    PlayerModule::EventOnOpenCoinShop.Trigger({std::string(PAGE)});
+}

@@ -1,0 +1,119 @@
+#include "screens/play/PlayDialogs.h"
+
+#include "config/ClientConfig.h"
+#include "core/Client.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Resources.h"
+#include "engine/Transform.h"
+#include "engine/template/ComponentRegistry.h"
+#include "engine/ui/Image.h"
+#include "play/LevelModule.h"
+#include "screens/menu/ModMenu.h"
+#include "screens/play/BuyPropDialog.h"
+#include "screens/play/CellAddDialog.h"
+#include "screens/play/GameBoard.h"
+#include "screens/play/GameFailedProDialog.h"
+#include "screens/play/GamePauseDialog.h"
+#include "screens/play/ItemTipDialog.h"
+#include "screens/play/ScaleItem.h"
+#include "ui/CommonTip.h"
+#include "ui/LocalizedUtil.h"
+#include "ui/StringFormat.h"
+
+#include <memory>
+
+void RegisterPlayDialogs() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    ComponentRegistry::Register<CellAddDialog>("CellAddDialog")
+        .Property<bool>("isChristmasDay", [](CellAddDialog& d, bool v) { d.isChristmasDay = v; });
+    ComponentRegistry::Register<GameFailedProDialog>("GameFailedProDialog");
+    ComponentRegistry::Register<ScaleItem>("ScaleItem")
+        .Reference<Transform>("button", [](ScaleItem& s, Transform* t) { s.button = t; });
+    ComponentRegistry::Register<GamePauseDialog>("GamePauseDialog");
+    ComponentRegistry::Register<BuyPropDialog>("BuyPropDialog");
+    ComponentRegistry::Register<ItemTipDialog>("ItemTipDialog");
+}
+
+namespace PlayDialogs {
+
+namespace {
+
+// The open group of ModMenu that holds `object` as one of its screens.
+std::shared_ptr<UIGroup> GroupOf(const GameObject* object) {
+    if (!ModMenu::Ins || !object) return nullptr;
+    for (const UIPage& page : ModMenu::Ins->Pages())
+        for (const auto& group : page.Groups)
+            for (const UIItem& item : group->Items)
+                if (item.Instance.Get() == object) return group;
+    return nullptr;
+}
+
+// Closes the group of `object` and every group above it.
+bool CloseUpTo(const GameObject* object) {
+    std::shared_ptr<UIGroup> group = GroupOf(object);
+    if (!group) return false;
+    if (ModMenu::Ins->TopGroup() != group) ModMenu::Ins->BackTo(group, true);
+    if (ModMenu::Ins->TopGroup() == group) ModMenu::Ins->Back(true);
+    return true;
+}
+
+} // namespace
+
+const PropLook* LookOf(ItemType type) {
+    static constexpr PropLook REVOKE{"UI_BUYPROPDIALOG_ONUISHOWARGS", "Icon_BtnAdorn11"};
+    static constexpr PropLook MAGIC{"UI_BUYPROPDIALOG_ONUISHOWARGS_1", "Icon_BtnAdorn13"};
+    static constexpr PropLook SHUFFLING{"UI_BUYPROPDIALOG_ONUISHOWARGS_2", "Icon_BtnAdorn5"};
+    switch (type) {
+    case ItemType::PropRevoke:
+        return &REVOKE;
+    case ItemType::PropMagic:
+        return &MAGIC;
+    case ItemType::PropShuffling:
+        return &SHUFFLING;
+    default:
+        return nullptr;
+    }
+}
+
+bool ShowPropPicture(Image* image, const PropLook& look) {
+    if (!image) return false;
+    Sprite* sprite = Resources::LoadSprite("UI/Atlas/Icon", look.sprite);
+    if (!sprite) return false;
+    image->SetSprite(sprite);
+    image->SetNativeSize();
+    image->transform()->SetLocalScale({2, 2, 1});
+    return true;
+}
+
+bool IsOpen(const Component* dialog) {
+    return dialog && GroupOf(dialog->gameObject()) != nullptr;
+}
+
+bool Close(const Component* dialog) {
+    return dialog && CloseUpTo(dialog->gameObject());
+}
+
+void LeaveToMainMenu(const Component* dialog) {
+    const GameObject* board = GameBoard::Ins ? GameBoard::Ins->gameObject() : nullptr;
+    // The main menu's group takes over here once that screen exists (BackTo it, and a daily
+    // challenge reopens its calendar); until then leaving closes the play screen and its dialogs.
+    if (!(board && CloseUpTo(board)) && dialog) CloseUpTo(dialog->gameObject());
+    Debug::Log("Left the level for the main menu (no main menu screen in this build yet)");
+}
+
+void Toast(const std::string& key, std::optional<int> value) {
+    const std::string text = LocalizedUtil::T(key);
+    CommonTip::Show(value ? StringFormat(text, {*value}) : text);
+}
+
+bool NativeAdsAllowed() {
+    if (!Client::Ins || !Client::Ins->Config || !Client::Ins->Level) return false;
+    const ClientConfig& config = *Client::Ins->Config;
+    return config.internal_push_banner == 1 &&
+           config.internal_push_banner_level < Client::Ins->Level->UnlockMaxLevel;
+}
+
+} // namespace PlayDialogs

@@ -1,0 +1,83 @@
+#include "screens/progress/AddDiamondDialog.h"
+
+#include "core/Client.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "events/SUtility.h"
+#include "events/Utility.h"
+#include "platform/StatEvent.h"
+#include "progress/GameModule.h"
+#include "progress/PlayerModule.h"
+#include "screens/menu/ModMenu.h"
+#include "screens/play/GameBoard.h"
+#include "screens/progress/CoinDiamond.h"
+#include "screens/progress/ProgressScreens.h"
+#include "ui/CommonTip.h"
+#include "ui/DialogAnimation.h"
+#include "ui/LocalizedUtil.h"
+#include "ui/StringFormat.h"
+
+void AddDiamondDialog::Show() {
+    if (!ModMenu::Ins) {
+        Debug::LogError("AddDiamondDialog.Show: no screen stack");
+        return;
+    }
+    ModMenu::Ins->Overlay({ProgressScreens::BACKDROP, PATH});
+}
+
+void AddDiamondDialog::Bind(TemplateBinder& b) {
+    b.Bind("Panel", content)
+        .Bind("Panel/Reward/Amount", txtAmount)
+        .Bind("Panel/BtnWatch", btnWatch)
+        .Bind("Panel/BtnClose", btnCancel);
+    Ref<AddDiamondDialog> self(this);
+    if (btnWatch)
+        btnWatch->onClick.AddListener([self] {
+            if (self) self->BtnWatch();
+        });
+    if (btnCancel)
+        btnCancel->onClick.AddListener([self] {
+            if (self) self->BtnCancel();
+        });
+}
+
+void AddDiamondDialog::OnEnable() {
+    Time::SetTimeScale(0);
+}
+
+void AddDiamondDialog::OnDisable() {
+    Time::SetTimeScale(1);
+}
+
+void AddDiamondDialog::OnUIShow(const UIArgs& args) {
+    SingleUiBehaviour<AddDiamondDialog>::OnUIShow(args);
+    if (txtAmount) txtAmount->SetText(StringFormat(": {0}", {GameModule::ADS_REWARD_COIN}));
+    if (content) SUtility::UI_DialogAnimation_1(content.Get());
+}
+
+void AddDiamondDialog::BtnWatch() {
+    StatEvent::AdRewardAnyClick.Trigger({"scenes", "addDiamond", "local", PAGE});
+    StatEvent::AdRewardGetCoinClick.Trigger({"local", PAGE});
+    Ref<AddDiamondDialog> self(this);
+    Utility::Ads_ShowVideo([self] {
+        Client* client = Client::Ins.Get();
+        if (!client || !client->Player || !client->Game) return;
+        client->Player->AddCoin(GameModule::ADS_REWARD_COIN, false);
+        client->Game->AdsColdTime = GameModule::ADS_COLDTIME;
+        CommonTip::Show(
+            StringFormat(LocalizedUtil::T("GAMECLIENT_GAMEMODULE_ADDCOIN"), {GameModule::ADS_REWARD_COIN}));
+        StatEvent::AdRewardAnyFinish.Trigger({"scenes", "addDiamond", "local", PAGE});
+        StatEvent::AdRewardGetCoinFinish.Trigger({"local", PAGE});
+        if (CoinDiamond::Ins && ProgressScreens::IsOpen(ProgressScreens::MAIN_BOARD) && !GameBoard::Ins)
+            CoinDiamond::Ins->GetCurrencyEff(0, 0, 0, CurrencyType::Coin);
+        if (self) ProgressScreens::CloseTop(self->gameObject());
+    });
+}
+
+void AddDiamondDialog::BtnCancel() {
+    ProgressScreens::CloseTop(gameObject());
+}

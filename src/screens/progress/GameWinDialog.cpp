@@ -1,0 +1,288 @@
+#include "screens/progress/GameWinDialog.h"
+
+#include "config/ClientConfig.h"
+#include "core/Client.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Text.h"
+#include "events/SUtility.h"
+#include "events/Utility.h"
+#include "features/WallPaperModule.h"
+#include "platform/StatEvent.h"
+#include "play/LevelModule.h"
+#include "progress/GameModule.h"
+#include "progress/PlayerModule.h"
+#include "screens/common/MenuBackBtn.h"
+#include "screens/menu/ModMenu.h"
+#include "screens/play/CellAddDialog.h"
+#include "screens/play/GameBoard.h"
+#include "screens/progress/GoodReputationDialog.h"
+#include "screens/progress/ProgressScreens.h"
+#include "ui/CommonTip.h"
+#include "ui/DialogAnimation.h"
+#include "ui/LocalizedUtil.h"
+#include "ui/StringFormat.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* ICON_ATLAS = "UI/Atlas/Icon";
+
+Client* C() {
+    return Client::Ins.Get();
+}
+LevelModule* Level() {
+    return C() ? C()->Level : nullptr;
+}
+GameModule* Game() {
+    return C() ? C()->Game : nullptr;
+}
+const ClientConfig& Config() {
+    static const ClientConfig defaults;
+    return C() && C()->Config ? *C()->Config : defaults;
+}
+
+void SetActive(const Ref<GameObject>& go, bool on) {
+    if (go) go->SetActive(on);
+}
+
+} // namespace
+
+void GameWinDialog::Show(PlayType playType) {
+    if (!ModMenu::Ins) {
+        Debug::LogError("GameWinDialog.Show: no screen stack");
+        return;
+    }
+    ModMenu::Ins->Overlay({ProgressScreens::BACKDROP, PATH}, {playType});
+}
+
+void GameWinDialog::Bind(TemplateBinder& b) {
+    b.Bind("Content", content)
+        .Bind("Content/Ribbon/Title", txtLevel)
+        .Bind("Content/Stars", goStarRow)
+        .Bind("Content/BgNormal", bgNormal)
+        .Bind("Content/TrySkin", goTrySkin)
+        .Bind("Content/TrySkin/Picture", imgTrySkin)
+        .Bind("Content/TrySkin/BtnTrySkin", btnTrySkin)
+        .Bind("Content/AllUnlocked", goAllUnlocked)
+        .Bind("Content/BtnADs", btnADs)
+        .Bind("Content/BtnADs/ColdTime", txtColdTime)
+        .Bind("Content/BtnNextLevel", btnNextLevel)
+        .Bind("Content/BtnRePlay", btnRePlay)
+        .Bind("Content/BtnToMainBoard", btnToMainBoard)
+        .Bind("Content/DailyDraw", btnDailyDraw)
+        .Bind("Banner", goBanner);
+    for (int i = 0; i < 3; ++i) {
+        const std::string slot = "Content/Stars/Star" + std::to_string(i + 1);
+        b.Bind(slot, starBgs[i]).Bind(slot + "/Star", stars[i]);
+    }
+    Ref<GameWinDialog> self(this);
+    auto on = [self](void (GameWinDialog::*method)()) {
+        return [self, method] {
+            if (self) (self.Get()->*method)();
+        };
+    };
+    if (btnNextLevel) btnNextLevel->onClick.AddListener(on(&GameWinDialog::BtnNextLevel));
+    if (btnRePlay) btnRePlay->onClick.AddListener(on(&GameWinDialog::BtnRePlay));
+    if (btnToMainBoard) btnToMainBoard->onClick.AddListener(on(&GameWinDialog::BtnToMainBoard));
+    if (btnADs) btnADs->onClick.AddListener(on(&GameWinDialog::BtnADs));
+    if (btnTrySkin) btnTrySkin->onClick.AddListener(on(&GameWinDialog::BtnTrySkin));
+}
+
+void GameWinDialog::OnUIShowArgs(PlayType type) {
+    playType = type;
+    isCover = false;
+    trySkinRandomNum = 0;
+    starsDone = false;
+    LevelModule* level = Level();
+    GameModule* game = Game();
+    if (level) {
+        if (playType == PlayType::Normal)
+            StatEvent::LevelSuccess.Trigger({"level", level->CurrentLevel, "time", level->LeftOverTime});
+        else
+            // The challenge's date and its chests arrive with the daily-challenge calendar.
+            Debug::LogWarning("GameWinDialog: a won daily challenge is shown as a normal level");
+    }
+    for (const Ref<GameObject>& bg : starBgs)
+        SetActive(bg, true);
+    SetActive(goStarRow, true);
+    if (txtLevel && level)
+        txtLevel->SetText(StringFormat(LocalizedUtil::T("UI_GAMEWINDIALOG_ONUISHOW"), {level->CurrentLevel}));
+    if (corStars.IsRunning()) StopCoroutine(corStars);
+    corStars = StartCoroutine(StarAnimation());
+    // The lucky draw button stays hidden until the lucky turn exists.
+    if (btnDailyDraw) btnDailyDraw->gameObject()->SetActive(false);
+    SetActive(bgNormal, true);
+    ShowTrySkin();
+    if (content) SUtility::UI_DialogAnimation_1(content.Get());
+    if (GameBoard::Ins && game) GameBoard::Ins->ChangeWallPaperInGame(game->CurrentPaperIndex, true);
+    RatingPrompt();
+    RefreshBanner();
+}
+
+void GameWinDialog::ShowTrySkin() {
+    Client* client = C();
+    GameModule* game = Game();
+    if (!client || !game) return;
+    // Worked out afresh: wallpapers may have been unlocked since the list was last built.
+    game->RefreshWallPaperlockList();
+    const std::vector<int>& locked = game->listwallpaperdonthaveInfos;
+    if (locked.empty()) {
+        SetActive(goTrySkin, false);
+        SetActive(goAllUnlocked, true);
+        return;
+    }
+    trySkinRandomNum = locked[Random::Range(0, static_cast<int>(locked.size()))];
+    SetActive(goTrySkin, true);
+    SetActive(goAllUnlocked, false);
+    if (!client->WallPaper || !imgTrySkin) return;
+    std::optional<std::string> picture =
+        client->WallPaper->GetTryWallPaper(client->WallPaper->GetWallPaperInfoByID(trySkinRandomNum));
+    if (Sprite* sprite = picture ? Resources::LoadSprite(ICON_ATLAS, *picture) : nullptr)
+        imgTrySkin->SetSprite(sprite);
+    else
+        Debug::LogWarning("GameWinDialog: no trial picture for wallpaper " +
+                          std::to_string(trySkinRandomNum));
+}
+
+Routine GameWinDialog::StarAnimation() {
+    LevelModule* level = Level();
+    const int n = level ? level->GetStars() : 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!stars[i]) continue;
+        Transform* star = stars[i]->transform();
+        star->SetLocalScale({2, 2, 1});
+        stars[i]->SetActive(i < n);
+        Tween::Scale(star, {1, 1, 1}, STAR_SECONDS)->SetTarget(star);
+        co_await WaitForSeconds{STAR_SECONDS};
+    }
+    co_await WaitForSeconds{0.1f};
+    starsDone = true;
+    GameModule* game = Game();
+    level = Level();
+    if (!game || !level) co_return;
+    const ClientConfig& config = Config();
+    const int every = config.rate_open;
+    const bool due = every == -1 || (every > 0 && level->CurrentLevel % every == 0);
+    // The flag of a store prompt no screen of this client opens; kept for the save.
+    if (!game->IsAlreadyPraise && game->IsFirstPraise && playType == PlayType::Normal &&
+        config.SupportReview && due)
+        game->IsFirstPraise = false;
+}
+
+void GameWinDialog::RatingPrompt() {
+    GameModule* game = Game();
+    if (!game) return;
+    game->QzNewlevelNum += 1;
+    if (Client* client = C()) client->Save();
+    if (game->QzNewlevelNum == RATING_WIN || game->IsNeedShowGoodReputationDialog())
+        if (!GoodReputationDialog::Ins) GoodReputationDialog::Show();
+}
+
+void GameWinDialog::RefreshBanner() {
+    LevelModule* level = Level();
+    const ClientConfig& config = Config();
+    SetActive(goBanner, !isCover && level && config.internal_push_banner == 1 &&
+                            config.internal_push_banner_level < level->UnlockMaxLevel);
+}
+
+void GameWinDialog::OnUIPause(bool cover) {
+    SetActive(goStarRow, false);
+    SetActive(goBanner, false);
+    isCover = true;
+}
+
+void GameWinDialog::OnUIResume(bool fromCover) {
+    SetActive(goStarRow, true);
+    if (!fromCover) isCover = false;
+    RefreshBanner();
+}
+
+void GameWinDialog::Update() {
+    if (GameModule* game = Game(); game && txtColdTime)
+        txtColdTime->SetText(SUtility::Kit_NumToTime(game->AdsColdTime));
+    if (Application::hasBackKey() && Input::GetKeyUp(KeyCode::Escape) && !isCover &&
+        !MenuBackBtn::BackKeyUsedThisFrame() && playType == PlayType::Normal && Ins.Get() == this) {
+        if (LevelModule* level = Level()) level->ResetLevel("MainBoard", true);
+        ProgressScreens::ReturnToMainMenu();
+    }
+}
+
+// ---- ways out ----
+
+void GameWinDialog::BtnNextLevel() {
+    LevelModule* level = Level();
+    if (!level) return;
+    const PlayType type = playType;
+    ProgressScreens::CloseTop(gameObject());
+    const int next = level->NextLevelIndex();
+    GameModule::EventOnRefreshCellState.Trigger();
+    level->ResetLevel("NextLevel", true);
+    level->InitLevel(next, type);
+    if (GameBoard::Ins) GameBoard::Ins->ResetData();
+    CellAddDialog::Show(false, PlayType::Normal, false);
+    if (GameModule* game = Game()) game->CheckCloudSave();
+}
+
+void GameWinDialog::BtnRePlay() {
+    LevelModule* level = Level();
+    if (!level) return;
+    const PlayType type = playType;
+    ProgressScreens::CloseTop(gameObject());
+    level->RePlayLevel(type);
+    if (GameModule* game = Game()) game->CheckCloudSave();
+}
+
+void GameWinDialog::BtnToMainBoard() {
+    if (LevelModule* level = Level()) level->ResetLevel("MainBoard", true);
+    ProgressScreens::ReturnToMainMenu();
+    if (GameModule* game = Game()) game->CheckCloudSave();
+}
+
+// ---- videos ----
+
+void GameWinDialog::BtnADs() {
+    GameModule* game = Game();
+    if (!game || !game->IsCanWatchVideo()) {
+        CommonTip::Show(LocalizedUtil::T("UI_MAINBOARD_BTNADDDIAMOND"));
+        return;
+    }
+    StatEvent::AdRewardAnyClick.Trigger({"scenes", "addDiamond", "local", PAGE});
+    StatEvent::AdRewardGetCoinClick.Trigger({"local", PAGE});
+    // The reward stands even when the screen has closed meanwhile: it goes to the running client.
+    Utility::Ads_ShowVideo([] {
+        Client* client = C();
+        if (!client || !client->Player || !client->Game) return;
+        client->Player->AddCoin(GameModule::ADS_REWARD_COIN, false);
+        client->Game->AdsColdTime = GameModule::ADS_COLDTIME;
+        CommonTip::Show(
+            StringFormat(LocalizedUtil::T("GAMECLIENT_GAMEMODULE_ADDCOIN"), {GameModule::ADS_REWARD_COIN}));
+        StatEvent::AdRewardAnyFinish.Trigger({"scenes", "addDiamond", "local", PAGE});
+        StatEvent::AdRewardGetCoinFinish.Trigger({"local", PAGE});
+    });
+}
+
+void GameWinDialog::BtnTrySkin() {
+    const int id = trySkinRandomNum;
+    StatEvent::AdRewardAnyClick.Trigger({"scene", "TrySkin", "local", PAGE});
+    StatEvent::AdRewardTrySkinClick.Trigger({"tryid", id, "local", PAGE});
+    Utility::Ads_ShowVideo([id] {
+        StatEvent::AdRewardAnyFinish.Trigger({"scene", "TrySkin", "local", PAGE});
+        StatEvent::AdRewardTrySkinFinish.Trigger({"tryid", id, "local", PAGE});
+        // The trial only dresses the play screen: the wallpaper's item amount does not change.
+        Tween::Interval(TRY_SKIN_WAIT)->SetUpdate(true)->OnComplete([id] {
+            StatEvent::AdRewardAnyFinish.Trigger({"scene", "TrySkin", "local", PAGE});
+            CommonTip::Show(LocalizedUtil::T("UI_GET_ITEM_SUCCESS"));
+            if (GameBoard::Ins) GameBoard::Ins->ChangeWallPaperInGame(id, false);
+        });
+    });
+}

@@ -1,0 +1,102 @@
+#include "screens/progress/GoodReputationDialog.h"
+
+#include "core/Client.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "events/SUtility.h"
+#include "platform/NativeModule.h"
+#include "platform/StatEvent.h"
+#include "progress/GameModule.h"
+#include "screens/menu/ModMenu.h"
+#include "screens/progress/ProgressScreens.h"
+#include "ui/DialogAnimation.h"
+
+#include <string>
+
+namespace {
+
+GameModule* Game() {
+    return Client::Ins ? Client::Ins->Game : nullptr;
+}
+
+void SaveClient() {
+    if (Client::Ins) Client::Ins->Save();
+}
+
+} // namespace
+
+void GoodReputationDialog::Show() {
+    if (!ModMenu::Ins) {
+        Debug::LogError("GoodReputationDialog.Show: no screen stack");
+        return;
+    }
+    ModMenu::Ins->Overlay({ProgressScreens::BACKDROP, PATH});
+}
+
+void GoodReputationDialog::Bind(TemplateBinder& b) {
+    b.Bind("Panel", content).Bind("Panel/BtnConfirm", btnConfirm).Bind("Panel/BtnClose", btnClose);
+    Ref<GoodReputationDialog> self(this);
+    for (int k = 1; k <= STAR_COUNT; ++k) {
+        const std::string star = "Panel/Stars/Star" + std::to_string(k);
+        b.Bind(star, btnStars[k - 1]).Bind(star + "/On", starsOn[k - 1]);
+        if (btnStars[k - 1])
+            btnStars[k - 1]->onClick.AddListener([self, k] {
+                if (self) self->OnStarClick(k);
+            });
+    }
+    if (btnConfirm)
+        btnConfirm->onClick.AddListener([self] {
+            if (self) self->BtnConfirm();
+        });
+    if (btnClose)
+        btnClose->onClick.AddListener([self] {
+            if (self) self->BtnClose();
+        });
+}
+
+void GoodReputationDialog::OnUIShow(const UIArgs& args) {
+    SingleUiBehaviour<GoodReputationDialog>::OnUIShow(args);
+    selected = 0;
+    isRated = false;
+    if (GameModule* game = Game()) game->isAlreadyEnterReputation = true;
+    LightStars();
+    if (content) SUtility::UI_DialogAnimation_1(content.Get());
+}
+
+void GoodReputationDialog::LightStars() {
+    for (int i = 0; i < STAR_COUNT; ++i)
+        if (starsOn[i]) starsOn[i]->SetActive(i < selected);
+    if (btnConfirm) btnConfirm->SetInteractable(selected > 0 && !isRated);
+}
+
+void GoodReputationDialog::OnStarClick(int k) {
+    if (isRated || k < 1 || k > STAR_COUNT) return;
+    selected = k;
+    LightStars();
+}
+
+void GoodReputationDialog::BtnConfirm() {
+    if (isRated || selected < 1) return;
+    isRated = true;
+    LightStars();
+    if (GameModule* game = Game()) game->isTriggerShowDalogLogic = false;
+    SaveClient();
+    const bool good = selected == STAR_COUNT;
+    (good ? StatEvent::RateGameGood : StatEvent::RateGameBad).Trigger();
+    Ref<GoodReputationDialog> self(this);
+    Tween::Interval(CLOSE_DELAY)->SetUpdate(true)->SetTarget(gameObject())->OnComplete([self, good] {
+        if (good) NativeModule::Review();
+        // A low rating would go on to the feedback form, which arrives with the account services.
+        if (self) ProgressScreens::CloseTop(self->gameObject());
+    });
+}
+
+void GoodReputationDialog::BtnClose() {
+    if (isRated) return;
+    if (GameModule* game = Game()) game->isTriggerShowDalogLogic = true;
+    SaveClient();
+    ProgressScreens::CloseTop(gameObject());
+}

@@ -1,0 +1,204 @@
+// The player's files on a started client: a save or preference file that cannot be read is never
+// written over, failing saves are told to the player once, a save with a damaged member is kept
+// aside before the next save replaces it, and temporary files of dead processes are removed.
+#include "core/Client.h"
+#include "engine/Application.h"
+#include "engine/PlayerPrefs.h"
+#include "progress/BagModule.h"
+#include "progress/ItemModule.h"
+#include "support/ClientHarness.h"
+#include "support/FaultFileSystem.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+using Op = FaultFileSystem::Op;
+
+namespace {
+
+// Item 1 is the coin item of the shipped data.
+const std::string SAVE = R"({"ModBag":{"1":{"ID":1,"Amount":4321}}})";
+const std::string PREFS = "tiletrio-prefs 1\ns\tkept\tfrom before\n";
+
+std::string NoticeFor(const std::string& path) {
+    return "[toast] Your progress can't be saved right now. Your save file is at " + path;
+}
+
+int Coins() {
+    const ItemData* gold = Client::Ins->Item->FindItemByType(ItemType::Gold);
+    return gold->NowAmount();
+}
+
+std::vector<std::string> Named(const std::string& dir, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) out.push_back(entry.path().string());
+    return out;
+}
+
+class SaveSafetyTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteFile(dir.File("SaveData"), SAVE);
+        WriteFile(dir.File("prefs"), PREFS);
+    }
+    // A session on the data folder; the layer (when given) is in place from before the engine starts.
+    bool Start() {
+        harness = std::make_unique<ClientHarness>(dir.path());
+        return harness->Start();
+    }
+    void Stop() { harness.reset(); }
+
+    TempDir dir;
+    std::unique_ptr<ClientHarness> harness;
+};
+
+TEST_F(SaveSafetyTest, AFileThatCannotBeReadIsNeverWrittenOverAndThePlayerIsTold) {
+    struct Case {
+        const char* file;
+        Op op; // the reading call that fails
+        int error;
+    };
+    const Case cases[] = {
+        {"SaveData", Op::Open, EACCES},
+        {"SaveData", Op::Read, EIO},
+        {"prefs", Op::Open, EACCES},
+        {"prefs", Op::Read, EIO},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.File(c.file);
+        SCOPED_TRACE(std::string(c.file) + ": " + FaultFileSystem::Name(c.op) + " fails");
+        const std::string before = ReadFile(path);
+        LogCapture log;
+        {
+            FaultFileSystem layer(dir.path());
+            layer.fault = [&](const FaultFileSystem::Call& call) {
+                return call.op == c.op && call.path == path ? c.error : 0;
+            };
+            ASSERT_TRUE(Start());
+            harness->Frames(2);
+            // The session runs on and changes things, but nothing reaches the held file.
+            Client::Ins->Item->FindItemByType(ItemType::Gold)->ChangeAmount(5);
+            Client::Ins->Save();
+            PlayerPrefs::SetString("new", "value");
+            if (std::string(c.file) == "prefs") EXPECT_FALSE(PlayerPrefs::Save());
+            harness->Frames(2);
+            Stop();
+        }
+        EXPECT_EQ(ReadFile(path), before);
+        EXPECT_EQ(log.Count(path + " cannot be read"), 1) << "the log says why, once";
+        EXPECT_EQ(log.Count(NoticeFor(path)), 1);
+
+        // The next start, with the file readable again, has everything it held.
+        ASSERT_TRUE(Start());
+        if (std::string(c.file) == "SaveData")
+            EXPECT_EQ(Coins(), 4321);
+        else
+            EXPECT_EQ(PlayerPrefs::GetString("kept"), "from before");
+        Stop();
+        WriteFile(dir.File("SaveData"), SAVE);
+        WriteFile(dir.File("prefs"), PREFS);
+    }
+}
+
+TEST_F(SaveSafetyTest, SavesThatFailAreToldToThePlayerOncePerSession) {
+    for (int error : {ENOSPC, EROFS}) {
+        SCOPED_TRACE(std::strerror(error));
+        const std::string save = dir.File("SaveData");
+        ASSERT_TRUE(Start());
+        LogCapture log;
+        {
+            FaultFileSystem layer(dir.path());
+            layer.fault = [&](const FaultFileSystem::Call& call) {
+                return call.op == Op::Open && call.path.find(".tmp-") != std::string::npos ? error : 0;
+            };
+            Client::Ins->Item->FindItemByType(ItemType::Gold)->ChangeAmount(5);
+            Client::Ins->Item->FindItemByType(ItemType::Gold)->ChangeAmount(5);
+            PlayerPrefs::SetString("new", "value");
+            harness->Frames(3);
+        }
+        EXPECT_EQ(ReadFile(save), SAVE);
+        EXPECT_EQ(log.Count(NoticeFor(save)), 1);
+        EXPECT_EQ(log.Count(NoticeFor(dir.File("prefs"))), 1);
+
+        // Once the disk takes writes again, the next save keeps the change.
+        Client::Ins->Save();
+        Stop();
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(Coins(), 4331);
+        Stop();
+        WriteFile(save, SAVE);
+    }
+}
+
+TEST_F(SaveSafetyTest, ASaveWithADamagedMemberIsKeptWholeBeforeAnythingIsSavedOverIt) {
+    const char* const saves[] = {
+        R"({"ModBag":{"1":{"ID":1,"Amount":4321}},"ModLevel":[1,2]})",
+        R"({"ModBag":5,"ModGame":{}})",
+        R"({"ModBag":{"1":{"ID":1,"Amount":4321},"2":{"Amount":17}}})",
+        R"({"ModBag":{"1":{"ID":1,"Amount":4321},"3":{"ID":3,"Amount":"17"}}})",
+    };
+    for (const char* text : saves) {
+        SCOPED_TRACE(text);
+        for (const std::string& old : Named(dir.path(), "SaveData.corrupt-"))
+            fs::remove(old);
+        WriteFile(dir.File("SaveData"), text);
+        LogCapture log;
+        ASSERT_TRUE(Start());
+        Client::Ins->Save();
+        const std::vector<std::string> aside = Named(dir.path(), "SaveData.corrupt-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadFile(aside[0]), text);
+        EXPECT_TRUE(log.Contains("the whole file is kept as " + aside[0]));
+        EXPECT_NE(ReadFile(dir.File("SaveData")), text) << "the save goes on";
+        Stop();
+    }
+
+    // A save without damage is not copied.
+    for (const std::string& old : Named(dir.path(), "SaveData.corrupt-"))
+        fs::remove(old);
+    WriteFile(dir.File("SaveData"), SAVE);
+    ASSERT_TRUE(Start());
+    Client::Ins->Save();
+    EXPECT_EQ(Named(dir.path(), "SaveData.corrupt-"), std::vector<std::string>{});
+}
+
+TEST_F(SaveSafetyTest, StartUpRemovesTheTemporaryFilesOfProcessesThatNoLongerRun) {
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string gone = ".tmp-" + std::to_string(dead);
+    const std::string alive = ".tmp-" + std::to_string(getpid());
+    fs::create_directories(dir.File("kelvo"));
+    const std::vector<std::string> stale = {dir.File("SaveData" + gone), dir.File("prefs" + gone),
+                                            dir.File("kelvo/log" + gone)};
+    const std::vector<std::string> kept = {dir.File("SaveData" + alive), dir.File("notes.tmp-abc"),
+                                           dir.File("SaveData.corrupt-17"), dir.File(".tmp-1")};
+    for (const auto& path : stale)
+        WriteFile(path, std::string(1000, 'x'));
+    for (const auto& path : kept)
+        WriteFile(path, "keep");
+
+    LogCapture log;
+    ASSERT_TRUE(Start());
+    for (const auto& path : stale) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+        EXPECT_TRUE(log.Contains("removed " + path)) << path;
+    }
+    for (const auto& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(Coins(), 4321);
+}
+
+} // namespace
