@@ -262,15 +262,20 @@ TEST(AutomationTest, TapsReportWhatReceivedThem) {
     EXPECT_EQ(inactive->Get("target")->OptString(""), "Menu/goLoading/Title");
     EXPECT_TRUE(inactive->Get("at")->IsArray());
 
-    // Every interactable object on the start-up scene takes a tap at its centre, or the answer names
-    // what lies above it.
-    JObjectPtr found = game.Send("find **");
-    int tapped = 0;
-    for (const JTokenPtr& o : *found->Get("objects")->GetArray()) {
-        if (!o->Get("interactable")->OptBool(false) || tapped >= 3) continue;
-        const std::string path = o->Get("path")->AsString();
+    // Interactable objects of the start-up scene take a tap at their centre, or the answer names what
+    // lies above them. Each tap may change the scene, so the next one is looked up afresh.
+    std::set<std::string> tapped;
+    for (int round = 0; round < 3; ++round) {
+        std::string path;
+        const JObjectPtr found = game.Send("find **");
+        for (const JTokenPtr& o : *found->Get("objects")->GetArray())
+            if (o->Get("interactable")->OptBool(false) && !tapped.count(o->Get("path")->AsString())) {
+                path = o->Get("path")->AsString();
+                break;
+            }
+        if (path.empty()) break;
+        tapped.insert(path);
         JObjectPtr tap = game.Send("tap " + path);
-        ++tapped;
         if (Ok(tap)) {
             EXPECT_EQ(tap->Get("hit")->OptString("").rfind(path, 0), 0u) << path << " -> " << tap->ToString();
             EXPECT_FALSE(tap->Get("received")->IsNull()) << path << " -> " << tap->ToString();
@@ -286,7 +291,7 @@ TEST(AutomationTest, TapsReportWhatReceivedThem) {
     EXPECT_TRUE(point->Get("hit")->IsNull() || point->Get("hit")->Is(JType::String));
     EXPECT_TRUE(Ok(game.Send("quit")));
     EXPECT_EQ(game.Finish(), 0);
-    if (tapped == 0) GTEST_SKIP() << "nothing interactable on the start-up scene yet";
+    EXPECT_FALSE(tapped.empty()) << "nothing interactable on the start-up scene";
 }
 
 // --level N outside the levels is refused after start-up, naming the value; the input is not read.
