@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "app/StartLevel.h"
 #include "core/Client.h"
 #include "screens/menu/MenuScene.h"
 #include "play/LevelModule.h"
@@ -214,7 +215,7 @@ void RunScreenshotFrames(const RunOptions& options) {
 int Finish(int code) {
     Engine::Quit();
     Engine::Shutdown();
-    return code != 0 ? code : (screenshotFailed ? 1 : 0);
+    return code != 0 ? code : screenshotFailed ? 1 : 0;
 }
 
 } // namespace
@@ -232,20 +233,17 @@ int RunShowcase(const RunOptions& options) {
 
 int RunGame(const RunOptions& options) {
     if (!StartEngine(options, !options.headless, "start with --headless to run without one")) return 1;
-    // The game opens on the main menu, with a level's pre-level dialog over it when one is asked for
-    // (the info command's start-up opens nothing).
-    ModMenu::StartLevel = options.level;
+    // The game opens on its start screen (the info command's start-up opens nothing).
+    StartLevel::Request(options.level);
     if (Renderer::HasWindow()) {
         MenuScene::Register();
         SceneManager::LoadScene(MenuScene::NAME);
-        return Finish(Engine::Run());
+        StartLevel::CheckWhenStarted();
+        const int code = Engine::Run();
+        return Finish(StartLevel::Refused() ? 2 : code);
     }
     if (!StartUpHeadless(options)) return Finish(1);
-    if (options.level > Client::Ins->Level->LevelCount()) {
-        std::fprintf(stderr, "tiletrio: --level: %d is not a level (the game has levels 1 to %d)\n", options.level,
-                     Client::Ins->Level->LevelCount());
-        return Finish(2);
-    }
+    if (!StartLevel::Check()) return Finish(2);
     // One frame of the screen start-up opened: it has started and takes input.
     Engine::Step(1.0 / 60);
     RunScreenshotFrames(options);

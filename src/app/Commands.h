@@ -14,8 +14,10 @@ struct RunOptions {
     std::string dataDir;
     std::optional<uint32_t> seed;
     int frames = 600;
-    // 0: start on the main menu; a level number: its pre-level dialog over the main menu.
-    int level = 0;
+    // Commands on standard input, answers on standard output (Automation.h); always headless.
+    bool automation = false;
+    // The level whose pre-level dialog start-up opens; unset: the highest open level.
+    std::optional<int> level;
 };
 
 // `tiletrio json FILE`: 0 and the compact JSON text, or 1 and "FILE:LINE:COLUMN: error" on stderr.

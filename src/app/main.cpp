@@ -1,5 +1,6 @@
 // The game's command line: the game itself, and the maintainers' sub-commands. A command line that
 // does not parse is refused before anything runs: the error names the option and the value, exit 2.
+#include "app/Automation.h"
 #include "app/Commands.h"
 #include "app/Gallery.h"
 
@@ -101,9 +102,6 @@ int main(int argc, char** argv) {
         ->check(FRAME_COUNT)
         ->type_name("N")
         ->needs(headless);
-    app.add_option("--level", options.level, "Open level N's pre-level dialog over the main menu")
-        ->check(FRAME_COUNT)
-        ->type_name("N");
     auto* showcase = app.add_flag("--showcase", options.showcase, "Show the engine's showcase screen");
     auto* screenshot = app.add_option("--screenshot", options.screenshot,
                                       "Write a PNG of the screen after --screenshot-frames frames, then quit")
@@ -114,6 +112,12 @@ int main(int argc, char** argv) {
         ->check(FRAME_COUNT)
         ->type_name("N")
         ->needs(screenshot);
+    app.add_flag("--automation", options.automation,
+                 "Headless: commands on standard input, a JSON answer line each (docs/automation.md)")
+        ->excludes(showcase)
+        ->excludes(screenshot);
+    app.add_option("--level", options.level, "Open level N's pre-level dialog over the main menu after start-up")
+        ->type_name("N");
 
     std::string jsonFile;
     auto* json = app.add_subcommand("json", "Read FILE with the client's JSON reader and print it back compact");
@@ -159,6 +163,7 @@ int main(int argc, char** argv) {
     if (*data) return DataCommand(dataFile);
     if (*info) return InfoCommand(infoOptions);
     if (*gallery) return GalleryCommand(galleryDir, gallerySeed);
+    if (options.automation) return RunAutomation(options);
     if (options.showcase) return RunShowcase(options);
     return RunGame(options);
 }

@@ -1,0 +1,925 @@
+#include "app/Automation.h"
+
+#include "app/Commands.h"
+#include "app/StartLevel.h"
+#include "core/Client.h"
+#include "engine/Application.h"
+#include "engine/Clock.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/Renderer.h"
+#include "engine/template/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "play/LevelInvariants.h"
+#include "play/LevelModule.h"
+#include "play/Solver.h"
+#include "screens/menu/MenuScene.h"
+#include "screens/play/BlockItem.h"
+#include "screens/play/GameBoard.h"
+#include "storage/CacheFile.h"
+#include "ui/Localization.h"
+#include "ui/UIStack.h"
+#include "json/JToken.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+// The automation's finger: it enters at its press and leaves after its release, as a player's does.
+constexpr int FINGER = 0;
+// Longest `wait` or `monkey` run, seconds of game time.
+constexpr double MAX_SECONDS = 24 * 3600;
+constexpr std::uint64_t SOLUTION_NODES = 2'000'000;
+
+// A command refused: the answer is {"ok":false,"error":what}.
+class Refusal : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// ---- words ----
+
+std::string Trim(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::vector<std::string> Words(std::string_view text) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+            ++i;
+        if (i > start) words.emplace_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+std::optional<double> Number(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<long long> Whole(const std::string& text) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+double Seconds(const std::string& text, const char* what) {
+    const auto value = Number(text);
+    if (!value || *value < 0 || *value > MAX_SECONDS)
+        throw Refusal(std::string(what) + " \"" + text + "\" is not a number of seconds from 0 to " +
+                      std::to_string(static_cast<int>(MAX_SECONDS)));
+    return *value;
+}
+
+double Round1(double v) {
+    return std::round(v * 10) / 10;
+}
+
+// ---- objects and paths ----
+
+std::vector<GameObject*> Children(const GameObject* g) {
+    std::vector<GameObject*> list;
+    Transform* t = g->transform();
+    for (int i = 0; i < t->childCount(); ++i)
+        list.push_back(t->GetChild(i)->gameObject());
+    return list;
+}
+
+// Every loaded scene, the persistent one last.
+std::vector<Scene*> Scenes() {
+    std::vector<Scene*> list;
+    for (int i = 0; i < SceneManager::sceneCount(); ++i)
+        list.push_back(SceneManager::GetSceneAt(i));
+    list.push_back(&SceneManager::GetDontDestroyOnLoadScene());
+    return list;
+}
+
+std::vector<GameObject*> Roots() {
+    std::vector<GameObject*> list;
+    for (Scene* scene : Scenes())
+        for (GameObject* root : scene->GetRootGameObjects())
+            list.push_back(root);
+    return list;
+}
+
+std::vector<GameObject*> Siblings(const GameObject* g) {
+    return g->parent() ? Children(g->parent()) : Roots();
+}
+
+// Names from the scene root joined by "/"; a name an earlier sibling also has gets "#k", its place
+// (from 1) among the siblings of that name, so every path names one object.
+std::string PathOf(const GameObject* g) {
+    std::string path;
+    for (; g; g = g->parent()) {
+        int same = 0, place = 0;
+        for (GameObject* s : Siblings(g)) {
+            if (s->name != g->name) continue;
+            ++same;
+            if (s == g) place = same;
+        }
+        std::string segment = g->name;
+        if (place > 1) segment += "#" + std::to_string(place);
+        path = path.empty() ? segment : segment + "/" + path;
+    }
+    return path;
+}
+
+JTokenPtr PathOrNull(const GameObject* g) {
+    return g ? JToken::Create(PathOf(g)) : JToken::Create(nullptr);
+}
+
+struct Segment {
+    std::string name;
+    int place = 1; // among the siblings of that name, from 1
+};
+
+std::vector<Segment> Segments(const std::string& path) {
+    std::vector<Segment> list;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = path.find('/', start);
+        Segment s{path.substr(start, slash == std::string::npos ? std::string::npos : slash - start)};
+        const size_t hash = s.name.rfind('#');
+        if (hash != std::string::npos && hash + 1 < s.name.size())
+            if (auto n = Whole(s.name.substr(hash + 1)); n && *n >= 1) {
+                s.place = static_cast<int>(*n);
+                s.name.resize(hash);
+            }
+        list.push_back(std::move(s));
+        if (slash == std::string::npos) return list;
+        start = slash + 1;
+    }
+}
+
+// The object at segments[i..] below one of `candidates`. The place picks among siblings of one name
+// first; when the rest of the path fits only another of them, that one is taken, so a path stays
+// good while siblings of its name come and go (the holders of tiles that left the board).
+GameObject* Resolve(const std::vector<Segment>& segments, size_t i,
+                    const std::vector<GameObject*>& candidates) {
+    std::vector<GameObject*> named;
+    for (GameObject* g : candidates)
+        if (g->name == segments[i].name) named.push_back(g);
+    const size_t first = static_cast<size_t>(segments[i].place - 1);
+    if (first < named.size())
+        std::rotate(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(first), named.end());
+    for (GameObject* g : named) {
+        if (i + 1 == segments.size()) return g;
+        if (GameObject* found = Resolve(segments, i + 1, Children(g))) return found;
+    }
+    return nullptr;
+}
+
+GameObject* Resolve(const std::string& path) {
+    return Resolve(Segments(path), 0, Roots());
+}
+
+GameObject* Require(const std::string& path) {
+    if (path.empty()) throw Refusal("no object path given");
+    GameObject* g = Resolve(path);
+    if (!g) throw Refusal("no object at \"" + path + "\"");
+    return g;
+}
+
+// Glob over whole paths: "*" any run of characters within one name, "**" any run across names, "?"
+// one character within a name.
+bool Glob(std::string_view pattern, std::string_view text) {
+    if (pattern.empty()) return text.empty();
+    if (pattern.substr(0, 2) == "**") {
+        for (size_t i = 0; i <= text.size(); ++i)
+            if (Glob(pattern.substr(2), text.substr(i))) return true;
+        return false;
+    }
+    if (pattern[0] == '*') {
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (Glob(pattern.substr(1), text.substr(i))) return true;
+            if (i < text.size() && text[i] == '/') break;
+        }
+        return false;
+    }
+    if (text.empty()) return false;
+    if (pattern[0] == '?' ? text[0] == '/' : pattern[0] != text[0]) return false;
+    return Glob(pattern.substr(1), text.substr(1));
+}
+
+void Walk(GameObject* g, const std::function<void(GameObject*)>& visit) {
+    visit(g);
+    for (GameObject* child : Children(g))
+        Walk(child, visit);
+}
+
+// Design pixels of the 1080 x 1920 screen: origin top-left, y down, as in a screenshot.
+Vector2 CanvasToDesign(Vector2 p) {
+    return {p.x, Canvas::REFERENCE_HEIGHT - p.y};
+}
+Vector2 DesignToCanvas(Vector2 p) {
+    return {p.x, Canvas::REFERENCE_HEIGHT - p.y};
+}
+
+JTokenPtr RectOf(const GameObject* g) {
+    const RectTransform* rect = RectTransform::Of(g);
+    if (!rect) return JToken::Create(nullptr);
+    const Rect r = rect->worldRect();
+    const Vector2 topLeft = CanvasToDesign({r.x, r.y + r.height});
+    JArrayPtr a = JArray::New();
+    a->Add(Round1(topLeft.x));
+    a->Add(Round1(topLeft.y));
+    a->Add(Round1(r.width));
+    a->Add(Round1(r.height));
+    return a;
+}
+
+// A tap there would be taken: a selectable that is interactable, or another enabled click handler
+// (a tile view), under canvas groups that let input through.
+bool Interactable(const GameObject* g) {
+    if (!g || !g->activeInHierarchy()) return false;
+    const CanvasGroup::Effect effect = CanvasGroup::EffectOn(g);
+    if (!effect.interactable || !effect.blocksRaycasts) return false;
+    if (const Selectable* s = g->GetComponent<Selectable>()) return s->IsInteractable();
+    for (int i = 0; i < g->componentCount(); ++i) {
+        Component* c = g->GetComponentAt(i);
+        if (dynamic_cast<IPointerClickHandler*>(c) && ExecuteEventsDetail::Usable(c)) return true;
+    }
+    return false;
+}
+
+// The object's own label, else the first active label below it.
+const Text* LabelOf(const GameObject* g) {
+    if (const Text* t = g->GetComponent<Text>()) return t;
+    return g->GetComponentInChildren<Text>();
+}
+
+JObjectPtr Describe(const GameObject* g) {
+    JObjectPtr o = JObject::New();
+    o->Add("path", PathOf(g));
+    o->Add("rect", RectOf(g));
+    o->Add("interactable", Interactable(g));
+    if (const Text* t = LabelOf(g)) o->Add("text", t->text());
+    return o;
+}
+
+bool Inside(const GameObject* g, const GameObject* ancestor) {
+    for (; g; g = g->parent())
+        if (g == ancestor) return true;
+    return false;
+}
+
+// The template path a stack loaded, without the language folder it was resolved in.
+std::string TemplatePath(const Template* t) {
+    if (!t) return "";
+    std::string name = t->name();
+    for (const std::string& prefix : {Localization::CurrentPath(), std::string("en/")})
+        if (!prefix.empty() && name.rfind(prefix, 0) == 0) return name.substr(prefix.size());
+    return name;
+}
+
+// ---- clock ----
+
+std::string LocalText(int64_t localSeconds) {
+    const Clock::DateTime d = Clock::ToDateTime(localSeconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month, d.day, d.hour,
+                  d.minute, d.second);
+    return text;
+}
+
+JObjectPtr ClockState() {
+    JObjectPtr c = JObject::New();
+    c->Add("local", LocalText(Clock::LocalSeconds()));
+    c->Add("unix", static_cast<long long>(Clock::UnixSeconds()));
+    c->Add("utcOffset", Clock::UtcOffsetSeconds());
+    c->Add("fixed", Clock::IsFixed());
+    return c;
+}
+
+// "YYYY-MM-DDTHH:MM[:SS]" (a space for the T too) as local seconds.
+int64_t ParseLocalTime(const std::string& text) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char sep = 0;
+    int used = 0;
+    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d%n:%2d%n", &year, &month, &day, &sep, &hour,
+                              &minute, &used, &second, &used);
+    const bool shape = (n == 6 || n == 7) && (sep == 'T' || sep == ' ') &&
+                       used == static_cast<int>(text.size()) && text.size() >= 16 && text[4] == '-' &&
+                       text[7] == '-';
+    if (!shape || month < 1 || month > 12 || day < 1 || day > Clock::DaysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0 || year < 1970)
+        throw Refusal("\"" + text + "\" is not a local time of the form 2027-03-01T09:30:00");
+    return Clock::FromDateTime(year, month, day, hour, minute, second);
+}
+
+// ---- the level ----
+
+LevelModule* Level() {
+    return Client::Ins && Client::Ins->Level ? Client::Ins->Level : nullptr;
+}
+
+const char* PlayTypeName(PlayType type) {
+    return type == PlayType::DailyChallenge ? "DailyChallenge" : "Normal";
+}
+
+bool OnBoard(const LevelModule& level, const BlockData& b) {
+    auto floor = level.dicFloorsBlock().find(b.Floor);
+    return floor != level.dicFloorsBlock().end() &&
+           std::find(floor->second.begin(), floor->second.end(), &b) != floor->second.end();
+}
+
+const char* Where(const LevelModule& level, const BlockData& b) {
+    if (OnBoard(level, b)) return "board";
+    if (level.GetStoreBlockIndex(b) >= 0) return b.IsFlyEnd ? "tray" : "flying";
+    return "gone";
+}
+
+// ---- the session ----
+
+class Session {
+  public:
+    explicit Session(FILE* answers) : out(answers) {}
+
+    // Runs one line; false once the session is over (quit).
+    bool Handle(const std::string& raw) {
+        const std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#') return true;
+        JObjectPtr answer;
+        bool more = true;
+        try {
+            answer = Execute(line, more);
+        } catch (const Refusal& e) {
+            answer = Refused(e.what());
+        } catch (const std::exception& e) {
+            answer = Refused(std::string("the command failed: ") + e.what());
+        }
+        const std::string text = answer->ToString();
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fputc('\n', out);
+        std::fflush(out);
+        return more;
+    }
+
+  private:
+    static JObjectPtr Refused(const std::string& why) {
+        JObjectPtr a = JObject::New();
+        a->Add("ok", false);
+        a->Add("error", why);
+        return a;
+    }
+    static JObjectPtr Ok() {
+        JObjectPtr a = JObject::New();
+        a->Add("ok", true);
+        return a;
+    }
+
+    JObjectPtr Execute(const std::string& line, bool& more) {
+        const size_t cut = line.find_first_of(" \t");
+        const std::string command = line.substr(0, cut);
+        const std::string rest = cut == std::string::npos ? "" : Trim(line.substr(cut));
+        const std::vector<std::string> args = Words(rest);
+
+        if (command == "quit") {
+            Expect(args, 0, "quit");
+            more = false;
+            if (Engine::IsRunning()) Engine::Quit();
+            return Ok();
+        }
+        if (!Engine::IsRunning()) throw Refusal("the game has quit; only quit is accepted");
+
+        if (command == "wait") {
+            Expect(args, 1, "wait SECONDS");
+            return Frames(static_cast<long long>(std::llround(Seconds(args[0], "wait") * 60)));
+        }
+        if (command == "frames") {
+            Expect(args, 1, "frames N");
+            const auto n = Whole(args[0]);
+            if (!n || *n < 0 || *n > static_cast<long long>(MAX_SECONDS * 60))
+                throw Refusal("frames \"" + args[0] + "\" is not a whole number from 0 to " +
+                              std::to_string(static_cast<long long>(MAX_SECONDS * 60)));
+            return Frames(*n);
+        }
+        if (command == "tap") return Tap(rest, args);
+        if (command == "key") {
+            Expect(args, 1, "key back");
+            if (args[0] != "back") throw Refusal("unknown key \"" + args[0] + "\"; the keys are: back");
+            Input::InjectKeyPress(KeyCode::Escape);
+            Step();
+            JObjectPtr a = Ok();
+            a->Add("frame", static_cast<long long>(Time::frameCount()));
+            return a;
+        }
+        if (command == "find") return Find(rest);
+        if (command == "text") {
+            GameObject* g = Require(rest);
+            const Text* t = LabelOf(g);
+            if (!t) throw Refusal("\"" + rest + "\" has no label");
+            JObjectPtr a = Ok();
+            a->Add("path", PathOf(g));
+            a->Add("text", t->text());
+            return a;
+        }
+        if (command == "tiles") {
+            Expect(args, 0, "tiles");
+            return Tiles();
+        }
+        if (command == "tray") {
+            Expect(args, 0, "tray");
+            return TrayState();
+        }
+        if (command == "screens") {
+            Expect(args, 0, "screens");
+            return Screens();
+        }
+        if (command == "state") {
+            Expect(args, 0, "state");
+            return State();
+        }
+        if (command == "clock") return ClockCommand(rest, args);
+        if (command == "solution") return Solution(args);
+        if (command == "monkey") {
+            Expect(args, 2, "monkey SECONDS SEED");
+            const double seconds = Seconds(args[0], "monkey");
+            const auto seed = Whole(args[1]);
+            if (!seed || *seed < 0 || *seed > 0xFFFFFFFFll)
+                throw Refusal("monkey seed \"" + args[1] + "\" is not a whole number from 0 to 4294967295");
+            return Monkey(seconds, static_cast<std::uint32_t>(*seed));
+        }
+        if (command == "screenshot") {
+            if (rest.empty()) throw Refusal("screenshot needs a FILE");
+            std::error_code ec;
+            if (std::filesystem::is_directory(rest, ec))
+                throw Refusal("\"" + rest + "\" is a folder, not a file");
+            if (!Renderer::Screenshot(rest))
+                throw Refusal("the screenshot could not be written to \"" + rest + "\"");
+            JObjectPtr a = Ok();
+            a->Add("file", rest);
+            a->Add("width", Renderer::REFERENCE_WIDTH);
+            a->Add("height", Renderer::REFERENCE_HEIGHT);
+            return a;
+        }
+        if (command == "save") {
+            Expect(args, 0, "save");
+            if (!Client::IsInited()) throw Refusal("the game has not started; nothing to save");
+            Client::Ins->exception.reset();
+            Client::Ins->Save();
+            if (Client::Ins->exception) throw Refusal("saving failed: " + *Client::Ins->exception);
+            JObjectPtr a = Ok();
+            a->Add("file", CacheFile::RootDir() + Client::SAVE_FILE);
+            return a;
+        }
+        throw Refusal(
+            "unknown command \"" + command +
+            "\"; the commands are: wait, frames, tap, key, find, text, tiles, tray, screens, state, "
+            "clock, solution, monkey, screenshot, save, quit");
+    }
+
+    static void Expect(const std::vector<std::string>& args, size_t count, const char* usage) {
+        if (args.size() != count) throw Refusal(std::string("usage: ") + usage);
+    }
+
+    // One frame on the virtual clock; false when the game quit in it.
+    static bool Step() {
+        if (!Engine::IsRunning()) return false;
+        Engine::Step(FRAME);
+        return Engine::IsRunning();
+    }
+
+    JObjectPtr Frames(long long count) {
+        long long run = 0;
+        while (run < count && Step())
+            ++run;
+        if (!Engine::IsRunning() && run < count)
+            throw Refusal("the game quit after " + std::to_string(run) + " of " + std::to_string(count) +
+                          " frames");
+        JObjectPtr a = Ok();
+        a->Add("frames", run);
+        a->Add("frame", static_cast<long long>(Time::frameCount()));
+        return a;
+    }
+
+    // ---- taps ----
+
+    struct TapResult {
+        Vector2 design;
+        std::string hit;      // the topmost raycast target at the point, "" for none
+        std::string received; // the object whose click handler took the tap, "" for none
+        bool interactable = false;
+        const GameObject* hitObject = nullptr; // valid until the tap's frame runs
+    };
+
+    // The pointer goes down and up at `canvas` through the engine's input, as a player's finger; the
+    // tap is handled in the one frame run here.
+    TapResult TapAt(Vector2 canvas) {
+        TapResult r;
+        r.design = CanvasToDesign(canvas);
+        GameObject* hit = EventSystem::enabled() ? EventSystem::RaycastTop(canvas) : nullptr;
+        r.hitObject = hit;
+        if (hit) {
+            r.hit = PathOf(hit);
+            // The press goes to the first down handler above the hit, else the click handler; the click
+            // follows when that is the click handler under the release point.
+            GameObject* press = ExecuteEvents::GetEventHandler<IPointerDownHandler>(hit);
+            if (!press) press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
+            GameObject* click = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
+            if (click && press == click) {
+                r.received = PathOf(click);
+                r.interactable = Interactable(click);
+            }
+        }
+        Input::OnPointerDown(FINGER, canvas);
+        Input::OnPointerUp(FINGER, canvas);
+        Step();
+        return r;
+    }
+
+    static void Report(JObjectPtr& a, const TapResult& r) {
+        JArrayPtr at = JArray::New();
+        at->Add(Round1(r.design.x));
+        at->Add(Round1(r.design.y));
+        a->Add("at", at);
+        a->Add("hit", r.hit.empty() ? JToken::Create(nullptr) : JToken::Create(r.hit));
+        a->Add("received", r.received.empty() ? JToken::Create(nullptr) : JToken::Create(r.received));
+        if (!r.received.empty()) a->Add("interactable", r.interactable);
+    }
+
+    static std::string Point(Vector2 p) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%g, %g)", Round1(p.x), Round1(p.y));
+        return text;
+    }
+
+    JObjectPtr Tap(const std::string& rest, const std::vector<std::string>& args) {
+        if (args.size() == 2 && Number(args[0]) && Number(args[1])) {
+            const Vector2 design{static_cast<float>(*Number(args[0])), static_cast<float>(*Number(args[1]))};
+            if (design.x < 0 || design.x > Renderer::REFERENCE_WIDTH || design.y < 0 ||
+                design.y > Renderer::REFERENCE_HEIGHT)
+                throw Refusal("the point " + Point(design) + " lies off the 1080 x 1920 screen");
+            const TapResult r = TapAt(DesignToCanvas(design));
+            JObjectPtr a = Ok();
+            Report(a, r);
+            return a;
+        }
+        GameObject* target = Require(rest);
+        const RectTransform* rect = RectTransform::Of(target);
+        if (!rect) throw Refusal("\"" + rest + "\" has no rect on the screen to tap");
+        const std::string path = PathOf(target);
+        const bool active = target->activeInHierarchy();
+        Ref<GameObject> keep(target);
+        const TapResult r = TapAt(rect->worldCenter());
+        const bool landed = active && r.hitObject && Inside(r.hitObject, target);
+        JObjectPtr a = JObject::New();
+        a->Add("ok", landed);
+        if (!landed) {
+            std::string why = "the tap on " + path + " at " + Point(r.design);
+            if (!active) why = path + " is inactive; " + why;
+            why += r.hit.empty() ? " hit nothing that takes taps"
+                                 : " landed on " + r.hit + ", which lies above it";
+            a->Add("error", why);
+        }
+        a->Add("target", path);
+        Report(a, r);
+        return a;
+    }
+
+    // ---- looking ----
+
+    JObjectPtr Find(const std::string& pattern) {
+        if (pattern.empty()) throw Refusal("usage: find GLOB");
+        JArrayPtr found = JArray::New();
+        for (GameObject* root : Roots())
+            Walk(root, [&](GameObject* g) {
+                if (g->activeInHierarchy() && Glob(pattern, PathOf(g))) found->Add(Describe(g));
+            });
+        JObjectPtr a = Ok();
+        a->Add("objects", found);
+        return a;
+    }
+
+    JObjectPtr Tiles() {
+        JObjectPtr a = Ok();
+        LevelModule* level = Level();
+        JArrayPtr list = JArray::New();
+        if (!level || !level->CurrentLevelData) {
+            a->Add("level", nullptr);
+            a->Add("tiles", list);
+            return a;
+        }
+        const auto& tiles = level->listBlockData();
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            const BlockData& b = *tiles[i];
+            JObjectPtr t = JObject::New();
+            GameObject* view = b.go.Get();
+            t->Add("id", static_cast<int>(i));
+            t->Add("path", PathOrNull(view));
+            t->Add("kind", static_cast<int>(b.Type));
+            t->Add("floor", b.Floor);
+            t->Add("x", b.X);
+            t->Add("y", b.Y);
+            const std::string where = Where(*level, b);
+            const bool covered = where == "board" && level->IsBeCovered(10 - b.Floor, b.X, b.Y);
+            const BlockItem* item = view ? view->GetComponent<BlockItem>() : nullptr;
+            // The view decides what a tap does; without one, the model's rule.
+            t->Add("clickable", item ? item->IsCanClick : where == "board" && !covered);
+            t->Add("covered", covered);
+            t->Add("where", where);
+            list->Add(t);
+        }
+        a->Add("level", level->CurrentLevel);
+        a->Add("tiles", list);
+        return a;
+    }
+
+    JObjectPtr TrayState() {
+        JObjectPtr a = Ok();
+        LevelModule* level = Level();
+        JArrayPtr kinds = JArray::New();
+        if (level)
+            for (const BlockData* b : level->listStoreBlockData())
+                kinds->Add(static_cast<int>(b->Type));
+        a->Add("kinds", kinds);
+        a->Add("capacity", level ? level->maxStoreNum : 0);
+        return a;
+    }
+
+    JObjectPtr Screens() {
+        JArrayPtr stacks = JArray::New();
+        for (GameObject* root : Roots())
+            Walk(root, [&](GameObject* g) {
+                for (UIStack* stack : g->GetComponents<UIStack>()) {
+                    JArrayPtr groups = JArray::New();
+                    const auto& pages = stack->Pages();
+                    for (auto page = pages.rbegin(); page != pages.rend(); ++page)
+                        for (auto group = page->Groups.rbegin(); group != page->Groups.rend(); ++group) {
+                            if (!*group || !(*group)->IsOpen()) continue;
+                            JArrayPtr templates = JArray::New();
+                            for (const UIItem& item : (*group)->Items)
+                                templates->Add(TemplatePath(item.Template.get()));
+                            groups->Add(templates);
+                        }
+                    JObjectPtr s = JObject::New();
+                    s->Add("stack", PathOf(g));
+                    s->Add("groups", groups);
+                    stacks->Add(s);
+                }
+            });
+        JObjectPtr a = Ok();
+        a->Add("stacks", stacks);
+        return a;
+    }
+
+    JObjectPtr State() {
+        JObjectPtr a = Ok();
+        if (Client::IsInited())
+            a->Add("save", Client::Ins->BuildSaveDocument());
+        else
+            a->Add("save", nullptr);
+        a->Add("clock", ClockState());
+        a->Add("frame", static_cast<long long>(Time::frameCount()));
+        a->Add("time", Time::unscaledTime());
+        LevelModule* level = Level();
+        if (!level || !level->CurrentLevelData) {
+            a->Add("level", nullptr);
+            return a;
+        }
+        JObjectPtr l = JObject::New();
+        l->Add("number", level->CurrentLevel);
+        // The play screen knows the play type; before it opens, a daily challenge names its day.
+        const PlayType type = GameBoard::Ins        ? GameBoard::Ins->playType
+                              : level->ChallengeDay ? PlayType::DailyChallenge
+                                                    : PlayType::Normal;
+        l->Add("playType", PlayTypeName(type));
+        l->Add("timer", static_cast<double>(level->LeftOverTime));
+        l->Add("timerRunning", level->IsLevelStart);
+        l->Add("stars", level->GetStars());
+        l->Add("boardTiles", level->BlocksNum());
+        l->Add("trayTiles", static_cast<int>(level->listStoreBlockData().size()));
+        a->Add("level", l);
+        return a;
+    }
+
+    JObjectPtr ClockCommand(const std::string& rest, const std::vector<std::string>& args) {
+        if (args.empty()) throw Refusal("usage: clock set ISO-8601-LOCAL-TIME, or clock advance SECONDS");
+        if (args[0] == "set") {
+            const std::string when = Trim(rest.substr(3));
+            if (when.empty()) throw Refusal("usage: clock set ISO-8601-LOCAL-TIME");
+            const int64_t local = ParseLocalTime(when);
+            const int offset = Clock::UtcOffsetSeconds();
+            Clock::Set(local - offset, offset);
+        } else if (args[0] == "advance") {
+            if (args.size() != 2) throw Refusal("usage: clock advance SECONDS");
+            const auto seconds = Number(args[1]);
+            if (!seconds || std::abs(*seconds) > 100.0 * 365 * 86400)
+                throw Refusal("clock advance \"" + args[1] + "\" is not a number of seconds");
+            // The system clock cannot be moved: fix it where it is first.
+            if (!Clock::IsFixed()) Clock::Set(Clock::UnixSeconds(), Clock::UtcOffsetSeconds());
+            Clock::Advance(*seconds);
+        } else {
+            throw Refusal("unknown clock command \"" + args[0] + "\"; use clock set or clock advance");
+        }
+        JObjectPtr a = Ok();
+        a->Add("clock", ClockState());
+        return a;
+    }
+
+    JObjectPtr Solution(const std::vector<std::string>& args) {
+        std::uint64_t budget = SOLUTION_NODES;
+        if (args.size() > 1) throw Refusal("usage: solution [NODES]");
+        if (args.size() == 1) {
+            const auto n = Whole(args[0]);
+            if (!n || *n < 1)
+                throw Refusal("solution nodes \"" + args[0] + "\" is not a whole number of 1 or more");
+            budget = static_cast<std::uint64_t>(*n);
+        }
+        LevelModule* level = Level();
+        if (!level) throw Refusal("the game has no level model");
+        const Solver::BoardSolution s = Solver::SolveBoard(*level, budget);
+        JObjectPtr a = Ok();
+        if (!s.order) {
+            a->Add("solution", nullptr);
+            a->Add("reason", s.reason);
+        } else {
+            const auto& tiles = level->listBlockData();
+            JArrayPtr paths = JArray::New(), ids = JArray::New();
+            for (const BlockData* b : *s.order) {
+                paths->Add(PathOrNull(b->go.Get()));
+                ids->Add(static_cast<int>(std::find(tiles.begin(), tiles.end(), b) - tiles.begin()));
+            }
+            a->Add("solution", paths);
+            a->Add("ids", ids);
+        }
+        a->Add("nodes", static_cast<long long>(s.nodes));
+        return a;
+    }
+
+    // ---- the monkey ----
+
+    // Random taps on active, interactable objects on screen and back-key presses, for `seconds` of
+    // game time; the model's invariants after every frame. Stops at the first exception (an error
+    // logged by the engine's guards, or one escaping a frame) or broken invariant.
+    JObjectPtr Monkey(double seconds, std::uint32_t seed) {
+        std::mt19937 random(seed);
+        const long long frames = std::llround(seconds * 60);
+        long long run = 0;
+        int taps = 0, keys = 0;
+        std::string last = "the start";
+        std::string failure;
+        std::string logged;
+        const int sink = Debug::AddSink([&](LogLevel level, std::string_view line) {
+            if (level != LogLevel::Error || !logged.empty()) return;
+            if (line.find("threw") != std::string_view::npos ||
+                line.find("exception") != std::string_view::npos)
+                logged = std::string(line);
+        });
+        auto check = [&]() {
+            if (!logged.empty()) return "exception: " + logged;
+            if (LevelModule* level = Level())
+                if (auto fault = CheckLevelInvariants(*level)) return "invariant: " + *fault;
+            return std::string();
+        };
+        try {
+            while (run < frames && failure.empty()) {
+                if (!Engine::IsRunning()) {
+                    failure = "the game quit";
+                    break;
+                }
+                // Some actions land in the same frame as the one before (double taps), most a few
+                // frames apart, some during flights.
+                std::vector<GameObject*> targets;
+                for (GameObject* root : Roots())
+                    Walk(root, [&](GameObject* g) {
+                        if (!Interactable(g)) return;
+                        const RectTransform* rect = RectTransform::Of(g);
+                        if (!rect) return;
+                        const Vector2 c = rect->worldCenter();
+                        if (c.x >= 0 && c.x <= Canvas::REFERENCE_WIDTH && c.y >= 0 &&
+                            c.y <= Canvas::REFERENCE_HEIGHT)
+                            targets.push_back(g);
+                    });
+                if (targets.empty() || random() % 10 == 0) {
+                    Input::InjectKeyPress(KeyCode::Escape);
+                    ++keys;
+                    last = "the back key";
+                } else {
+                    GameObject* g = targets[random() % targets.size()];
+                    last = "a tap on " + PathOf(g);
+                    Input::OnPointerDown(FINGER, RectTransform::Of(g)->worldCenter());
+                    Input::OnPointerUp(FINGER, RectTransform::Of(g)->worldCenter());
+                    ++taps;
+                }
+                const int pause = static_cast<int>(random() % 40);
+                for (int f = 0; f <= pause && run < frames; ++f) {
+                    if (!Step()) break;
+                    ++run;
+                    failure = check();
+                    if (!failure.empty()) break;
+                }
+            }
+        } catch (const std::exception& e) {
+            failure = std::string("exception: ") + e.what();
+        }
+        Debug::RemoveSink(sink);
+        JObjectPtr a = JObject::New();
+        a->Add("ok", failure.empty());
+        if (!failure.empty())
+            a->Add("error",
+                   "frame " + std::to_string(Time::frameCount()) + ", after " + last + ": " + failure);
+        a->Add("taps", taps);
+        a->Add("keys", keys);
+        a->Add("frames", run);
+        return a;
+    }
+
+    FILE* out;
+};
+
+// Standard output keeps only the answers: the descriptor is moved aside for them and standard
+// output is pointed at standard error, so nothing else the process prints can break a line.
+FILE* TakeStdoutForAnswers() {
+    std::fflush(stdout);
+    std::cout.flush();
+    const int answers = dup(STDOUT_FILENO);
+    if (answers < 0) return nullptr;
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return nullptr;
+    return fdopen(answers, "w");
+}
+
+} // namespace
+
+int RunAutomation(const RunOptions& options) {
+    FILE* answers = TakeStdoutForAnswers();
+    if (!answers) {
+        std::fprintf(stderr, "tiletrio: standard output cannot be set aside for the automation's answers\n");
+        return 1;
+    }
+    // Headless runs never touch the sound card.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    EngineOptions engine;
+    engine.headless = true;
+    engine.dataDir = options.dataDir;
+    engine.seed = options.seed;
+    engine.resourcesDir = TILETRIO_BAKED_DIR;
+    Debug::SetConsole(!options.quiet);
+    Debug::SetConsoleLevel(options.verbose ? LogLevel::Info : LogLevel::Warning);
+    Engine::Init(engine);
+    Debug::Init(Application::persistentDataPath(), !options.quiet);
+    Localization::DeviceLanguage = Application::systemLanguage;
+    Renderer::Init(RendererOptions{});
+    Audio::Init(true);
+
+    StartLevel::Request(options.level);
+    MenuScene::Register();
+    SceneManager::LoadScene(MenuScene::NAME);
+    int frames = 0;
+    while (!Client::IsInited() && frames < options.frames && Engine::IsRunning()) {
+        Engine::Step(FRAME);
+        ++frames;
+    }
+    int code = 0;
+    if (!Client::IsInited()) {
+        std::fprintf(stderr, "tiletrio: start-up did not complete within %d frames; see the log in %s\n",
+                     frames, Application::persistentDataPath().c_str());
+        code = 1;
+    } else if (!StartLevel::Check()) {
+        code = 2;
+    } else {
+        Session session(answers);
+        std::string line;
+        while (std::getline(std::cin, line))
+            if (!session.Handle(line)) break;
+    }
+    if (Engine::IsRunning()) Engine::Quit();
+    Engine::Shutdown();
+    std::fclose(answers);
+    return code;
+}

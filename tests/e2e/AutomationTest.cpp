@@ -1,0 +1,316 @@
+// The automation interface of the built game, driven over pipes as a QA script drives it: one
+// command a line in, one JSON answer a line out, nothing else on standard output.
+#include "support/TestSupport.h"
+#include "json/JToken.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+// One `tiletrio --headless --automation` process; stderr (the log) goes to a file in `dir`.
+class Automation {
+  public:
+    Automation(const TempDir& dir, const std::vector<std::string>& extra = {}) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        std::vector<std::string> args = {TILETRIO_EXE, "--headless", "--automation", "--quiet",
+                                         "--seed",     "3",          "--data-dir",   dir.path()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const std::string log = dir.File("stderr.txt");
+        child = fork();
+        if (child == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0) dup2(err, STDERR_FILENO);
+            close(in[1]);
+            close(out[0]);
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        toChild = in[1];
+        fromChild = out[0];
+        signal(SIGPIPE, SIG_IGN);
+    }
+    ~Automation() {
+        if (toChild >= 0) close(toChild);
+        if (fromChild >= 0) close(fromChild);
+        if (child > 0 && !reaped) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+
+    // The raw answer line to `command` (empty when none came within the timeout).
+    std::string Line(const std::string& command, int timeoutMs = 60000) {
+        const std::string text = command + "\n";
+        if (write(toChild, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return "";
+        return ReadLine(timeoutMs);
+    }
+    // The answer, parsed; a line that is not one JSON object fails the test.
+    JObjectPtr Send(const std::string& command) {
+        const std::string line = Line(command);
+        JObjectPtr answer;
+        try {
+            answer = JObject::Parse(line);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << command << ": the answer is not JSON: " << line;
+        }
+        if (!answer) {
+            ADD_FAILURE() << command << ": no answer object: " << line;
+            return JObject::Parse("{\"ok\":false,\"error\":\"no answer\"}");
+        }
+        EXPECT_TRUE(answer->Get("ok")->Is(JType::Bool)) << command << ": " << line;
+        return answer;
+    }
+    // Closes the input and waits for the exit code (-1 on a timeout or a signal); whatever came on
+    // standard output after the last answer goes to `rest`.
+    int Finish(std::string* rest = nullptr, int timeoutMs = 60000) {
+        close(toChild);
+        toChild = -1;
+        std::string tail;
+        for (std::string line; !(line = ReadLine(timeoutMs)).empty();)
+            tail += line + "\n";
+        if (rest) *rest = tail;
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            usleep(10000);
+        }
+        reaped = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    std::string ReadLine(int timeoutMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (true) {
+            const size_t end = buffer.find('\n');
+            if (end != std::string::npos) {
+                std::string line = buffer.substr(0, end);
+                buffer.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return "";
+            pollfd p{fromChild, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return "";
+            std::array<char, 65536> chunk;
+            const ssize_t n = read(fromChild, chunk.data(), chunk.size());
+            if (n <= 0) return "";
+            buffer.append(chunk.data(), static_cast<size_t>(n));
+        }
+    }
+
+    pid_t child = -1;
+    bool reaped = false;
+    int toChild = -1, fromChild = -1;
+    std::string buffer;
+};
+
+bool Ok(const JObjectPtr& a) {
+    return a->Get("ok")->OptBool(false);
+}
+
+std::string Error(const JObjectPtr& a) {
+    return a->Get("error")->OptString("");
+}
+
+TEST(AutomationTest, ASessionOnTheStartUpScene) {
+    TempDir dir;
+    Automation game(dir, {"--level", "1"});
+
+    // Refusals: plain words, and the session goes on.
+    const struct {
+        const char* command;
+        const char* error; // a part of the error
+    } refused[] = {
+        {"jump 3", "unknown command \"jump\""},
+        {"frames ten", "not a whole number"},
+        {"wait -1", "not a number of seconds"},
+        {"key home", "unknown key"},
+        {"tap No/Such/Object", "no object at \"No/Such/Object\""},
+        {"tap 2000 10", "off the 1080 x 1920 screen"},
+        {"text Menu/Utility", "has no label"},
+        {"clock set 2027-02-30T10:00:00", "is not a local time"},
+        {"clock rewind", "unknown clock command"},
+        {"monkey 1", "usage: monkey SECONDS SEED"},
+        {"solution -5", "not a whole number"},
+    };
+    for (const auto& r : refused) {
+        JObjectPtr a = game.Send(r.command);
+        EXPECT_FALSE(Ok(a)) << r.command;
+        EXPECT_NE(Error(a).find(r.error), std::string::npos) << r.command << " -> " << Error(a);
+    }
+
+    // The start-up scene: the menu's stacks, the wallpaper, the loading indicator gone.
+    JObjectPtr found = game.Send("find Menu/*");
+    ASSERT_TRUE(Ok(found));
+    std::set<std::string> paths;
+    for (const JTokenPtr& o : *found->Get("objects")->GetArray()) {
+        paths.insert(o->Get("path")->AsString());
+        if (o->Get("path")->AsString() == "Menu/ModMenu") {
+            EXPECT_EQ(o->Get("rect")->ToString(), "[0.0,0.0,1080.0,1920.0]");
+        }
+    }
+    EXPECT_TRUE(paths.count("Menu/ModMenu") && paths.count("Menu/ModTip") && paths.count("Menu/WallPaper"));
+    EXPECT_FALSE(paths.count("Menu/goLoading")) << "the loading indicator is hidden after start-up";
+    EXPECT_TRUE(game.Send("find Menu/goLoading/**")->Get("objects")->GetArray()->Count() == 0);
+    JObjectPtr title = game.Send("text Menu/goLoading/Title");
+    EXPECT_EQ(title->Get("text")->OptString(""), "Tiletrio");
+
+    JObjectPtr screens = game.Send("screens");
+    ASSERT_TRUE(Ok(screens));
+    std::set<std::string> stacks;
+    for (const JTokenPtr& s : *screens->Get("stacks")->GetArray()) {
+        stacks.insert(s->Get("stack")->AsString());
+        EXPECT_TRUE(s->Get("groups")->IsArray());
+    }
+    EXPECT_TRUE(stacks.count("Menu/ModMenu") && stacks.count("Menu/ModTip"));
+
+    // The save document, the clock and the level started by --level.
+    JObjectPtr state = game.Send("state");
+    ASSERT_TRUE(Ok(state));
+    for (const char* member : {"ModGame", "ModLevel", "ModBag", "ModPlayer"})
+        EXPECT_TRUE(state->Get("save")->Get(member)->IsObject()) << member;
+    EXPECT_EQ(state->Get("level")->Get("number")->OptInt(0), 1);
+    EXPECT_EQ(state->Get("level")->Get("playType")->OptString(""), "Normal");
+
+    EXPECT_EQ(game.Send("clock set 2027-03-01T09:30:00")->Get("clock")->Get("local")->OptString(""),
+              "2027-03-01T09:30:00");
+    EXPECT_EQ(game.Send("clock advance 90")->Get("clock")->Get("local")->OptString(""),
+              "2027-03-01T09:31:30");
+    // The fixed clock runs on with the game's frames.
+    const long long frame = game.Send("state")->Get("frame")->OptLong(0);
+    JObjectPtr waited = game.Send("wait 2");
+    EXPECT_EQ(waited->Get("frames")->OptLong(0), 120);
+    EXPECT_EQ(waited->Get("frame")->OptLong(0), frame + 120);
+    EXPECT_EQ(game.Send("frames 3")->Get("frame")->OptLong(0), frame + 123);
+    JObjectPtr later = game.Send("state");
+    EXPECT_EQ(later->Get("clock")->Get("local")->OptString(""), "2027-03-01T09:31:32");
+    EXPECT_TRUE(later->Get("clock")->Get("fixed")->OptBool(false));
+
+    // A winning order of the level's tiles from the board as it stands.
+    JObjectPtr tiles = game.Send("tiles");
+    ASSERT_TRUE(Ok(tiles));
+    std::set<int> onBoard;
+    for (const JTokenPtr& t : *tiles->Get("tiles")->GetArray())
+        if (t->Get("where")->AsString() == "board") onBoard.insert(t->Get("id")->AsInt());
+    ASSERT_FALSE(onBoard.empty());
+    JObjectPtr solution = game.Send("solution");
+    ASSERT_TRUE(Ok(solution));
+    ASSERT_TRUE(solution->Get("solution")->IsArray()) << solution->ToString();
+    std::set<int> ordered;
+    for (const JTokenPtr& id : *solution->Get("ids")->GetArray())
+        ordered.insert(id->AsInt());
+    EXPECT_EQ(ordered, onBoard) << "every board tile once";
+    EXPECT_EQ(solution->Get("solution")->GetArray()->Count(), static_cast<int>(onBoard.size()));
+
+    // Random input on whatever is shown keeps the model's rules.
+    JObjectPtr monkey = game.Send("monkey 3 11");
+    EXPECT_TRUE(Ok(monkey)) << Error(monkey);
+    EXPECT_EQ(monkey->Get("frames")->OptLong(0), 180);
+
+    JObjectPtr saved = game.Send("save");
+    ASSERT_TRUE(Ok(saved)) << Error(saved);
+    EXPECT_TRUE(std::filesystem::exists(saved->Get("file")->AsString()));
+    JObjectPtr shot = game.Send("screenshot " + dir.File("shot.png"));
+    EXPECT_TRUE(Ok(shot)) << Error(shot);
+    EXPECT_GT(std::filesystem::file_size(dir.File("shot.png")), 1000u);
+
+    EXPECT_TRUE(Ok(game.Send("quit")));
+    std::string rest;
+    EXPECT_EQ(game.Finish(&rest), 0);
+    EXPECT_EQ(rest, "") << "standard output holds nothing but the answers";
+    EXPECT_FALSE(ReadFile(dir.File("tiletrio.log")).empty()) << "the log still goes to its file";
+}
+
+// A tap goes through the engine's pointer path: the answer names what the point hit and which
+// object took the click; a tap on an object that cannot be reached says what it hit instead.
+TEST(AutomationTest, TapsReportWhatReceivedThem) {
+    TempDir dir;
+    Automation game(dir, {"--level", "1"});
+    game.Send("wait 1");
+
+    // Off anything that takes taps, and on an inactive object.
+    JObjectPtr inactive = game.Send("tap Menu/goLoading/Title");
+    EXPECT_FALSE(Ok(inactive));
+    EXPECT_NE(Error(inactive).find("Menu/goLoading/Title is inactive"), std::string::npos) << Error(inactive);
+    EXPECT_EQ(inactive->Get("target")->OptString(""), "Menu/goLoading/Title");
+    EXPECT_TRUE(inactive->Get("at")->IsArray());
+
+    // Interactable objects of the start-up scene take a tap at their centre, or the answer names what
+    // lies above them. Each tap may change the scene, so the next one is looked up afresh.
+    std::set<std::string> tapped;
+    for (int round = 0; round < 3; ++round) {
+        std::string path;
+        const JObjectPtr found = game.Send("find **");
+        for (const JTokenPtr& o : *found->Get("objects")->GetArray())
+            if (o->Get("interactable")->OptBool(false) && !tapped.count(o->Get("path")->AsString())) {
+                path = o->Get("path")->AsString();
+                break;
+            }
+        if (path.empty()) break;
+        tapped.insert(path);
+        JObjectPtr tap = game.Send("tap " + path);
+        if (Ok(tap)) {
+            EXPECT_EQ(tap->Get("hit")->OptString("").rfind(path, 0), 0u) << path << " -> " << tap->ToString();
+            EXPECT_FALSE(tap->Get("received")->IsNull()) << path << " -> " << tap->ToString();
+        } else {
+            EXPECT_NE(Error(tap).find("landed on"), std::string::npos) << path << " -> " << tap->ToString();
+        }
+        game.Send("wait 1");
+    }
+    // The point tap answers the same way for any point of the screen.
+    JObjectPtr point = game.Send("tap 540 960");
+    EXPECT_TRUE(Ok(point));
+    EXPECT_EQ(point->Get("at")->ToString(), "[540.0,960.0]");
+    EXPECT_TRUE(point->Get("hit")->IsNull() || point->Get("hit")->Is(JType::String));
+    EXPECT_TRUE(Ok(game.Send("quit")));
+    EXPECT_EQ(game.Finish(), 0);
+    EXPECT_FALSE(tapped.empty()) << "nothing interactable on the start-up scene";
+}
+
+// --level N outside the levels is refused after start-up, naming the value; the input is not read.
+TEST(AutomationTest, ALevelOutsideTheTablesExitsWithTwo) {
+    for (const char* level : {"0", "-4", "100000"}) {
+        TempDir dir;
+        Automation game(dir, {"--level", level});
+        EXPECT_EQ(game.Line("state", 30000), "") << level;
+        EXPECT_EQ(game.Finish(), 2) << level;
+        EXPECT_NE(ReadFile(dir.File("stderr.txt")).find(std::string("--level ") + level), std::string::npos)
+            << level << ": " << ReadFile(dir.File("stderr.txt"));
+    }
+    // The same check without automation.
+    TempDir dir;
+    const std::string command = std::string(TILETRIO_EXE) + " --headless --quiet --level 100000 --data-dir " +
+                                dir.path() + " > /dev/null 2> " + dir.File("err.txt");
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    EXPECT_NE(ReadFile(dir.File("err.txt")).find("--level 100000 is not a level"), std::string::npos);
+}
+
+} // namespace
