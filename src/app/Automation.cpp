@@ -787,6 +787,14 @@ class Session {
     // Random taps on active, interactable objects on screen and back-key presses, for `seconds` of
     // game time; the model's invariants after every frame. Stops at the first exception (an error
     // logged by the engine's guards, or one escaping a frame) or broken invariant.
+    // The one control that ends the process (the exit dialog's confirmation): a monkey that pressed
+    // it would only measure how fast it finds it.
+    static bool EndsTheGame(const GameObject* g) {
+        const GameObject* parent = g->parent();
+        const GameObject* dialog = parent ? parent->parent() : nullptr;
+        return g->name == "OkBtn" && dialog && dialog->name == "ExitGameDialog";
+    }
+
     JObjectPtr Monkey(double seconds, std::uint32_t seed) {
         std::mt19937 random(seed);
         const long long frames = std::llround(seconds * 60);
@@ -818,7 +826,7 @@ class Session {
                 std::vector<GameObject*> targets;
                 for (GameObject* root : Roots())
                     Walk(root, [&](GameObject* g) {
-                        if (!Interactable(g)) return;
+                        if (!Interactable(g) || EndsTheGame(g)) return;
                         const RectTransform* rect = RectTransform::Of(g);
                         if (!rect) return;
                         const Vector2 c = rect->worldCenter();

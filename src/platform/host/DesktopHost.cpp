@@ -31,6 +31,9 @@ struct DesktopHost::State {
     };
     std::shared_ptr<HostCallback> callback;
     std::vector<PendingVideo> videos;
+    // "desktopVideosReady": false in HostConfig.json plays a desktop without rewarded videos (the
+    // layouts and continues a phone without an advert shows).
+    bool videosReady = true;
     int frameHook = 0;
     int shutdownHook = 0;
 };
@@ -137,7 +140,7 @@ HostValue DesktopHost::Call(const std::string& method, const std::vector<HostVal
         Debug::Log("[DesktopHost] ads ready (substitute videos)");
         return {};
     }
-    if (method == "isVideoAdsReady") return HostValue::Boolean(true);
+    if (method == "isVideoAdsReady") return HostValue::Boolean(state->videosReady);
     if (method == "showVideoAds") return ShowVideo(args);
     if (method == "isCanShowCMP") return HostValue::Boolean(false);
     if (method == "showCMP") {
@@ -208,6 +211,7 @@ HostValue DesktopHost::Init(int id) {
     } else if (!missing) {
         Debug::LogWarning("[DesktopHost] " + path + " cannot be read: " + error);
     }
+    state->videosReady = config->Get("desktopVideosReady")->OptBool(true);
     JObjectPtr answer = JObject::New();
     answer->Add("Config", config);
     Answer(id, answer->ToString());

@@ -3,7 +3,8 @@
 //
 // Supports: configuration at start (the object in "HostConfig.json" in the data folder, when there
 // is one), a device id hashed from the system's machine id, package type "desktop", device
-// information, rewarded videos (always ready; the finish answer {"Status": true} comes after
+// information, rewarded videos (ready unless HostConfig.json sets "desktopVideosReady" false; the
+// finish answer {"Status": true} comes after
 // `videoSeconds` of real time), analytics events appended as JSON lines to "analytics.jsonl", a
 // local "cloud" folder for the cloud archive calls, the consent form (never needed; showing it
 // closes at once), the store page of the rating flow (the project page `projectPage`, opened like

@@ -1,0 +1,321 @@
+// Whole-game scenarios through the automation interface, tapping as a player does: from the main
+// menu through levels, lessons, failures and continues, props, the pause dialog and a monkey.
+#include "e2e/AutomationSession.h"
+#include "support/TestSupport.h"
+#include "json/JToken.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace e2e;
+using testing_support::TempDir;
+
+namespace {
+
+class Player {
+  public:
+    explicit Player(Automation& a) : a(a) {}
+
+    // The first interactable object matching `glob`, or "" (a failure names the glob).
+    std::string Find(const std::string& glob) {
+        JObjectPtr r = a.Send("find " + glob);
+        JTokenPtr objects = r->Get("objects");
+        for (int i = 0; i < objects->Count(); ++i)
+            if (objects->Get(i)->Get("interactable")->OptBool(false)) return objects->Get(i)->Get("path")->OptString("");
+        ADD_FAILURE() << "nothing interactable matches " << glob;
+        return "";
+    }
+    // Taps what `glob` finds and lets `seconds` pass.
+    void Tap(const std::string& glob, double seconds = 0.6) {
+        const std::string path = Find(glob);
+        if (path.empty()) return;
+        JObjectPtr r = a.Send("tap " + path);
+        EXPECT_TRUE(Ok(r)) << glob << ": " << Error(r);
+        Wait(seconds);
+    }
+    void Wait(double seconds) { a.Send("wait " + std::to_string(seconds)); }
+    // The template paths of ModMenu's top group, joined.
+    std::string Top() {
+        JObjectPtr r = a.Send("screens");
+        JTokenPtr group = r->Get("stacks")->Get(0)->Get("groups")->Get(0);
+        std::string out;
+        for (int i = 0; i < group->Count(); ++i) out += (i ? "+" : "") + group->Get(i)->OptString("");
+        return out;
+    }
+    JObjectPtr State() { return a.Send("state"); }
+    std::vector<int> Tray() {
+        JTokenPtr kinds = a.Send("tray")->Get("kinds");
+        std::vector<int> out;
+        for (int i = 0; i < kinds->Count(); ++i) out.push_back(kinds->Get(i)->OptInt(0));
+        return out;
+    }
+    // Plays the board to its end by the solver's order, letting every tile land before the next tap
+    // (the tray fills with tiles in flight otherwise).
+    void PlaySolution() {
+        JObjectPtr r = a.Send("solution");
+        JTokenPtr order = r->Get("solution");
+        ASSERT_TRUE(order->Count() > 0) << r->Get("reason")->OptString("");
+        for (int i = 0; i < order->Count(); ++i) {
+            JObjectPtr tap = a.Send("tap " + order->Get(i)->OptString(""));
+            ASSERT_TRUE(Ok(tap)) << "tap " << i << ": " << Error(tap);
+            Wait(0.6);
+        }
+    }
+    // Taps free tiles of kinds not yet in the tray until it holds `count` tiles (no match forms).
+    int FillTray(int count) {
+        for (int taps = 0; static_cast<int>(Tray().size()) < count && taps < 40; ++taps) {
+            const std::string pick = FreeTileOfANewKind();
+            if (pick.empty()) break;
+            EXPECT_TRUE(Ok(a.Send("tap " + pick)));
+            Wait(0.6);
+        }
+        return static_cast<int>(Tray().size());
+    }
+    // The amount of an item in the saved bag; `initial` while the bag has no entry for it yet.
+    int Bag(int item, int initial = 0) {
+        JObjectPtr bag = State()->Get("save")->Get("ModBag")->GetObject();
+        JToken* entry = bag ? bag->TryGet(std::to_string(item)) : nullptr;
+        return entry ? entry->Get("Amount")->OptInt(initial) : initial;
+    }
+    // Coins are item 1; a new player holds the item's initial 200.
+    int Coins() { return Bag(1, 200); }
+    // The label of the first active object matching `glob`.
+    std::string Label(const std::string& glob) {
+        JTokenPtr objects = a.Send("find " + glob)->Get("objects");
+        return objects->Count() ? objects->Get(0)->Get("text")->OptString("") : "";
+    }
+    // The path of a free board tile of a kind not in the tray (of any kind with `anyKind`), or "".
+    std::string FreeTileOfANewKind(bool anyKind = false) {
+        std::set<int> inTray;
+        for (int k : Tray()) inTray.insert(k);
+        JTokenPtr tiles = a.Send("tiles")->Get("tiles");
+        for (int i = 0; i < tiles->Count(); ++i) {
+            JTokenPtr t = tiles->Get(i);
+            if (t->Get("where")->OptString("") == "board" && t->Get("clickable")->OptBool(false) &&
+                (anyKind || !inTray.count(t->Get("kind")->OptInt(0))))
+                return t->Get("path")->OptString("");
+        }
+        return "";
+    }
+    std::string WhereIs(const std::string& path) {
+        JTokenPtr tiles = a.Send("tiles")->Get("tiles");
+        for (int i = 0; i < tiles->Count(); ++i)
+            if (tiles->Get(i)->Get("path")->OptString("") == path) return tiles->Get(i)->Get("where")->OptString("");
+        return "gone";
+    }
+
+  private:
+    Automation& a;
+};
+
+// Plays a fresh save's first lesson, which opens on whatever level is played first.
+void TakeTheFirstLesson(Player& p) {
+    if (p.Top() != "UI/Menu/NewGuideOneDialog") return;
+    for (const char* n : {"One", "Two", "Three"}) p.Tap("**/NewGuideOneDialog/Squares/" + std::string(n), 1);
+}
+
+// Starts the level of --level from its pre-level dialog, past the first lesson.
+void StartAskedLevel(Player& p) {
+    p.Wait(1);
+    p.Tap("**/CellAddDialog/Panel/BtnPlay", 2.5);
+    TakeTheFirstLesson(p);
+}
+
+// A fresh player: menu, pre-level dialog, the board of that level.
+void StartFromMenu(Player& p) {
+    p.Tap("**/MainBoard/MainPanel/BtnPlay", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/CellAddDialog");
+    p.Tap("**/CellAddDialog/Panel/BtnPlay", 2.5);
+}
+
+TEST(PlayScenarios, AFirstStartPlaysThroughTheMenuToLevelThreeWithItsLessons) {
+    TempDir dir;
+    Automation a(dir);
+    Player p(a);
+    StartFromMenu(p);
+    // The first level's lesson: three mock tiles, tapped in turn.
+    ASSERT_EQ(p.Top(), "UI/Menu/NewGuideOneDialog");
+    for (const char* n : {"One", "Two", "Three"}) p.Tap("**/NewGuideOneDialog/Squares/" + std::string(n), 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/GameBoard");
+
+    for (int level = 1; level <= 3; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        if (level == 3) {
+            // The first tap of level 3 opens the undo lesson; its button takes the tile back.
+            JTokenPtr tiles = a.Send("tiles")->Get("tiles");
+            for (int i = 0; i < tiles->Count(); ++i)
+                if (tiles->Get(i)->Get("clickable")->OptBool(false)) {
+                    EXPECT_TRUE(Ok(a.Send("tap " + tiles->Get(i)->Get("path")->OptString(""))));
+                    break;
+                }
+            p.Wait(1);
+            ASSERT_EQ(p.Top(), "UI/Menu/NewGuideThreeDialog");
+            p.Tap("**/NewGuideThreeDialog/Btn", 1.5);
+            EXPECT_TRUE(p.Tray().empty());
+        }
+        p.PlaySolution();
+        p.Wait(2.5);
+        ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
+        JObjectPtr state = p.State();
+        EXPECT_EQ(state["save"]["ModLevel"]["UnlockMaxLevel"]->OptInt(0), level + 1);
+        EXPECT_EQ(state["save"]["ModLevel"]["LevelInfo"][std::to_string(level)]["Stars"]->OptInt(-1), 3);
+        if (level < 3) {
+            p.Tap("**/GameWinDialog/Content/BtnNextLevel", 1);
+            ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/CellAddDialog");
+            p.Tap("**/CellAddDialog/Panel/BtnPlay", 2.5);
+        }
+    }
+    JObjectPtr saved = p.State()->Get("save")->GetObject();
+    EXPECT_TRUE(saved["ModGame"]["IsNewGuideFinishLevel1"]->OptBool(false));
+    EXPECT_TRUE(saved["ModGame"]["IsNewGuideFinishLevel3"]->OptBool(false));
+    EXPECT_FALSE(saved["ModGame"]["IsNewGuideFinishLevel5"]->OptBool(true));
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, AFullTrayFailsThenTheFreeContinueAndTheCoinContinueTakeThreeBack) {
+    TempDir dir;
+    // Without videos the second continue is the one for coins.
+    testing_support::WriteFile(dir.File("HostConfig.json"), R"({"desktopVideosReady":false})");
+    Automation a(dir, {"--level", "40"});
+    Player p(a);
+    StartAskedLevel(p);
+    ASSERT_EQ(p.Top(), "UI/Menu/GameBoard");
+    ASSERT_EQ(p.FillTray(7), 7);
+    // The eighth tile fills the tray while it flies: a tap in that moment is ignored, and the loss
+    // comes at its landing.
+    const std::string eighth = p.FreeTileOfANewKind();
+    ASSERT_TRUE(Ok(a.Send("tap " + eighth)));
+    const std::string ninth = p.FreeTileOfANewKind(true);
+    ASSERT_FALSE(ninth.empty());
+    a.Send("tap " + ninth);
+    EXPECT_EQ(p.Top(), "UI/Menu/GameBoard");
+    p.Wait(1.5);
+    EXPECT_EQ(p.WhereIs(ninth), "board");
+    EXPECT_EQ(p.Tray().size(), 8u);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameFailedProDialog");
+
+    const int coins = p.Coins();
+    p.Tap("**/GameFailedProDialog/Panel/ExtraOnlyBtn", 1.5); // the free continue
+    EXPECT_EQ(p.Tray().size(), 5u);
+    EXPECT_EQ(p.Top(), "UI/Menu/GameBoard");
+    EXPECT_EQ(p.Coins(), coins);
+
+    ASSERT_EQ(p.FillTray(8), 8);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameFailedProDialog");
+    p.Tap("**/GameFailedProDialog/Panel/ExtraBtnForCoin", 1.5);
+    EXPECT_EQ(p.Tray().size(), 5u);
+    EXPECT_LT(p.Coins(), coins);
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, TheBackKeyPausesAndRestartGoesThroughThePreLevelDialog) {
+    TempDir dir;
+    Automation a(dir, {"--level", "12"});
+    Player p(a);
+    StartAskedLevel(p);
+    ASSERT_EQ(p.Top(), "UI/Menu/GameBoard");
+    p.FillTray(2);
+    a.Send("key back");
+    p.Wait(0.5);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GamePauseDialog");
+    EXPECT_FALSE(p.State()["level"]["timerRunning"]->OptBool(true));
+    p.Tap("**/GamePauseDialog/Panel/BtnRePlay", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/CellAddDialog");
+    p.Tap("**/CellAddDialog/Panel/BtnPlay", 4);
+    EXPECT_EQ(p.Top(), "UI/Menu/GameBoard");
+    EXPECT_TRUE(p.Tray().empty());
+    EXPECT_EQ(p.State()["level"]["boardTiles"]->OptInt(0), 66);
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, PropsAreFreeOnTheirUnlockLevelsCountedLaterAndBoughtWhenNoneAreLeft) {
+    TempDir dir;
+    Automation a(dir, {"--level", "3"});
+    Player p(a);
+    StartAskedLevel(p);
+    ASSERT_EQ(p.Top(), "UI/Menu/GameBoard");
+    const int undos = p.Bag(2);
+    p.FillTray(2);
+    p.Tap("**/BottomUI/Revoke/Btn", 1.2);
+    EXPECT_EQ(p.Tray().size(), 1u);
+    EXPECT_EQ(p.Bag(2), undos); // free on its unlock level
+    EXPECT_EQ(p.Label("**/BottomUI/Revoke/NumBadge/Num"), "∞");
+    EXPECT_EQ(a.Finish(), 0);
+
+    // Later levels count every use; with none left the button opens the purchase dialog.
+    Automation later(dir, {"--level", "4"});
+    Player q(later);
+    StartAskedLevel(q);
+    const int owned = q.Bag(2);
+    ASSERT_GT(owned, 0);
+    for (int use = 1; use <= owned; ++use) {
+        q.FillTray(1);
+        q.Tap("**/BottomUI/Revoke/Btn", 1.2);
+        EXPECT_EQ(q.Bag(2), owned - use);
+    }
+    EXPECT_EQ(q.Label("**/BottomUI/Revoke/NumBadge/Num"), "+");
+    q.FillTray(1);
+    q.Tap("**/BottomUI/Revoke/Btn", 1);
+    EXPECT_EQ(q.Top(), "UI/Menu/AlphaBlock+UI/Menu/BuyPropDialog");
+    EXPECT_EQ(q.Tray().size(), 1u);
+    EXPECT_EQ(later.Finish(), 0);
+}
+
+TEST(PlayScenarios, MagicAndShuffleWorkForFreeOnTheirUnlockLevels) {
+    TempDir dir;
+    Automation a(dir, {"--level", "5"});
+    Player p(a);
+    StartAskedLevel(p);
+    const int magic = p.Bag(3), tiles = p.State()["level"]["boardTiles"]->OptInt(0);
+    EXPECT_EQ(p.Label("**/BottomUI/Magic/NumBadge/Num"), "∞");
+    p.Tap("**/BottomUI/Magic/Btn", 1.5); // an empty tray: three tiles of a top-floor kind
+    EXPECT_EQ(p.State()["level"]["boardTiles"]->OptInt(0), tiles - 3);
+    EXPECT_TRUE(p.Tray().empty());
+    EXPECT_EQ(p.Bag(3), magic);
+    EXPECT_EQ(a.Finish(), 0);
+
+    Automation b(dir, {"--level", "8"});
+    Player q(b);
+    StartAskedLevel(q);
+    const int shuffles = q.Bag(4), before = q.State()["level"]["boardTiles"]->OptInt(0);
+    q.Tap("**/BottomUI/Shuffling/Btn", 6); // out, redealt, back in
+    EXPECT_EQ(q.State()["level"]["boardTiles"]->OptInt(0), before);
+    EXPECT_TRUE(q.State()["level"]["timerRunning"]->OptBool(false));
+    EXPECT_EQ(q.Bag(4), shuffles);
+    EXPECT_EQ(b.Finish(), 0);
+}
+
+TEST(PlayScenarios, AMonkeyOnThePlayScreenForTwoMinutesBreaksNothing) {
+    TempDir dir;
+    Automation a(dir, {"--level", "30"});
+    Player p(a);
+    StartAskedLevel(p);
+    ASSERT_EQ(p.Top(), "UI/Menu/GameBoard");
+    JObjectPtr r = a.Send("monkey 120 11");
+    EXPECT_TRUE(Ok(r)) << Error(r);
+    EXPECT_GT(r->Get("taps")->OptInt(0), 100);
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayScenarios, MonkeysFromTheMainMenuThroughEveryScreenTheyReachBreakNothing) {
+    for (const char* seed : {"5", "23"}) {
+        SCOPED_TRACE(seed);
+        TempDir dir;
+        Automation a(dir);
+        Player p(a);
+        p.Wait(0.5);
+        ASSERT_EQ(p.Top(), "UI/Menu/MainBoard");
+        JObjectPtr r = a.Send(std::string("monkey 120 ") + seed);
+        EXPECT_TRUE(Ok(r)) << Error(r);
+        EXPECT_EQ(a.Finish(), 0);
+    }
+}
+
+} // namespace
