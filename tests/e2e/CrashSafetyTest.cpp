@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -184,6 +186,23 @@ std::vector<std::string> CompleteLines(const std::string& text) {
     return lines;
 }
 
+// The saving child runs as a fresh process of this test program (a fork of a process that has run
+// the engine's worker threads may hang in the child): this test does the saving when the variable
+// names its folder. It is no test of its own: disabled, it runs only as that child.
+TEST(CrashSafetyChild, DISABLED_SavesForeverWhenAsked) {
+    if (const char* dir = std::getenv("TILETRIO_SAVE_FOREVER_DIR")) SaveForever(dir);
+}
+
+pid_t StartSavingChild(const std::string& dir) {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    setenv("TILETRIO_SAVE_FOREVER_DIR", dir.c_str(), 1);
+    const char* argv[] = {"/proc/self/exe", "--gtest_filter=CrashSafetyChild.DISABLED_SavesForeverWhenAsked",
+                          "--gtest_also_run_disabled_tests", nullptr};
+    execv(argv[0], const_cast<char* const*>(argv));
+    _exit(127);
+}
+
 TEST(CrashSafetyTest, KillingTheProcessWhileItSavesLeavesTheOldOrTheNewDocumentAndNoTemporaryFile) {
     std::mt19937 random(12345);
     int rounds = 0, leftTemporaries = 0;
@@ -191,9 +210,8 @@ TEST(CrashSafetyTest, KillingTheProcessWhileItSavesLeavesTheOldOrTheNewDocumentA
         SCOPED_TRACE("round " + std::to_string(round));
         TempDir dir;
         const std::string save = dir.File(Client::SAVE_FILE);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) SaveForever(dir.path());
+        const pid_t child = StartSavingChild(dir.path());
+        ASSERT_GT(child, 0);
 
         // Two journal lines: the first of them has been saved completely.
         for (int i = 0; i < 20000 && CompleteLines(ReadFile(dir.File("journal"))).size() < 2; ++i)
