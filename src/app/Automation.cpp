@@ -535,16 +535,18 @@ class Session {
         std::string hit;      // the topmost raycast target at the point, "" for none
         std::string received; // the object whose click handler took the tap, "" for none
         bool interactable = false;
-        const GameObject* hitObject = nullptr; // valid until the tap's frame runs
+        bool onTarget = false; // the hit lies on the target or inside it (read before the frame runs)
     };
 
     // The pointer goes down and up at `canvas` through the engine's input, as a player's finger; the
     // tap is handled in the one frame run here.
-    TapResult TapAt(Vector2 canvas) {
+    // `target`, when given, is what the tap was aimed at. The objects hit may be destroyed in the
+    // frame the tap runs, so everything about them is read before it.
+    TapResult TapAt(Vector2 canvas, const GameObject* target = nullptr) {
         TapResult r;
         r.design = CanvasToDesign(canvas);
         GameObject* hit = EventSystem::enabled() ? EventSystem::RaycastTop(canvas) : nullptr;
-        r.hitObject = hit;
+        r.onTarget = hit && target && Inside(hit, target);
         if (hit) {
             r.hit = PathOf(hit);
             // The press goes to the first down handler above the hit, else the click handler; the click
@@ -596,8 +598,8 @@ class Session {
         const std::string path = PathOf(target);
         const bool active = target->activeInHierarchy();
         Ref<GameObject> keep(target);
-        const TapResult r = TapAt(rect->worldCenter());
-        const bool landed = active && r.hitObject && Inside(r.hitObject, target);
+        const TapResult r = TapAt(rect->worldCenter(), target);
+        const bool landed = active && r.onTarget;
         JObjectPtr a = JObject::New();
         a->Add("ok", landed);
         if (!landed) {

@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Peak memory and time of a headless run through the largest shipped level, as a player plays it:
+start-up, the pre-level dialog, the first lesson, every tap of a winning order through the
+automation interface (each tile landing before the next tap), the win screen.
+
+    bench/largest_level_run.py [build/tiletrio] [LEVEL]
+
+Prints the taps taken, the screen reached, the peak resident set size (from /usr/bin/time) and the
+wall time. The goal for level 500: peak under 120 MB."""
+import json, os, subprocess, sys, tempfile
+
+exe = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'build', 'tiletrio')
+level = sys.argv[2] if len(sys.argv) > 2 else '500'
+data = tempfile.mkdtemp(prefix='tiletrio-run-')
+err = tempfile.NamedTemporaryFile('w+', suffix='.txt', delete=False)
+p = subprocess.Popen(['/usr/bin/time', '-v', exe, '--headless', '--automation', '--quiet', '--seed', '3',
+                      '--level', level, '--data-dir', data],
+                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=err, text=True)
+
+def send(command):
+    p.stdin.write(command + '\n')
+    p.stdin.flush()
+    return json.loads(p.stdout.readline())
+
+def tap_first(glob):
+    found = [o for o in send('find ' + glob)['objects'] if o.get('interactable')]
+    if found:
+        send('tap ' + found[0]['path'])
+    return bool(found)
+
+send('wait 1')
+tap_first('**/CellAddDialog/Panel/BtnPlay')
+send('wait 2.5')
+for n in ('One', 'Two', 'Three'):
+    if tap_first('**/NewGuideOneDialog/Squares/' + n):
+        send('wait 1')
+order = send('solution').get('solution') or []
+taken = 0
+for path in order:
+    taken += bool(send('tap ' + path)['ok'])
+    send('wait 0.6')
+send('wait 3')
+screen = send('screens')['stacks'][0]['groups'][0]
+send('quit')
+p.wait()
+err.seek(0)
+stats = {line.split(':', 1)[0].strip(): line.split(':', 1)[1].strip() for line in err if ':' in line}
+print(f'level {level}: {taken} of {len(order)} taps taken, ended on {"+".join(screen)}')
+print(f'peak RSS {int(stats.get("Maximum resident set size (kbytes)", "0")) / 1024:.1f} MB, '
+      f'wall {next((v for k, v in stats.items() if k.startswith("Elapsed")), "?")}'))
