@@ -47,4 +47,4 @@ err.seek(0)
 stats = {line.split(':', 1)[0].strip(): line.split(':', 1)[1].strip() for line in err if ':' in line}
 print(f'level {level}: {taken} of {len(order)} taps taken, ended on {"+".join(screen)}')
 print(f'peak RSS {int(stats.get("Maximum resident set size (kbytes)", "0")) / 1024:.1f} MB, '
-      f'wall {next((v for k, v in stats.items() if k.startswith("Elapsed")), "?")}'))
+      f'wall {next((v for k, v in stats.items() if k.startswith("Elapsed")), "?")}')
