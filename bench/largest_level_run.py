@@ -44,7 +44,8 @@ screen = send('screens')['stacks'][0]['groups'][0]
 send('quit')
 p.wait()
 err.seek(0)
-stats = {line.split(':', 1)[0].strip(): line.split(':', 1)[1].strip() for line in err if ':' in line}
+# "Name: value" lines; the wall-clock name holds colons itself ("(h:mm:ss or m:ss)").
+stats = {line.rsplit(': ', 1)[0].strip(): line.rsplit(': ', 1)[1].strip() for line in err if ': ' in line}
 print(f'level {level}: {taken} of {len(order)} taps taken, ended on {"+".join(screen)}')
 print(f'peak RSS {int(stats.get("Maximum resident set size (kbytes)", "0")) / 1024:.1f} MB, '
       f'wall {next((v for k, v in stats.items() if k.startswith("Elapsed")), "?")}')
