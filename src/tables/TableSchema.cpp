@@ -4,6 +4,15 @@ namespace TableSchema {
 
 namespace {
 
+// Tables of features whose modules are not part of the client yet: a database may lack them, but
+// one that has them must fit their columns, so the data of those features is right when they land.
+bool LaterTable(std::string_view name) {
+    for (std::string_view later :
+         {"Challenge", "MonthReward", "DailyReward", "ChristmasReward", "ChristmasExchangeReward"})
+        if (name == later) return true;
+    return false;
+}
+
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
@@ -101,6 +110,35 @@ const std::vector<Column>& Columns() {
         {"WallPaper", "SpriteName", Cell::OptText},
         {"WallPaper", "BigTexture", Cell::Text},
         {"WallPaper", "TryWallPaper", Cell::Text},
+        // Read by the daily challenge and the Christmas activity: checked when present (LaterTable).
+        {"Challenge", "ID", Cell::Int},
+        {"Challenge", "LevelID", Cell::Int},
+        {"MonthReward", "ID", Cell::Int},
+        {"MonthReward", "MonthID", Cell::Int},
+        {"MonthReward", "Reward1", Cell::Int},
+        {"MonthReward", "Reward1Amount", Cell::Int},
+        {"MonthReward", "Reward2", Cell::Int},
+        {"MonthReward", "Reward2Amount", Cell::Int},
+        {"MonthReward", "Reward3Type", Cell::Int},
+        {"DailyReward", "ID", Cell::Int},
+        {"DailyReward", "DailyID", Cell::Int},
+        {"DailyReward", "Reward1", Cell::Int},
+        {"DailyReward", "Reward1Amount", Cell::Int},
+        {"DailyReward", "Reward2", Cell::Int},
+        {"DailyReward", "Reward2Amount", Cell::Int},
+        {"DailyReward", "Reward3", Cell::Int},
+        {"DailyReward", "Reward3Amount", Cell::Int},
+        {"ChristmasReward", "ID", Cell::Int},
+        {"ChristmasReward", "Day", Cell::Int},
+        {"ChristmasReward", "SignRewardID", Cell::Int},
+        {"ChristmasReward", "SignRewardAmount", Cell::Int},
+        {"ChristmasReward", "ChallengeRewardID", Cell::Int},
+        {"ChristmasReward", "ChallengeRewardAmount", Cell::Int},
+        {"ChristmasExchangeReward", "ID", Cell::Int},
+        {"ChristmasExchangeReward", "Times", Cell::Int},
+        {"ChristmasExchangeReward", "ConsumeID", Cell::Int},
+        {"ChristmasExchangeReward", "ConsumeAmount", Cell::Int},
+        {"ChristmasExchangeReward", "Types", Cell::Int},
     };
     return columns;
 }
@@ -115,6 +153,10 @@ std::vector<std::string> Check(const JsonLiteDB& db) {
         while (last < columns.size() && columns[last].table == name)
             ++last;
         const Table* table = db[name];
+        if (!table && LaterTable(name)) {
+            first = last;
+            continue;
+        }
         if (!table) {
             findings.push_back("JsonLiteDB: table " + Quoted(name) + " not exists");
             first = last;

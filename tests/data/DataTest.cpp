@@ -10,6 +10,7 @@
 #include "play/LevelDataRules.h"
 #include "support/TestSupport.h"
 #include "tables/JsonLiteDB.h"
+#include "tables/TableSchema.h"
 #include "json/JToken.h"
 
 #include <gtest/gtest.h>
@@ -38,62 +39,6 @@ constexpr int GOLD = 1, PROP_REVOKE = 2, PROP_MAGIC = 3, PROP_SHUFFLING = 4, WAL
               SOCK = 7;
 
 // ---- The rules, as tables --------------------------------------------------------------------
-
-enum class Cell { Int, Text, OptText, OptNumber };
-
-struct ColumnRule {
-    const char* table;
-    const char* column;
-    Cell cell;
-};
-
-// Every table and column some module reads, but "Level" and "Floor", whose columns the level data
-// rules check. A missing one makes that module's start-up fail.
-const ColumnRule COLUMNS[] = {
-    {"Item", "ID", Cell::Int},
-    {"Item", "ItemType", Cell::Int},
-    {"Item", "InitAmount", Cell::Int},
-    {"Item", "MaxAmount", Cell::Int},
-    {"Item", "ItemParam", Cell::OptNumber},
-    {"Item", "AtlasName", Cell::OptText},
-    {"Item", "SpriteName", Cell::OptText},
-    {"WallPaper", "ID", Cell::Int},
-    {"WallPaper", "Order", Cell::Int},
-    {"WallPaper", "CurrencyType", Cell::Int},
-    {"WallPaper", "CurrencyAmount", Cell::Int},
-    {"WallPaper", "AtlasName", Cell::OptText},
-    {"WallPaper", "SpriteName", Cell::OptText},
-    {"WallPaper", "BigTexture", Cell::Text},
-    {"WallPaper", "TryWallPaper", Cell::Text},
-    {"Challenge", "ID", Cell::Int},
-    {"Challenge", "LevelID", Cell::Int},
-    {"MonthReward", "ID", Cell::Int},
-    {"MonthReward", "MonthID", Cell::Int},
-    {"MonthReward", "Reward1", Cell::Int},
-    {"MonthReward", "Reward1Amount", Cell::Int},
-    {"MonthReward", "Reward2", Cell::Int},
-    {"MonthReward", "Reward2Amount", Cell::Int},
-    {"MonthReward", "Reward3Type", Cell::Int},
-    {"DailyReward", "ID", Cell::Int},
-    {"DailyReward", "DailyID", Cell::Int},
-    {"DailyReward", "Reward1", Cell::Int},
-    {"DailyReward", "Reward1Amount", Cell::Int},
-    {"DailyReward", "Reward2", Cell::Int},
-    {"DailyReward", "Reward2Amount", Cell::Int},
-    {"DailyReward", "Reward3", Cell::Int},
-    {"DailyReward", "Reward3Amount", Cell::Int},
-    {"ChristmasReward", "ID", Cell::Int},
-    {"ChristmasReward", "Day", Cell::Int},
-    {"ChristmasReward", "SignRewardID", Cell::Int},
-    {"ChristmasReward", "SignRewardAmount", Cell::Int},
-    {"ChristmasReward", "ChallengeRewardID", Cell::Int},
-    {"ChristmasReward", "ChallengeRewardAmount", Cell::Int},
-    {"ChristmasExchangeReward", "ID", Cell::Int},
-    {"ChristmasExchangeReward", "Times", Cell::Int},
-    {"ChristmasExchangeReward", "ConsumeID", Cell::Int},
-    {"ChristmasExchangeReward", "ConsumeAmount", Cell::Int},
-    {"ChristmasExchangeReward", "Types", Cell::Int},
-};
 
 // The tables whose "ID" is a key (a repeated one silently replaces a record in the module's map).
 // A repeated floor ID is a level data rule.
@@ -243,48 +188,15 @@ class DataChecker {
     // CheckColumns has reported already.
     const Table* Get(std::string_view name) const { return db[name]; }
 
+    // The client's own schema: every table and column some module reads; the shipped data has
+    // every table of it, the later features' too.
     void CheckColumns() {
-        std::set<std::string> missingTables;
-        for (const ColumnRule& rule : COLUMNS) {
-            const Table* table = Get(rule.table);
-            if (!table) {
-                if (missingTables.insert(rule.table).second) Report(rule.table, "table missing");
-                continue;
-            }
-            const int ordinal = table->GetColumeOrdinal(rule.column);
-            const bool optional = rule.cell == Cell::OptText || rule.cell == Cell::OptNumber;
-            if (ordinal < 0) {
-                if (!optional) Report(rule.table, std::string("column ") + rule.column + " missing");
-                continue;
-            }
-            for (int row = 0; row < table->RowsCount(); ++row) {
-                JTokenPtr cell = table->GetValue(row, ordinal);
-                if (!cell) {
-                    if (!optional) Report(*table, row, std::string("no cell for ") + rule.column);
-                    continue;
-                }
-                const JKind kind = cell->Kind();
-                bool ok = false;
-                const char* wanted = "";
-                switch (rule.cell) {
-                case Cell::Int:
-                    ok = kind == JKind::Int;
-                    wanted = "an integer";
-                    break;
-                case Cell::Text:
-                case Cell::OptText:
-                    ok = kind == JKind::String;
-                    wanted = "a text";
-                    break;
-                case Cell::OptNumber:
-                    ok = kind == JKind::Int || kind == JKind::Long || kind == JKind::Float ||
-                         kind == JKind::Double;
-                    wanted = "a number";
-                    break;
-                }
-                if (!ok) Report(*table, row, std::string(rule.column) + " is not " + wanted);
-            }
-        }
+        std::set<std::string> tables;
+        for (const TableSchema::Column& c : TableSchema::Columns())
+            if (tables.insert(c.table).second && !Get(c.table))
+                findings.push_back("JsonLiteDB: table \"" + std::string(c.table) + "\" not exists");
+        for (const std::string& finding : TableSchema::Check(db))
+            if (std::find(findings.begin(), findings.end(), finding) == findings.end()) findings.push_back(finding);
     }
 
     void CheckKeys() {
@@ -526,11 +438,11 @@ struct Fault {
 };
 
 const Fault FAULTS[] = {
-    {"TableMissing", Op::RemoveTable, "DailyReward", 0, "", "", "DailyReward: table missing"},
+    {"TableMissing", Op::RemoveTable, "DailyReward", 0, "", "", "JsonLiteDB: table \"DailyReward\" not exists"},
     {"ColumnMissing", Op::RenameColumn, "Challenge", 0, "LevelID", "LevelId",
-     "Challenge: column LevelID missing"},
+     "Table \"Challenge\": column \"LevelID\" not exists"},
     {"CellOfTheWrongType", Op::SetCell, "Challenge", 10305, "LevelID", "\"3\"",
-     "Challenge row 64 (ID 10305): LevelID is not an integer"},
+     "Table \"Challenge\" row 64 column \"LevelID\": \"3\" is a string; an integer is needed"},
     {"RepeatedKey", Op::SetCell, "Item", 1027, "ID", "1026", "Item row 32 (ID 1026): ID repeated"},
     // Levels and floors.
     {"FloatWhereAnIntIsRead", Op::SetCell, "Level", 1, "TotalNum", "9.0",

@@ -339,3 +339,15 @@ TEST_F(UResourcesTest, MissingOrUnsafePathsGiveNothing) {
 }
 
 } // namespace
+
+TEST(TableSchema, ALaterFeaturesTableMayBeAbsentButMustFitWhenPresent) {
+    JObjectPtr doc = Doc(SMALLEST);
+    JsonLiteDB without;
+    without.Load(doc);
+    EXPECT_EQ(TableSchema::Check(without), std::vector<std::string>{});
+    doc->Set("Challenge", JToken::Parse(R"({"Columns": ["ID", "LevelID"], "Values": [[10101, "7"]]})"));
+    JsonLiteDB with;
+    with.Load(doc);
+    EXPECT_EQ(TableSchema::Check(with),
+              std::vector<std::string>{R"(Table "Challenge" row 0 column "LevelID": "7" is a string; an integer is needed)"});
+}

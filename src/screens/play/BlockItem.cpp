@@ -1,5 +1,7 @@
 #include "screens/play/BlockItem.h"
 
+#include "screens/common/Modules.h"
+
 #include "core/Client.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -18,14 +20,12 @@
 
 #include <string>
 
+using ScreenModules::Level;
+
 namespace {
 
 constexpr const char* ICON_ATLAS = "UI/Atlas/Icon";
 constexpr float COVERED_TINT = 0.5f;
-
-LevelModule* Level() {
-    return Client::Ins ? Client::Ins->Level : nullptr;
-}
 
 void PlaySfx(AudioClip* AudioManager::*clip) {
     AudioManager* audio = AudioManager::Ins.Get();

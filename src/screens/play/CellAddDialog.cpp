@@ -1,5 +1,7 @@
 #include "screens/play/CellAddDialog.h"
 
+#include "screens/common/Modules.h"
+
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Debug.h"
@@ -22,11 +24,9 @@
 
 #include <string>
 
-namespace {
-LevelModule* Level() {
-    return Client::Ins ? Client::Ins->Level : nullptr;
-}
+using ScreenModules::Level;
 
+namespace {
 void ShowFirst(const std::vector<Ref<GameObject>>& marks, int count) {
     for (size_t i = 0; i < marks.size(); ++i)
         if (marks[i]) marks[i]->SetActive(static_cast<int>(i) < count);

@@ -1,5 +1,7 @@
 #include "screens/play/GameFailedProDialog.h"
 
+#include "screens/common/Modules.h"
+
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Debug.h"
@@ -30,11 +32,9 @@
 
 #include <string>
 
-namespace {
-LevelModule* Level() {
-    return Client::Ins ? Client::Ins->Level : nullptr;
-}
+using ScreenModules::Level;
 
+namespace {
 int ContinueCost() {
     return Client::Ins && Client::Ins->Config ? Client::Ins->Config->extra_chance_coin : 100;
 }

@@ -1,5 +1,7 @@
 #include "screens/play/GamePauseDialog.h"
 
+#include "screens/common/Modules.h"
+
 #include "core/Client.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -30,15 +32,10 @@
 #include "ui/StringFormat.h"
 #include "ui/UIButtonFeedback.h"
 
+using ScreenModules::Level;
+using ScreenModules::Game;
+
 namespace {
-LevelModule* Level() {
-    return Client::Ins ? Client::Ins->Level : nullptr;
-}
-
-GameModule* Game() {
-    return Client::Ins ? Client::Ins->Game : nullptr;
-}
-
 void ShowOneOf(const Ref<GameObject>& on, const Ref<GameObject>& off, bool isOn) {
     if (on) on->SetActive(isOn);
     if (off) off->SetActive(!isOn);

@@ -1,5 +1,7 @@
 #include "screens/play/Lessons.h"
 
+#include "screens/common/Modules.h"
+
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Debug.h"
@@ -16,13 +18,10 @@
 
 namespace Lessons {
 
+using ScreenModules::Level;
+using ScreenModules::Game;
+
 namespace {
-LevelModule* Level() {
-    return Client::Ins ? Client::Ins->Level : nullptr;
-}
-GameModule* Game() {
-    return Client::Ins ? Client::Ins->Game : nullptr;
-}
 } // namespace
 
 bool* FinishFlag(GameModule& game, int level) {

@@ -1,5 +1,7 @@
 #include "screens/progress/CoinDiamond.h"
 
+#include "screens/common/Modules.h"
+
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Debug.h"
@@ -19,6 +21,8 @@
 #include "ui/ModTip.h"
 
 #include <memory>
+
+using ScreenModules::C;
 
 namespace {
 
@@ -47,10 +51,6 @@ class CurrencyFlyItem : public MonoBehaviour {
         if (hasTarget) transform()->SetPosition(Sample(from, bend, to, d));
     }
 };
-
-Client* C() {
-    return Client::Ins.Get();
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "screens/progress/GameWinDialog.h"
 
+#include "screens/common/Modules.h"
+
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Application.h"
@@ -33,23 +35,14 @@
 
 #include <string>
 
+using ScreenModules::C;
+using ScreenModules::Level;
+using ScreenModules::Game;
+using ScreenModules::Config;
+
 namespace {
 
 constexpr const char* ICON_ATLAS = "UI/Atlas/Icon";
-
-Client* C() {
-    return Client::Ins.Get();
-}
-LevelModule* Level() {
-    return C() ? C()->Level : nullptr;
-}
-GameModule* Game() {
-    return C() ? C()->Game : nullptr;
-}
-const ClientConfig& Config() {
-    static const ClientConfig defaults;
-    return C() && C()->Config ? *C()->Config : defaults;
-}
 
 void SetActive(const Ref<GameObject>& go, bool on) {
     if (go) go->SetActive(on);

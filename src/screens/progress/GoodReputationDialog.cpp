@@ -1,5 +1,7 @@
 #include "screens/progress/GoodReputationDialog.h"
 
+#include "screens/common/Modules.h"
+
 #include "core/Client.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -16,11 +18,9 @@
 
 #include <string>
 
-namespace {
+using ScreenModules::Game;
 
-GameModule* Game() {
-    return Client::Ins ? Client::Ins->Game : nullptr;
-}
+namespace {
 
 void SaveClient() {
     if (Client::Ins) Client::Ins->Save();
