@@ -8,7 +8,10 @@
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioInternal.h"
 #include "engine/audio/AudioSource.h"
+
+#include <SDL_mixer.h>
 
 #include <cmath>
 #include <fstream>
@@ -22,26 +25,37 @@ std::vector<short> Tone(int frames) {
     return s;
 }
 
-// A 16-bit mono PCM WAV file of `frames` samples at `rate` Hz.
-std::string Wav(int frames, int rate) {
+// A PCM WAV file of `frames` frames at `rate` Hz, `channels` and `bits` (8 or 16) per sample, with
+// a "LIST" chunk before the samples when `listChunk`; the data chunk claims `missing` bytes more
+// than the file holds.
+std::string Wav(int frames, int rate, int channels = 1, int bits = 16, bool listChunk = false,
+                int missing = 0) {
     auto le = [](std::string& out, uint32_t v, int bytes) {
         for (int i = 0; i < bytes; i++)
             out += static_cast<char>((v >> (8 * i)) & 0xff);
     };
+    const int block = channels * bits / 8, bytes = frames * block;
     std::string w = "RIFF";
-    le(w, 36 + frames * 2, 4);
+    le(w, 36 + bytes + (listChunk ? 14 : 0), 4);
     w += "WAVEfmt ";
     le(w, 16, 4);
     le(w, 1, 2); // PCM
-    le(w, 1, 2); // mono
+    le(w, channels, 2);
     le(w, rate, 4);
-    le(w, rate * 2, 4);
-    le(w, 2, 2);
-    le(w, 16, 2);
+    le(w, rate * block, 4);
+    le(w, block, 2);
+    le(w, bits, 2);
+    if (listChunk) {
+        w += "LIST";
+        le(w, 5, 4);
+        w += "INFOx";
+        w += '\0'; // odd chunks are padded
+    }
     w += "data";
-    le(w, frames * 2, 4);
-    for (short s : Tone(frames))
-        le(w, static_cast<uint16_t>(s), 2);
+    le(w, bytes + missing, 4);
+    auto tone = Tone(frames * channels);
+    for (short s : tone)
+        le(w, bits == 8 ? static_cast<uint8_t>(128 + s / 256) : static_cast<uint16_t>(s), bits / 8);
     return w;
 }
 
@@ -166,4 +180,42 @@ TEST_F(AudioTest, ClipsLoadFromFilesAndBadFilesAreReported) {
     EXPECT_TRUE(source->isPlaying());
     Engine::Step(0.1);
     EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioTest, WavFilesAreMeasuredAtLoadAndDecodedOnlyToBeHeard) {
+    // A device asked for on SDL's dummy driver, as headless runs of the game do, is silent too.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Audio::Init(false);
+    EXPECT_TRUE(Audio::isSilent());
+    struct Case {
+        const char* name;
+        std::string wav;
+        double seconds;
+    } cases[] = {
+        {"mono", Wav(4410, 22050), 0.2},
+        {"stereo music rate", Wav(32000 * 3 / 4, 32000, 2), 0.75},
+        {"8-bit after a LIST chunk", Wav(11025, 44100, 1, 8, true), 0.25},
+        {"data shorter than claimed", Wav(4410, 44100, 2, 16, false, 4000), 0.1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = root + "/" + c.name + ".wav";
+        std::ofstream(file, std::ios::binary) << c.wav;
+        auto clip = AudioClip::LoadFile(file);
+        ASSERT_TRUE(clip);
+        EXPECT_NEAR(clip->length(), c.seconds, 1e-6);
+        source->PlayOneShot(clip.get());
+        EXPECT_TRUE(source->isPlaying());
+        EXPECT_EQ(AudioAccess::DataOf(clip.get())->chunk, nullptr) << "the silent backend decodes nothing";
+
+        // What a device would play: the decoder's length agrees with the header's.
+        Mix_Chunk* chunk = AudioAccess::ChunkOf(clip.get());
+        ASSERT_NE(chunk, nullptr);
+        const double decoded =
+            static_cast<double>(chunk->alen) / (AudioDetail::RATE * AudioDetail::BYTES_PER_FRAME);
+        EXPECT_NEAR(decoded, c.seconds, 2.0 / AudioDetail::RATE);
+        EXPECT_EQ(AudioAccess::ChunkOf(clip.get()), chunk) << "decoded once";
+        source->Stop();
+    }
+    EXPECT_EQ(ErrorCount(), 0);
 }

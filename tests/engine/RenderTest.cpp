@@ -90,6 +90,67 @@ TEST_F(RenderTest, TexturesRoundTripThroughPngAndRefuseBadInput) {
     EXPECT_TRUE(Logged(LogLevel::Error, root + "/broken.png"));
 }
 
+TEST_F(RenderTest, PngFilesDecodeOnFirstUseIntoTheSamePixels) {
+    // Palette-free RGBA with a half-clear pixel, saved once and loaded three ways.
+    auto original = Texture::Create(40, 24, BLUE, "original");
+    original->SetPixel(3, 5, Color32{10, 200, 30, 128});
+    original->SetPixel(39, 23, RED);
+    ASSERT_TRUE(original->SavePng(res + "/UI/Atlas/Lazy.png"));
+    WriteFile("UI/Atlas/Lazy.atlas.json", R"({"sprites": {"Corner": {"rect": [32, 16, 8, 8]}}})");
+
+    SpriteAtlas* atlas = Resources::LoadAtlas("UI/Atlas/Lazy");
+    ASSERT_NE(atlas, nullptr);
+    Texture* tex = atlas->texture();
+    EXPECT_FALSE(tex->decoded()) << "loading an atlas reads only the PNG header";
+    EXPECT_EQ(tex->width(), 40);
+    EXPECT_EQ(tex->height(), 24);
+    EXPECT_EQ(atlas->GetSprite("Corner")->rect(), (Rect{32, 16, 8, 8})) << "sprites need only the size";
+    EXPECT_FALSE(tex->decoded());
+
+    // Drawing is the first use: the renderer decodes and shows the file's pixels.
+    SoftwareSurface surface(108, 192);
+    DrawList list;
+    Vector2 c[4];
+    Corners({0, 0, 1080, 1920}, c);
+    list.AddQuad(tex, c, 0.8f, 0.6667f, 1, 1, {1, 1, 1, 1}); // the sprite "Corner", whole screen
+    surface.Draw(list);
+    EXPECT_TRUE(tex->decoded());
+    EXPECT_TRUE(Near(surface.ReadPixels()->GetPixel(100, 180), RED));
+    EXPECT_EQ(tex->pixels(), original->pixels()) << "decoded later, the pixels are the file's";
+
+    auto direct = Texture::LoadFile(res + "/UI/Atlas/Lazy.png");
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->GetPixel(3, 5), (Color32{10, 200, 30, 128})) << "a pixel read decodes too";
+    auto replaced = Texture::LoadFile(res + "/UI/Atlas/Lazy.png");
+    std::vector<uint8_t> white(40 * 24 * 4, 255);
+    replaced->SetPixels(white);
+    EXPECT_EQ(replaced->pixels(), white) << "replacing every pixel before first use drops the decode";
+    EXPECT_EQ(ErrorCount(), 0);
+
+    // A sound header over a broken body loads with its size, and its first use says what failed.
+    std::string png;
+    {
+        std::ifstream in(res + "/UI/Atlas/Lazy.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    WriteFile("UI/Cut.png", png.substr(0, 40) + "not the rest of a PNG");
+    Texture* cut = Resources::Load<Texture>("UI/Cut");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->width(), 40);
+    EXPECT_EQ(ErrorCount(), 0) << "nothing is wrong until the pixels are needed";
+    EXPECT_EQ(cut->GetPixel(39, 23), Color32{}) << "a picture that does not decode reads clear";
+    EXPECT_TRUE(Logged(LogLevel::Error, res + "/UI/Cut.png"));
+    EXPECT_TRUE(Logged(LogLevel::Error, "at first use"));
+    EXPECT_EQ(cut->pixels().size(), 40u * 24 * 4);
+    EXPECT_EQ(ErrorCount(), 1) << "logged once";
+
+    // A damaged header is still refused at load, naming the file.
+    png[20] = static_cast<char>(png[20] ^ 0x40); // the height, under the header's checksum
+    WriteFile("UI/BadHeader.png", png);
+    EXPECT_EQ(Texture::LoadFile(res + "/UI/BadHeader.png"), nullptr);
+    EXPECT_TRUE(Logged(LogLevel::Error, res + "/UI/BadHeader.png"));
+}
+
 TEST_F(RenderTest, SpritesClipToTheirTextureAndKeepBordersInside) {
     auto tex = Texture::Create(64, 32);
     auto s = Sprite::Create(tex, {48, 8, 32, 40}, {20, 30, 20, 30}, {0, 1}, "edge");

@@ -1,10 +1,11 @@
 // The audio backend.
 //
-// Supports: clips decoded once to 44.1 kHz 16-bit stereo, any number of voices on mixer channels
-// (grown on demand), per-voice volume, loop, pause, global pause and master volume. Voice time is
-// tracked from the engine's unscaled frame time, the same with a device and without, so isPlaying
-// and durations behave identically in headless tests. Silent mode uses SDL's dummy audio driver:
-// files still decode (lengths are exact) and nothing reaches a speaker. Depends on SDL2_mixer.
+// Supports: clips decoded once to 44.1 kHz 16-bit stereo (WAV files when first heard), any number
+// of voices on mixer channels (grown on demand), per-voice volume, loop, pause, global pause and
+// master volume. Voice time is tracked from the engine's unscaled frame time, the same with a
+// device and without, so isPlaying and durations behave identically in headless tests. Silent mode
+// uses SDL's dummy audio driver: nothing reaches a speaker, and WAV files are never decoded (their
+// lengths come from the header). Depends on SDL2_mixer.
 #include "engine/audio/Audio.h"
 
 #include "engine/Debug.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -33,7 +35,11 @@ struct Voice {
 
 struct AudioState {
     bool mixerOpen = false;
+    // Nothing reaches a speaker: the mixer is on SDL's dummy driver, asked for or not (headless
+    // runs point SDL_AUDIODRIVER at it).
     bool silent = true;
+    // Opened for loading or a silent run: Init(false) may still promote it to the real device.
+    bool openedSilently = true;
     bool mixerFailed = false;
     bool paused = false;
     float master = 1;
@@ -128,7 +134,9 @@ bool EnsureMixer(bool silent) {
     if (a.mixerFailed) return false;
     Mix_Init(MIX_INIT_OGG);
     if (!silent && OpenOn(nullptr)) {
-        a.silent = false;
+        const char* driver = SDL_GetCurrentAudioDriver();
+        a.silent = driver && std::string_view(driver) == "dummy";
+        a.openedSilently = false;
     } else {
         if (!silent)
             Debug::LogWarning(std::string("Audio: no sound device (") + Mix_GetError() +
@@ -140,6 +148,7 @@ bool EnsureMixer(bool silent) {
             return false;
         }
         a.silent = true;
+        a.openedSilently = true;
     }
     a.mixerOpen = true;
     return true;
@@ -170,14 +179,16 @@ int StartVoice(AudioClip* clip, float volume, bool loop) {
     v.loop = loop;
     v.length = clip->length();
     int id = a.nextVoice++;
+    // The silent backend has nothing to mix: a file clip is decoded only when it can be heard.
     auto* data = AudioAccess::DataOf(clip);
-    if (a.mixerOpen && data && data->chunk) {
-        int ch = Mix_PlayChannel(-1, data->chunk, loop ? -1 : 0);
+    Mix_Chunk* chunk = !a.mixerOpen || !data ? nullptr : a.silent ? data->chunk : AudioAccess::ChunkOf(clip);
+    if (chunk) {
+        int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
         if (ch < 0 && a.channelOwner.size() < 256) {
             int n = static_cast<int>(a.channelOwner.size()) * 2;
             Mix_AllocateChannels(n);
             a.channelOwner.resize(n, 0);
-            ch = Mix_PlayChannel(-1, data->chunk, loop ? -1 : 0);
+            ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
         }
         if (ch >= 0) {
             if (ch >= static_cast<int>(a.channelOwner.size())) a.channelOwner.resize(ch + 1, 0);
@@ -240,7 +251,7 @@ namespace Audio {
 void Init(bool silent) {
     auto& a = A();
     // A mixer opened silently for loading may be promoted to the real device.
-    if (a.mixerOpen && a.silent && !silent) {
+    if (a.mixerOpen && a.openedSilently && !silent) {
         CloseMixer();
         a.mixerFailed = false;
     }

@@ -8,6 +8,7 @@ namespace Audio {
 // frame hook that advances voices. Call after Engine::Init, again after each Init.
 void Init(bool silent);
 void Shutdown();
+// Nothing reaches a speaker: the silent backend, or a device on SDL's dummy driver.
 bool isSilent();
 
 // Global pause: every voice holds its place and resumes where it was.

@@ -12,12 +12,20 @@ struct Mix_Chunk;
 struct AudioClip::Data {
     Mix_Chunk* chunk = nullptr;
     std::vector<uint8_t> samples; // backing store of chunks made from generated samples
+    // A file clip not decoded yet; emptied by the first decode, whether it worked or not.
+    std::string pendingFile;
     ~Data();
 };
 
 struct AudioAccess {
     static AudioClip::Data* DataOf(AudioClip* clip) { return clip ? clip->data.get() : nullptr; }
+    // The length is the decoded chunk's.
     static std::shared_ptr<AudioClip> Make(std::string name, std::unique_ptr<AudioClip::Data> data);
+    // A clip of `seconds` decoded from `file` when first played.
+    static std::shared_ptr<AudioClip> MakeDeferred(std::string name, std::string file, float seconds);
+    // The clip's chunk, decoding a deferred file clip on the open mixer now; nullptr when it has
+    // none (decoding failed: logged once).
+    static Mix_Chunk* ChunkOf(AudioClip* clip);
 };
 
 namespace AudioDetail {

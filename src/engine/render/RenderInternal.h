@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 class Texture;
@@ -13,5 +14,8 @@ namespace RenderDetail {
 void ForgetTexture(uint64_t textureId);
 // An RGBA copy of any SDL surface; nullptr when SDL cannot convert it.
 std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name);
+// The surface's pixels as RGBA rows into `pixels` (replaced) and its size; false when SDL cannot
+// convert it.
+bool SurfacePixels(SDL_Surface* surface, std::vector<uint8_t>& pixels, int& width, int& height);
 
 } // namespace RenderDetail

@@ -104,16 +104,15 @@ void RenderBackend::Forget(uint64_t id) {
 
 RenderBackend::Image* RenderBackend::Upload(int w, int h, const uint8_t* rgba, bool smooth) {
     if (surface) return new Image{nullptr, RasterDetail::FromRgba(rgba, w, h)};
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    // The texture takes the pixels' own byte order: renderers that have it (OpenGL's) upload the
+    // rows as they are, others convert inside SDL. Either way no full-size copy is made here.
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) {
         Debug::LogError(std::string("Renderer: cannot create a ") + std::to_string(w) + "x" +
                         std::to_string(h) + " texture: " + SDL_GetError());
         return nullptr;
     }
-    std::vector<uint8_t> argb(static_cast<size_t>(w) * h * 4);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(),
-                      w * 4);
-    SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
+    SDL_UpdateTexture(t, nullptr, rgba, w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return new Image{t, {}};

@@ -17,6 +17,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -45,6 +47,7 @@ struct RendererState {
     bool videoInit = false;
     bool pausedByWindow = false;
     bool textInput = false;
+    bool presented = false; // the window's first frame was logged
     Color clear{0.08f, 0.06f, 0.05f, 1};
 };
 
@@ -64,6 +67,7 @@ void CloseWindow() {
     if (s.window) SDL_DestroyWindow(s.window);
     s.sdl = nullptr;
     s.window = nullptr;
+    s.presented = false;
     if (s.videoInit) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         s.videoInit = false;
@@ -204,6 +208,21 @@ void Pump() {
     }
 }
 
+// Once per window: when its first frame reached the screen, as Unix time, so start-up can be timed
+// from outside against the moment the process was launched.
+void NoteFirstPresent() {
+    auto& s = S();
+    if (s.presented) return;
+    s.presented = true;
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%lld.%06lld", static_cast<long long>(now / 1000000),
+                  static_cast<long long>(now % 1000000));
+    Debug::Log(std::string("Renderer: first frame presented at ") + stamp + " (Unix time, s)");
+}
+
 void DrawWindow() {
     auto& s = S();
     if (!s.sdl) return;
@@ -215,6 +234,7 @@ void DrawWindow() {
     if (!s.softwareWindow) {
         s.stats = s.backend->Draw(s.frameList, w, h, s.clear);
         SDL_RenderPresent(s.sdl);
+        NoteFirstPresent();
         return;
     }
     if (!s.windowSurface || s.windowSurface->width() != w || s.windowSurface->height() != h) {
@@ -228,6 +248,7 @@ void DrawWindow() {
     SDL_UpdateTexture(s.windowTexture, nullptr, s.windowSurface->pixelData(), w * 4);
     SDL_RenderCopy(s.sdl, s.windowTexture, nullptr, nullptr);
     SDL_RenderPresent(s.sdl);
+    NoteFirstPresent();
 }
 
 void TakeDueShots() {

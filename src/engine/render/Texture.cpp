@@ -7,13 +7,75 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
 std::atomic<uint64_t> nextTextureId{1};
+
+// Larger sides than this are refused from a header: the pixels would not fit a surface anyway.
+constexpr uint32_t MAX_SIDE = 1u << 15;
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+uint32_t Crc32(const unsigned char* data, size_t size) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; n++) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; k++)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; i++)
+        c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// The size of a PNG from its signature and IHDR chunk (checked: length, CRC, a valid depth for the
+// colour type); false for anything else, which then goes to the image loader at once.
+bool PngSize(const std::string& file, int& width, int& height) {
+    unsigned char head[33];
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    static constexpr unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(head, SIGNATURE, 8) != 0 || BigEndian32(head + 8) != 13 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    if (Crc32(head + 12, 17) != BigEndian32(head + 29)) return false;
+    uint32_t w = BigEndian32(head + 16), h = BigEndian32(head + 20);
+    if (w == 0 || h == 0 || w > MAX_SIDE || h > MAX_SIDE) return false;
+    const int depth = head[24], colour = head[25];
+    bool depthFits = false;
+    switch (colour) {
+    case 0:
+        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        break;
+    case 3:
+        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        break;
+    case 2:
+    case 4:
+    case 6:
+        depthFits = depth == 8 || depth == 16;
+        break;
+    default:
+        break;
+    }
+    if (!depthFits || head[26] != 0 || head[27] != 0 || head[28] > 1) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
@@ -58,6 +120,13 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, std::string name) {
+    int width = 0, height = 0;
+    if (PngSize(file, width, height)) {
+        std::shared_ptr<Texture> t(new Texture(width, height, name.empty() ? file : std::move(name)));
+        t->sourceFile = file;
+        t->pendingFile.store(true, std::memory_order_release);
+        return t;
+    }
     SDL_Surface* loaded = IMG_Load(file.c_str());
     if (!loaded) {
         Debug::LogError("Texture: cannot load '" + file + "': " + IMG_GetError());
@@ -69,14 +138,40 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, std::string 
     return t;
 }
 
+void Texture::Decode() const {
+    std::lock_guard lock(decodeMutex);
+    if (!pendingFile.load(std::memory_order_relaxed)) return;
+    std::string problem;
+    if (SDL_Surface* loaded = IMG_Load(sourceFile.c_str())) {
+        int dw = 0, dh = 0;
+        if (!RenderDetail::SurfacePixels(loaded, rgba, dw, dh))
+            problem = std::string("cannot convert: ") + SDL_GetError();
+        else if (dw != w || dh != h)
+            problem = "the pixels are " + std::to_string(dw) + "x" + std::to_string(dh) +
+                      ", the header said " + std::to_string(w) + "x" + std::to_string(h);
+        SDL_FreeSurface(loaded);
+    } else {
+        problem = IMG_GetError();
+    }
+    if (!problem.empty()) {
+        // The texture keeps its size and reads clear, so the screen using it still opens.
+        Debug::LogError("Texture: cannot decode '" + sourceFile + "' at first use: " + problem +
+                        "; drawn clear");
+        rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    }
+    pendingFile.store(false, std::memory_order_release);
+}
+
 Color32 Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= w || y >= h) return {};
+    EnsureDecoded();
     const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
 void Texture::SetPixel(int x, int y, Color32 c) {
     if (x < 0 || y < 0 || x >= w || y >= h) return;
+    EnsureDecoded();
     uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
     p[0] = c.r;
     p[1] = c.g;
@@ -86,16 +181,20 @@ void Texture::SetPixel(int x, int y, Color32 c) {
 }
 
 void Texture::SetPixels(std::vector<uint8_t> pixels) {
-    if (pixels.size() != rgba.size()) {
+    const size_t needed = static_cast<size_t>(w) * h * 4;
+    if (pixels.size() != needed) {
         Debug::LogError("Texture '" + textureName + "': SetPixels got " + std::to_string(pixels.size()) +
-                        " bytes, needs " + std::to_string(rgba.size()));
+                        " bytes, needs " + std::to_string(needed));
         return;
     }
+    std::lock_guard lock(decodeMutex);
     rgba = std::move(pixels);
+    pendingFile.store(false, std::memory_order_release);
     pixelVersion++;
 }
 
 bool Texture::SavePng(const std::string& file) const {
+    EnsureDecoded();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h, 32, w * 4,
                                                         SDL_PIXELFORMAT_RGBA32);
     if (!s) {
@@ -110,16 +209,16 @@ bool Texture::SavePng(const std::string& file) const {
 
 namespace RenderDetail {
 
-std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name) {
+bool SurfacePixels(SDL_Surface* surface, std::vector<uint8_t>& pixels, int& width, int& height) {
     // A decoded RGBA picture (what the image loader gives for most PNGs) is copied once, straight
     // into the texture's pixels; anything else is converted first. The pixels are built from the
     // rows, never zero-filled first: big pictures cost their copy only.
     SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32
                             ? surface
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) return nullptr;
+    if (!rgba) return false;
     const size_t row = static_cast<size_t>(rgba->w) * 4;
-    std::vector<uint8_t> pixels;
+    pixels.clear();
     SDL_LockSurface(rgba);
     const auto* first = static_cast<const uint8_t*>(rgba->pixels);
     if (static_cast<size_t>(rgba->pitch) == row) {
@@ -132,8 +231,16 @@ std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name) {
         }
     }
     SDL_UnlockSurface(rgba);
-    int w = rgba->w, h = rgba->h;
+    width = rgba->w;
+    height = rgba->h;
     if (rgba != surface) SDL_FreeSurface(rgba);
+    return true;
+}
+
+std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name) {
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    if (!SurfacePixels(surface, pixels, w, h)) return nullptr;
     return Texture::FromPixels(w, h, std::move(pixels), std::move(name));
 }
 

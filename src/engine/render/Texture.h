@@ -3,10 +3,17 @@
 // from the top of the image down. Loading or creating a texture needs no window, so headless code
 // can inspect sizes and pixels; a renderer makes its GPU copy the first time it draws the texture
 // and remakes it after a change (SetPixels bumps the version).
+//
+// A PNG loaded from a file is decoded on first use: loading reads the size from the file's header,
+// and the pixels are decoded the first time anything reads or changes them (a renderer drawing the
+// texture, GetPixel, pixels(), SavePng). A run that never draws a picture never pays for decoding
+// it. Other formats decode at load.
 #include "engine/Math.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,7 +32,8 @@ class Texture {
     static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> rgba,
                                                std::string name = {});
     // A PNG (or any format the image loader knows) on disk; nullptr and a log line naming the file
-    // when it is missing or does not decode.
+    // when it is missing or is not a picture. A PNG whose header is sound but whose pixels turn out
+    // not to decode is logged (naming the file, "at first use") when first used and reads clear.
     static std::shared_ptr<Texture> LoadFile(const std::string& file, std::string name = {});
 
     Texture(const Texture&) = delete;
@@ -38,8 +46,13 @@ class Texture {
     // (x, y) from the top-left pixel; outside the picture gives a clear pixel.
     Color32 GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color32 c);
-    const std::vector<uint8_t>& pixels() const { return rgba; }
-    // Replaces every pixel; a wrong size is logged and ignored.
+    const std::vector<uint8_t>& pixels() const {
+        EnsureDecoded();
+        return rgba;
+    }
+    // False while the pixels of a file loaded on first use have not been decoded yet.
+    bool decoded() const { return !pendingFile.load(std::memory_order_acquire); }
+    // Replaces every pixel (a pending decode is dropped); a wrong size is logged and ignored.
     void SetPixels(std::vector<uint8_t> pixels);
     // Writes a PNG; false and a log line on failure.
     bool SavePng(const std::string& file) const;
@@ -53,9 +66,18 @@ class Texture {
 
   private:
     Texture(int width, int height, std::string name);
+    void EnsureDecoded() const {
+        if (pendingFile.load(std::memory_order_acquire)) Decode();
+    }
+    void Decode() const;
     int w = 1, h = 1;
     std::string textureName;
-    std::vector<uint8_t> rgba;
+    // The pixels are the texture's state as seen from outside; a deferred decode fills them in
+    // from `sourceFile` on the first read, from any thread, once.
+    mutable std::vector<uint8_t> rgba;
+    std::string sourceFile;
+    mutable std::atomic<bool> pendingFile{false};
+    mutable std::mutex decodeMutex;
     uint64_t textureId = 0;
     uint64_t pixelVersion = 1;
 };
