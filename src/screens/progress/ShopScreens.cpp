@@ -88,14 +88,14 @@ std::string GoodsText(const std::vector<std::pair<int, int>>& goods) {
     return out;
 }
 
-bool ShowIcon(Image* image, const std::string& spec) {
+bool ShowIcon(Image* image, const std::string& path) {
     if (!image) return false;
-    const auto hash = spec.find('#');
+    const auto hash = path.find('#');
     Sprite* sprite = hash == std::string::npos
                          ? nullptr
-                         : Resources::LoadSprite(spec.substr(0, hash), spec.substr(hash + 1));
+                         : Resources::LoadSprite(path.substr(0, hash), path.substr(hash + 1));
     if (!sprite) {
-        Debug::LogError("Shop: no sprite \"" + spec + "\" for a product picture");
+        Debug::LogError("Shop: no sprite \"" + path + "\" for a product picture");
         return false;
     }
     image->SetSprite(sprite);

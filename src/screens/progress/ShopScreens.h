@@ -26,7 +26,7 @@ void OpenCoinShop(const std::string& sourcePage);
 std::string ProductName(const std::string& nameKey, int amount);
 // "1000 coins, 3 undo, ..." for goods of more than one kind; "" for one. Goods are [code, amount].
 std::string GoodsText(const std::vector<std::pair<int, int>>& goods);
-// Puts the sprite `spec` ("Atlas/Path#Sprite") in `image`; false (logged) when it is missing.
-bool ShowIcon(Image* image, const std::string& spec);
+// Puts the sprite `path` ("Atlas/Path#Sprite") in `image`; false (logged) when it is missing.
+bool ShowIcon(Image* image, const std::string& path);
 
 } // namespace ShopScreens
