@@ -27,6 +27,8 @@
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/GameWinDialog.h"
 #include "screens/progress/GoodReputationDialog.h"
+#include "screens/progress/SandboxPayDialog.h"
+#include "screens/progress/ShopDialog.h"
 #include "screens/play/NewGuideOneDialog.h"
 #include "screens/play/NewGuidePropDialogs.h"
 #include "screens/progress/ExitGameDialog.h"
@@ -204,6 +206,29 @@ std::vector<Entry> Entries() {
              if (!Play(16)) return false;
              AddDiamondDialog::Show();
              return static_cast<bool>(AddDiamondDialog::Ins);
+         }},
+        {"shop", "Shop with purchases: the free item, coin and prop packs",
+         [] {
+             Client::Ins->Config->SupportIAP = true;
+             Client::Ins->Game->AdsColdTime = 0;
+             ShopDialog::Show("MainBoard");
+             return static_cast<bool>(ShopDialog::Ins);
+         }},
+        {"shop-no-iap", "Shop without purchases: only the free item, during its cool-down",
+         [] {
+             Client::Ins->Config->SupportIAP = false;
+             Client::Ins->Game->AdsColdTime = 75;
+             ShopDialog::Show("MainBoard");
+             return static_cast<bool>(ShopDialog::Ins);
+         }},
+        {"shop-confirm", "Sandbox store confirmation of a coin pack (no money is charged)",
+         [] {
+             Client::Ins->Config->SupportIAP = true;
+             Client::Ins->Game->AdsColdTime = 0;
+             ShopDialog::Show("MainBoard");
+             if (!ShopDialog::Ins || ShopDialog::Ins->productItems.empty()) return false;
+             ShopDialog::Ins->BtnBuy(ShopDialog::Ins->productItems[1]->productId);
+             return static_cast<bool>(SandboxPayDialog::Ins);
          }},
         {"lesson-1", "Lesson of level 1: three tiles into the tray",
          [] { return Play(1) && NewGuideOneDialog::Show(); }},

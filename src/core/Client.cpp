@@ -12,6 +12,7 @@
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
 #include "platform/NativeModule.h"
+#include "platform/PurchaseModule.h"
 #include "play/LevelModule.h"
 #include "progress/BagModule.h"
 #include "progress/GameModule.h"
@@ -109,6 +110,8 @@ void Client::AddModules() {
     Item = AddModule(std::make_unique<ItemModule>());
     Bag = AddModule(std::make_unique<BagModule>());
     WallPaper = AddModule(std::make_unique<WallPaperModule>());
+    // The purchase layer saves nothing in the document and delivers after every module is ready.
+    Purchase = AddModule(std::make_unique<PurchaseModule>());
 }
 
 void Client::Init(std::function<void(const std::optional<std::string>&)> onDone) {

@@ -34,6 +34,7 @@ class BagModule;
 class WallPaperModule;
 class DailyChallengeModule;
 class ActivityModule;
+class PurchaseModule;
 
 class Client : public MonoBehaviour, public ModuleDriver {
 public:
@@ -107,6 +108,7 @@ public:
     WallPaperModule* WallPaper = nullptr;
     DailyChallengeModule* DailyChallenge = nullptr;
     ActivityModule* Activity = nullptr;
+    PurchaseModule* Purchase = nullptr;
 
     // Hooks the modules of the platform layer fill: whether the consent form must be shown at
     // start-up, and showing it (the continuation runs when the player has answered).

@@ -4,6 +4,7 @@
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
 #include "screens/progress/ProgressScreens.h"
+#include "screens/progress/ShopScreens.h"
 #include "screens/play/Lessons.h"
 #include "screens/progress/MenuScreens.h"
 #include "engine/template/ComponentRegistry.h"
@@ -36,6 +37,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<GameBoard>("GameBoard");
     ComponentRegistry::Register<BlockItem>("BlockItem");
     ProgressScreens::Register();
+    ShopScreens::Register();
     Lessons::RegisterScreens();
     RegisterMenuScreens();
     StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));

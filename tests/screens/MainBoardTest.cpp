@@ -227,10 +227,11 @@ TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirO
     Open(12);
     for (const Ref<GameObject>& b :
          {board->btnDailyChallenge, board->btnTurn, board->btnSign, board->btnBallSort, board->btnPiggyBank,
-          board->btnLimitGift, board->btnNewPlayReward, board->btnMarket, board->btnFacebook,
-          board->goChristmasTree})
+          board->btnLimitGift, board->btnNewPlayReward, board->btnFacebook, board->goChristmasTree})
         EXPECT_FALSE(Shown(b)) << b->name;
-    EXPECT_TRUE(Shown(board->btnAddDiamond)); // the free-coins dialog exists and wires itself
+    // The free-coins dialog and the shop exist and wire themselves.
+    EXPECT_TRUE(Shown(board->btnAddDiamond));
+    EXPECT_TRUE(Shown(board->btnMarket));
     EXPECT_TRUE(Shown(board->btnOthers));
     EXPECT_TRUE(Shown(board->goPaperMan));
     ModMenu::Ins->Back(true);

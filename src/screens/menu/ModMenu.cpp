@@ -9,6 +9,7 @@
 #include "screens/common/NoticeRelay.h"
 #include "screens/play/CellAddDialog.h"
 #include "screens/progress/MainBoard.h"
+#include "screens/progress/ShopScreens.h"
 #include "storage/PlayerPrefsAES.h"
 #include "ui/Localization.h"
 #include "ui/LocalizedUtil.h"
@@ -66,9 +67,10 @@ void ModMenu::Start() {
     client->Init([self](const std::optional<std::string>& error) {
         if (self) self->OnStartupDone(error);
     });
-    // The modules exist now (start-up runs on from the next frame): the model's toasts and sounds
-    // reach the player from the first rule that fires.
+    // The modules exist now (start-up runs on from the next frame): the model's toasts, sounds and
+    // coin offers reach the player from the first rule that fires.
     NoticeRelay::Attach();
+    ShopScreens::Attach();
 }
 
 void ModMenu::OnStartupDone(const std::optional<std::string>& error) {

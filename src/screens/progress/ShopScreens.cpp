@@ -1,0 +1,108 @@
+#include "screens/progress/ShopScreens.h"
+
+#include "screens/progress/MainBoard.h"
+
+#include "config/ClientConfig.h"
+#include "core/Client.h"
+#include "core/EventModule.h"
+#include "engine/Debug.h"
+#include "engine/Resources.h"
+#include "engine/template/ComponentRegistry.h"
+#include "engine/ui/Image.h"
+#include "platform/host/SandboxStore.h"
+#include "progress/ItemType.h"
+#include "progress/PlayerModule.h"
+#include "screens/progress/AddDiamondDialog.h"
+#include "screens/progress/SandboxPayDialog.h"
+#include "screens/progress/ShopDialog.h"
+#include "ui/LocalizedUtil.h"
+#include "ui/StringFormat.h"
+
+#include <any>
+
+namespace ShopScreens {
+
+void Register() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    ComponentRegistry::Register<ShopDialog>("ShopDialog");
+    ComponentRegistry::Register<ShopItem>("ShopItem");
+    ComponentRegistry::Register<SandboxPayDialog>("SandboxPayDialog");
+    MainBoard::Features.shop = [](const std::string& source) { ShopDialog::Show(source); };
+    SandboxStore::Confirm = [](const StoreProduct& product, std::function<void(bool)> answer) {
+        SandboxPayDialog::Show(product, std::move(answer));
+    };
+}
+
+namespace {
+
+void OnOpenCoinShop(ClientEvent&, const EventArgs& args) {
+    const std::string* page = args.empty() ? nullptr : std::any_cast<std::string>(&args[0]);
+    OpenCoinShop(page ? *page : std::string());
+}
+
+} // namespace
+
+void Attach() {
+    static const EventListener listener(OnOpenCoinShop);
+    EventModule* bus = Client::Ins ? Client::Ins->Event : nullptr;
+    if (!bus || bus->IsRegistered(PlayerModule::EventOnOpenCoinShop, listener)) return;
+    PlayerModule::EventOnOpenCoinShop.Register(listener);
+}
+
+void OpenCoinShop(const std::string& sourcePage) {
+    Client* client = Client::Ins.Get();
+    if (client && client->Config && client->Config->SupportIAP) {
+        if (!ShopDialog::Ins) ShopDialog::Show(sourcePage);
+    } else if (!AddDiamondDialog::Ins) {
+        AddDiamondDialog::Show();
+    }
+}
+
+std::string ProductName(const std::string& nameKey, int amount) {
+    return StringFormat(LocalizedUtil::T(nameKey), {amount});
+}
+
+std::string GoodsText(const std::vector<std::pair<int, int>>& goods) {
+    if (goods.size() < 2) return {};
+    std::string out;
+    for (const auto& [code, amount] : goods) {
+        const char* key = nullptr;
+        switch (static_cast<ItemTypeIAP>(code)) {
+        case ItemTypeIAP::Coin:
+            key = "UI_SHOP_GOOD_COIN";
+            break;
+        case ItemTypeIAP::RevokeItem:
+            key = "UI_SHOP_GOOD_REVOKE";
+            break;
+        case ItemTypeIAP::MagicItem:
+            key = "UI_SHOP_GOOD_MAGIC";
+            break;
+        case ItemTypeIAP::ShufflingItem:
+            key = "UI_SHOP_GOOD_SHUFFLING";
+            break;
+        default:
+            continue; // goods a screen of its own explains (packs, spins, the piggy bank)
+        }
+        if (!out.empty()) out += ", ";
+        out += StringFormat(LocalizedUtil::T(key), {amount});
+    }
+    return out;
+}
+
+bool ShowIcon(Image* image, const std::string& path) {
+    if (!image) return false;
+    const auto hash = path.find('#');
+    Sprite* sprite = hash == std::string::npos
+                         ? nullptr
+                         : Resources::LoadSprite(path.substr(0, hash), path.substr(hash + 1));
+    if (!sprite) {
+        Debug::LogError("Shop: no sprite \"" + path + "\" for a product picture");
+        return false;
+    }
+    image->SetSprite(sprite);
+    return true;
+}
+
+} // namespace ShopScreens
