@@ -6,9 +6,11 @@
 // The peer of each figure is the engine's own busy-screen frame of bench_ui_bench / bench_render_bench,
 // measured in the same run by running those programs beside this one.
 #include "core/Client.h"
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/render/Rasterizer.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
@@ -17,8 +19,6 @@
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
 #include "storage/CacheFile.h"
-#include "engine/Application.h"
-#include "engine/Scene.h"
 
 #include <benchmark/benchmark.h>
 

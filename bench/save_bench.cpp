@@ -1,12 +1,12 @@
 // Client.Save() of a save-shaped document of about 30 KB: the time of one save (building the
 // document, writing it compact and replacing the file atomically) and the file-system calls it makes.
 #include "core/Client.h"
-#include "screens/menu/MenuScene.h"
 #include "engine/Application.h"
 #include "engine/AtomicFile.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
+#include "screens/menu/MenuScene.h"
 #include "storage/CacheFile.h"
 
 #include <benchmark/benchmark.h>
@@ -24,22 +24,24 @@ JObjectPtr ModuleState(int seed) {
     state->Add("LocalSaveTime", int64_t{1766534400} + seed);
     state->Add("isNewPlayer", seed % 2 == 0);
     JObjectPtr stars = JObject::New();
-    for (int level = 1; level <= 240; ++level) stars->Add(std::to_string(level), (level + seed) % 4);
+    for (int level = 1; level <= 240; ++level)
+        stars->Add(std::to_string(level), (level + seed) % 4);
     state->Add("levelStars", stars);
     JArrayPtr days = JArray::New();
-    for (int d = 0; d < 130; ++d) days->Add(std::to_string(2026) + "-" + std::to_string(d % 12 + 1) + "-" + std::to_string(d % 28 + 1));
+    for (int d = 0; d < 130; ++d)
+        days->Add(std::to_string(2026) + "-" + std::to_string(d % 12 + 1) + "-" + std::to_string(d % 28 + 1));
     state->Add("passedDays", days);
     return state;
 }
 
 class StateModule : public BaseModule {
-public:
+  public:
     StateModule(std::string key, int seed) : key(std::move(key)), state(ModuleState(seed)) {}
     void Init(JsonLiteDB&, const JObjectPtr&, std::function<void()> cb) override { cb(); }
     std::string ToJsonKey() const override { return key; }
     JObjectPtr ToJsonValue() override { return state; }
 
-private:
+  private:
     std::string key;
     JObjectPtr state;
 };
@@ -59,16 +61,18 @@ void BM_ClientSave(benchmark::State& st) {
     MenuScene::Register();
     SceneManager::LoadScene(MenuScene::NAME);
     Engine::RunUntilFrames([] { return static_cast<bool>(Client::Ins); }, 10);
-    const char* keys[] = {"ModLuckyTurn", "ModGame", "ModPlayer", "ModLevel", "ModDailySign",
-                          "ModBag", "ModWallPaper", "ModDailyChallenge", "ModActivity"};
+    const char* keys[] = {"ModLuckyTurn", "ModGame",      "ModPlayer",         "ModLevel",   "ModDailySign",
+                          "ModBag",       "ModWallPaper", "ModDailyChallenge", "ModActivity"};
     int seed = 0;
-    for (const char* key : keys) Client::Ins->AddModule(std::make_unique<StateModule>(key, seed++));
+    for (const char* key : keys)
+        Client::Ins->AddModule(std::make_unique<StateModule>(key, seed++));
     Engine::RunUntilFrames([] { return Client::IsInited(); }, 60);
 
     Client::Ins->Save();
     const auto size = std::filesystem::file_size(std::string(folder) + "/SaveData");
     AtomicFile::ResetStats();
-    for (auto _ : st) Client::Ins->Save();
+    for (auto _ : st)
+        Client::Ins->Save();
     const auto stats = AtomicFile::GetStats();
     const double n = static_cast<double>(st.iterations());
     st.counters["doc_bytes"] = static_cast<double>(size);

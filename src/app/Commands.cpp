@@ -2,20 +2,20 @@
 
 #include "app/StartLevel.h"
 #include "core/Client.h"
-#include "screens/menu/MenuScene.h"
-#include "play/LevelModule.h"
-#include "screens/menu/ModMenu.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/Scene.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Renderer.h"
 #include "engine/showcase/Showcase.h"
-#include "engine/Scene.h"
-#include "json/JToken.h"
+#include "play/LevelModule.h"
+#include "screens/menu/MenuScene.h"
+#include "screens/menu/ModMenu.h"
 #include "tables/JsonLiteDB.h"
 #include "tables/TableSchema.h"
 #include "ui/Localization.h"
+#include "json/JToken.h"
 
 #include <SDL.h>
 
@@ -137,7 +137,8 @@ int DataCommand(const std::string& file) {
         return 1;
     }
     const std::vector<std::string> findings = TableSchema::CheckText(text);
-    for (const std::string& finding : findings) Fail(file + ":", finding);
+    for (const std::string& finding : findings)
+        Fail(file + ":", finding);
     if (!findings.empty()) return 1;
     for (const auto& table : report.tables)
         std::printf("%s\t%d rows\t%d columns\n", table.name.c_str(), table.rows, table.columns);

@@ -24,15 +24,15 @@
 #include "screens/play/GamePauseDialog.h"
 #include "screens/play/GuideDialog.h"
 #include "screens/play/ItemTipDialog.h"
-#include "screens/progress/AddDiamondDialog.h"
-#include "screens/progress/GameWinDialog.h"
-#include "screens/progress/GoodReputationDialog.h"
-#include "screens/progress/SandboxPayDialog.h"
-#include "screens/progress/ShopDialog.h"
 #include "screens/play/NewGuideOneDialog.h"
 #include "screens/play/NewGuidePropDialogs.h"
+#include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/ExitGameDialog.h"
+#include "screens/progress/GameWinDialog.h"
+#include "screens/progress/GoodReputationDialog.h"
 #include "screens/progress/MainBoard.h"
+#include "screens/progress/SandboxPayDialog.h"
+#include "screens/progress/ShopDialog.h"
 #include "storage/CacheFile.h"
 #include "ui/CommonTip.h"
 #include "ui/Localization.h"
@@ -61,8 +61,10 @@ LevelModule* Level() {
 }
 
 void CloseAll() {
-    for (UIStack* stack : {static_cast<UIStack*>(ModMenu::Ins.Get()), static_cast<UIStack*>(ModTip::Ins.Get())})
-        while (stack && stack->TopGroup()) stack->Back(true);
+    for (UIStack* stack :
+         {static_cast<UIStack*>(ModMenu::Ins.Get()), static_cast<UIStack*>(ModTip::Ins.Get())})
+        while (stack && stack->TopGroup())
+            stack->Back(true);
     Time::SetTimeScale(1);
     Engine::RunFrames(2);
 }
@@ -91,7 +93,8 @@ int TapDistinct(int count) {
     int tapped = 0;
     while (tapped < count) {
         std::set<BlockType> inTray;
-        for (BlockData* d : model->listStoreBlockData()) inTray.insert(d->Type);
+        for (BlockData* d : model->listStoreBlockData())
+            inTray.insert(d->Type);
         BlockItem* pick = nullptr;
         for (BlockItem* item : Clickable())
             if (!inTray.count(item->data->Type)) {
@@ -202,7 +205,8 @@ std::vector<Entry> Entries() {
              GoodReputationDialog::Ins->OnStarClick(4);
              return true;
          }},
-        {"free-coins", "Free-coins dialog", [] {
+        {"free-coins", "Free-coins dialog",
+         [] {
              if (!Play(16)) return false;
              AddDiamondDialog::Show();
              return static_cast<bool>(AddDiamondDialog::Ins);
@@ -237,17 +241,13 @@ std::vector<Entry> Entries() {
         {"lesson-5", "Lesson of level 5: magic", [] { return Play(5) && NewGuideFiveDialog::Show(); }},
         {"lesson-8", "Lesson of level 8: shuffle", [] { return Play(8) && NewGuideEightDialog::Show(); }},
         {"guide-first-level", "Guide dialog: tap three alike (mid-way through the demonstration)",
-         [] { return Play(1) && GuideDialog::Show(GuideType::FirstLevel, false); },
-         130},
+         [] { return Play(1) && GuideDialog::Show(GuideType::FirstLevel, false); }, 130},
         {"guide-revoke", "Guide dialog: undo (the tile flying back)",
-         [] { return Play(3) && GuideDialog::Show(GuideType::Revoke, false); },
-         75},
+         [] { return Play(3) && GuideDialog::Show(GuideType::Revoke, false); }, 75},
         {"guide-magic", "Guide dialog: magic (the first triple taken)",
-         [] { return Play(5) && GuideDialog::Show(GuideType::Magic, false); },
-         80},
+         [] { return Play(5) && GuideDialog::Show(GuideType::Magic, false); }, 80},
         {"guide-shuffling", "Guide dialog: shuffle (the new floors flying in)",
-         [] { return Play(8) && GuideDialog::Show(GuideType::Shuffling, false); },
-         70},
+         [] { return Play(8) && GuideDialog::Show(GuideType::Shuffling, false); }, 70},
         {"toast-undo-refused", "Refused undo: the shake and its toast",
          [] {
              if (!Play(5)) return false;
@@ -255,7 +255,8 @@ std::vector<Entry> Entries() {
              return true;
          },
          12},
-        {"toast-magic-refused", "Refused magic (no pair in a tray with one free slot): the shake and its toast",
+        {"toast-magic-refused",
+         "Refused magic (no pair in a tray with one free slot): the shake and its toast",
          [] {
              if (!Play(60) || TapDistinct(7) < 7) return false;
              GameBoard::Ins->BtnMagic();
@@ -327,7 +328,8 @@ std::string Escape(const std::string& text) {
 
 bool WriteIndex(const std::string& dir, const std::vector<std::pair<Entry, bool>>& shots) {
     std::ofstream html(dir + "/index.html", std::ios::binary | std::ios::trunc);
-    html << "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Tiletrio screens</title>\n"
+    html << "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Tiletrio "
+            "screens</title>\n"
             "<style>body{font-family:sans-serif;background:#FFF6E4;color:#5A3A1A;margin:24px}"
             "main{display:flex;flex-wrap:wrap;gap:24px}figure{margin:0;width:270px}"
             "img{width:270px;height:480px;border-radius:12px;box-shadow:0 4px 12px #0004}"
@@ -337,8 +339,8 @@ bool WriteIndex(const std::string& dir, const std::vector<std::pair<Entry, bool>
     for (const auto& [entry, ok] : shots) {
         html << "<figure>";
         if (ok)
-            html << "<a href=\"" << Escape(entry.name) << ".png\"><img src=\"" << Escape(entry.name) << ".png\" alt=\""
-                 << Escape(entry.caption) << "\"></a>";
+            html << "<a href=\"" << Escape(entry.name) << ".png\"><img src=\"" << Escape(entry.name)
+                 << ".png\" alt=\"" << Escape(entry.caption) << "\"></a>";
         else
             html << "<div class=\"missing\">not reached</div>";
         html << "<figcaption>" << Escape(entry.caption) << "<br><code>" << Escape(entry.name)
@@ -355,7 +357,8 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
-        std::fprintf(stderr, "gallery: %s: cannot create the folder (%s)\n", dir.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "gallery: %s: cannot create the folder (%s)\n", dir.c_str(),
+                     ec.message().c_str());
         return 1;
     }
     // A scratch data folder: the gallery never touches a player's save.

@@ -116,11 +116,13 @@ int main(int argc, char** argv) {
                  "Headless: commands on standard input, a JSON answer line each (docs/automation.md)")
         ->excludes(showcase)
         ->excludes(screenshot);
-    app.add_option("--level", options.level, "Open level N's pre-level dialog over the main menu after start-up")
+    app.add_option("--level", options.level,
+                   "Open level N's pre-level dialog over the main menu after start-up")
         ->type_name("N");
 
     std::string jsonFile;
-    auto* json = app.add_subcommand("json", "Read FILE with the client's JSON reader and print it back compact");
+    auto* json =
+        app.add_subcommand("json", "Read FILE with the client's JSON reader and print it back compact");
     json->add_option("FILE", jsonFile, "A JSON file")->required();
 
     std::string dataFile;
@@ -137,7 +139,8 @@ int main(int argc, char** argv) {
 
     std::string galleryDir;
     std::optional<uint32_t> gallerySeed;
-    auto* gallery = app.add_subcommand("gallery", "Write a PNG of every screen and dialog and DIR/index.html");
+    auto* gallery =
+        app.add_subcommand("gallery", "Write a PNG of every screen and dialog and DIR/index.html");
     gallery->add_option("DIR", galleryDir, "The folder for the pictures")->required();
     gallery->add_option("--seed", gallerySeed, "Seed of the deals shown (default 7)");
 

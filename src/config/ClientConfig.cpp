@@ -20,8 +20,8 @@ ClientConfig ClientConfig::Load() {
     try {
         plain = DESUtil::DefaultDecrypt(*text);
     } catch (const std::exception& e) {
-        throw ConfigException(std::string("build resource \"") + RESOURCE_NAME + "\" cannot be deciphered: " +
-                              e.what());
+        throw ConfigException(std::string("build resource \"") + RESOURCE_NAME +
+                              "\" cannot be deciphered: " + e.what());
     }
     auto data = JObject::OptParse(plain);
     if (data->Count() == 0)

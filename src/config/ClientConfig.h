@@ -12,12 +12,12 @@
 
 // The build resource is missing or cannot be deciphered: the client cannot be created.
 class ConfigException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class ClientConfig {
-public:
+  public:
     // Defaults, then the build resource. Throws ConfigException when the resource does not decipher.
     static ClientConfig Load();
 
@@ -126,7 +126,7 @@ public:
     // update; the backend client sets it.
     static inline std::function<std::pair<std::string, std::string>()> ServiceURLs;
 
-private:
+  private:
     void Update();
     void ApplyPreference(const char* key, int& field);
 };

@@ -7,8 +7,7 @@
 
 namespace AsyncExt {
 
-template <class List, class Block>
-void ForEachAsync(List& list, Block block, std::function<void()> cb) {
+template <class List, class Block> void ForEachAsync(List& list, Block block, std::function<void()> cb) {
     using Iter = decltype(std::begin(list));
     struct Walk {
         Iter it;
@@ -16,7 +15,8 @@ void ForEachAsync(List& list, Block block, std::function<void()> cb) {
         Block block;
         std::function<void()> cb;
     };
-    auto walk = std::make_shared<Walk>(Walk{std::begin(list), std::end(list), std::move(block), std::move(cb)});
+    auto walk =
+        std::make_shared<Walk>(Walk{std::begin(list), std::end(list), std::move(block), std::move(cb)});
     auto step = std::make_shared<std::function<void()>>();
     // `next` holds the walk through a weak handle to the step so the walk frees itself when it ends.
     *step = [walk, weakStep = std::weak_ptr<std::function<void()>>(step)]() {

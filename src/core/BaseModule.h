@@ -10,7 +10,7 @@
 class JsonLiteDB;
 
 class BaseModule {
-public:
+  public:
     virtual ~BaseModule() = default;
 
     virtual void Init(JsonLiteDB& db, const JObjectPtr& json, std::function<void()> cb) = 0;

@@ -1,13 +1,14 @@
 #include "core/Client.h"
 
 #include "core/AsyncExt.h"
-#include "engine/Debug.h"
-#include "engine/audio/Audio.h"
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
 #include "core/EventModule.h"
 #include "core/Notices.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Scene.h"
+#include "engine/audio/Audio.h"
+#include "events/SUtility.h"
 #include "features/WallPaperModule.h"
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
@@ -18,7 +19,6 @@
 #include "progress/GameModule.h"
 #include "progress/ItemModule.h"
 #include "progress/PlayerModule.h"
-#include "events/SUtility.h"
 #include "storage/CacheFile.h"
 #include "tables/JsonLiteDB.h"
 #include "tables/TableSchema.h"
@@ -43,7 +43,8 @@ std::string ModuleName(const BaseModule& module) {
 // with "-<n>" added when that name is taken. Relative to the data folder.
 std::string AsideName() {
     namespace fs = std::filesystem;
-    const std::string base = std::string(Client::SAVE_FILE) + ".corrupt-" + std::to_string(TimeUtil::Timestamp());
+    const std::string base =
+        std::string(Client::SAVE_FILE) + ".corrupt-" + std::to_string(TimeUtil::Timestamp());
     std::string aside = base;
     std::error_code ec;
     for (int n = 1; fs::exists(CacheFile::RootDir() + aside, ec); ++n)
@@ -81,19 +82,24 @@ Client* Client::Create() {
     return client;
 }
 
-bool Client::IsInited() { return Ins && Ins->Inited; }
+bool Client::IsInited() {
+    return Ins && Ins->Inited;
+}
 
 Client::Client() = default;
 Client::~Client() = default;
 
-void Client::Awake() { Utility::Modules = this; }
+void Client::Awake() {
+    Utility::Modules = this;
+}
 
 void Client::OnDestroy() {
     if (Utility::Modules == this) Utility::Modules = nullptr;
 }
 
 void Client::UpdateModules(float deltaTime) {
-    for (auto& module : modList) module->Update(deltaTime);
+    for (auto& module : modList)
+        module->Update(deltaTime);
 }
 
 void Client::AddModules() {
@@ -160,7 +166,8 @@ void Client::KeepDamagedSaveAside(const std::string& problem) {
                         CacheFile::RootDir() + aside);
         return;
     }
-    CacheFile::Hold(SAVE_FILE, "has a damaged member (" + problem + ") and no copy of it could be kept aside");
+    CacheFile::Hold(SAVE_FILE,
+                    "has a damaged member (" + problem + ") and no copy of it could be kept aside");
     WarnSaveFailed(path);
 }
 
@@ -229,9 +236,12 @@ Routine Client::StartUp(std::function<void(const std::optional<std::string>&)> o
             else
                 Debug::Log("[客户端]初始化完成");
             Ref<Client> self(this);
-            auto needsForm = NeedsConsentForm ? NeedsConsentForm : std::function<bool()>(NativeModule::NeedsConsentAtStart);
-            auto showForm = ShowConsentForm ? ShowConsentForm
-                                            : std::function<void(std::function<void()>)>(NativeModule::ShowConsentAtStart);
+            auto needsForm = NeedsConsentForm ? NeedsConsentForm
+                                              : std::function<bool()>(NativeModule::NeedsConsentAtStart);
+            auto showForm =
+                ShowConsentForm
+                    ? ShowConsentForm
+                    : std::function<void(std::function<void()>)>(NativeModule::ShowConsentAtStart);
             if (needsForm()) {
                 showForm([self, onDone]() {
                     if (self) self->Finish(onDone);
@@ -285,13 +295,15 @@ void Client::SaveData() {
 }
 
 void Client::Destroy() {
-    for (auto& module : modList) module->Destroy();
+    for (auto& module : modList)
+        module->Destroy();
 }
 
 void Client::RestartGame() {
     for (int i = 0; i < SceneManager::sceneCount(); ++i) {
         Scene* scene = SceneManager::GetSceneAt(i);
-        for (GameObject* root : scene->GetRootGameObjects()) Object::Destroy(root);
+        for (GameObject* root : scene->GetRootGameObjects())
+            Object::Destroy(root);
     }
     Destroy();
     SceneManager::LoadScene("Menu");
@@ -301,10 +313,12 @@ void Client::OnApplicationPause(bool paused) {
     // Sound follows the application whether or not start-up has completed.
     Audio::SetPaused(paused);
     if (!Inited) return;
-    for (auto& module : modList) module->OnApplicationPause(paused);
+    for (auto& module : modList)
+        module->OnApplicationPause(paused);
 }
 
 void Client::OnApplicationQuit() {
     if (!Inited) return;
-    for (auto& module : modList) module->OnApplicationQuit();
+    for (auto& module : modList)
+        module->OnApplicationQuit();
 }

@@ -37,7 +37,7 @@ class ActivityModule;
 class PurchaseModule;
 
 class Client : public MonoBehaviour, public ModuleDriver {
-public:
+  public:
     static inline Ref<Client> Ins;
     static inline bool isSaving = false;
 
@@ -115,14 +115,14 @@ public:
     static inline std::function<bool()> NeedsConsentForm;
     static inline std::function<void(std::function<void()>)> ShowConsentForm;
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
     // Forwarded to every module in module order once start-up has completed.
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
-private:
+  private:
     void AddModules();
     Routine StartUp(std::function<void(const std::optional<std::string>&)> onDone);
     JObjectPtr ReadSaveDocument();

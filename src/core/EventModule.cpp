@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <exception>
 
-void EventModule::Init(JsonLiteDB&, const JObjectPtr&, std::function<void()> cb) { cb(); }
+void EventModule::Init(JsonLiteDB&, const JObjectPtr&, std::function<void()> cb) {
+    cb();
+}
 
 void EventModule::Register(ClientEvent& evt, const EventListener& listener) {
     listeners[evt.ID].push_back(listener);
@@ -45,5 +47,6 @@ int EventModule::ListenerCount(const ClientEvent& evt) const {
 
 bool EventModule::IsRegistered(const ClientEvent& evt, const EventListener& listener) const {
     auto it = listeners.find(evt.ID);
-    return it != listeners.end() && std::find(it->second.begin(), it->second.end(), listener) != it->second.end();
+    return it != listeners.end() &&
+           std::find(it->second.begin(), it->second.end(), listener) != it->second.end();
 }

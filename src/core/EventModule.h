@@ -8,7 +8,7 @@
 // Created with the client's modules, it becomes the active bus at once and stops being it when it
 // is destroyed (a client restarted meanwhile has installed its own).
 class EventModule : public BaseModule, public EventBus {
-public:
+  public:
     EventModule() { ClientEvent::ActiveBus = this; }
     ~EventModule() override {
         if (ClientEvent::ActiveBus == this) ClientEvent::ActiveBus = nullptr;
@@ -26,6 +26,6 @@ public:
     int ListenerCount(const ClientEvent& evt) const;
     bool IsRegistered(const ClientEvent& evt, const EventListener& listener) const;
 
-private:
+  private:
     std::unordered_map<int, std::vector<EventListener>> listeners;
 };

@@ -14,7 +14,7 @@ enum class SoundCue {
 };
 
 class Notices {
-public:
+  public:
     // A toast. Arguments: the localization key (std::string), then, when the text has a {0}, the
     // number (int) or the text (std::string) inserted there.
     static inline ClientEvent EventOnTip;

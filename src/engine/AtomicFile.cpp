@@ -160,7 +160,8 @@ std::string TemporaryName(const std::string& path) {
     return path + ".tmp-" + std::to_string(::getpid());
 }
 
-std::vector<std::string> RemoveStaleTemporaries(const std::string& folder, std::vector<std::string>* failures) {
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder,
+                                                std::vector<std::string>* failures) {
     namespace fs = std::filesystem;
     std::vector<std::string> removed;
     std::error_code ec;

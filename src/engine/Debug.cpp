@@ -28,9 +28,12 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
-    case LogLevel::Warning: return spdlog::level::warn;
-    case LogLevel::Error: return spdlog::level::err;
-    default: return spdlog::level::info;
+    case LogLevel::Warning:
+        return spdlog::level::warn;
+    case LogLevel::Error:
+        return spdlog::level::err;
+    default:
+        return spdlog::level::info;
     }
 }
 
@@ -53,14 +56,22 @@ void Write(LogLevel level, std::string_view message) {
         if (s.file) s.file->log(ToSpd(level), "{}", message);
         // Sinks run outside the lock: a sink may log or remove itself.
         sinks.reserve(s.sinks.size());
-        for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
+        for (auto& [id, sink] : s.sinks)
+            sinks.push_back(sink);
     }
-    for (auto& sink : sinks) sink(level, message);
+    for (auto& sink : sinks)
+        sink(level, message);
 }
 
-void Log(std::string_view message) { Write(LogLevel::Info, message); }
-void LogWarning(std::string_view message) { Write(LogLevel::Warning, message); }
-void LogError(std::string_view message) { Write(LogLevel::Error, message); }
+void Log(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void LogWarning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void LogError(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
 
 void Init(const std::string& folder, bool console) {
     auto& s = State();

@@ -88,7 +88,8 @@ void DestroyObjectNow(GameObject* g) {
     GameObject* oldParent = g->parent();
     std::unique_ptr<GameObject> owned = Detach(g);
     assert(owned && "a live object is always in its parent's or scene's list");
-    if (!owned) Debug::LogError("Destroying '" + g->name + "': it is in neither its parent's nor a scene's list");
+    if (!owned)
+        Debug::LogError("Destroying '" + g->name + "': it is in neither its parent's nor a scene's list");
     EngineDetail::InvalidateTree(g);
     owned.reset();
     if (oldParent) {

@@ -44,7 +44,8 @@ char32_t Next(std::string_view s, size_t& i) {
 std::u32string Decode(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) out += Next(s, i);
+    for (size_t i = 0; i < s.size();)
+        out += Next(s, i);
     return out;
 }
 

@@ -6,7 +6,9 @@ int NextEventId() {
     return ++counter;
 }
 
-EventBus* Bus() { return ClientEvent::ActiveBus; }
+EventBus* Bus() {
+    return ClientEvent::ActiveBus;
+}
 } // namespace
 
 ClientEvent::ClientEvent() : ID(NextEventId()) {}

@@ -13,17 +13,17 @@ using EventListener = Delegate<void(ClientEvent&, const EventArgs&)>;
 
 // Where listeners live; the client's event module is the one implementation.
 class EventBus {
-public:
+  public:
     virtual void Register(ClientEvent& evt, const EventListener& listener) = 0;
     virtual void Remove(ClientEvent& evt, const EventListener& listener) = 0;
     virtual void Trigger(ClientEvent& evt, const EventArgs& args) = 0;
 
-protected:
+  protected:
     ~EventBus() = default;
 };
 
 class ClientEvent {
-public:
+  public:
     // The bus of the running client; null when there is none.
     static inline EventBus* ActiveBus = nullptr;
 

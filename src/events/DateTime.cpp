@@ -7,11 +7,17 @@
 namespace {
 constexpr int64_t MS_PER_DAY = 86400000;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-int64_t FloorMod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+int64_t FloorMod(int64_t a, int64_t b) {
+    return a - FloorDiv(a, b) * b;
+}
 } // namespace
 
-int64_t DaysFromCivil(int year, int month, int day) { return Clock::FromDateTime(year, month, day) / 86400; }
+int64_t DaysFromCivil(int year, int month, int day) {
+    return Clock::FromDateTime(year, month, day) / 86400;
+}
 
 void CivilFromDays(int64_t days, int& year, int& month, int& day) {
     Clock::DateTime date = Clock::ToDateTime(days * 86400);
@@ -21,17 +27,23 @@ void CivilFromDays(int64_t days, int& year, int& month, int& day) {
 }
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond)
-    : ms(DaysFromCivil(year, month, day) * MS_PER_DAY +
-         ((hour * 60LL + minute) * 60LL + second) * 1000LL + millisecond) {}
+    : ms(DaysFromCivil(year, month, day) * MS_PER_DAY + ((hour * 60LL + minute) * 60LL + second) * 1000LL +
+         millisecond) {}
 
 DateTime DateTime::Now() {
     return FromMilliseconds(Clock::UnixMilliseconds() + int64_t{Clock::UtcOffsetSeconds()} * 1000);
 }
-DateTime DateTime::UtcNow() { return FromMilliseconds(Clock::UnixMilliseconds()); }
+DateTime DateTime::UtcNow() {
+    return FromMilliseconds(Clock::UnixMilliseconds());
+}
 
-bool DateTime::IsLeapYear(int year) { return Clock::IsLeapYear(year); }
+bool DateTime::IsLeapYear(int year) {
+    return Clock::IsLeapYear(year);
+}
 
-int DateTime::DaysInMonth(int year, int month) { return Clock::DaysInMonth(year, month); }
+int DateTime::DaysInMonth(int year, int month) {
+    return Clock::DaysInMonth(year, month);
+}
 
 int DateTime::Year() const {
     int y, m, d;
@@ -51,10 +63,18 @@ int DateTime::Day() const {
     return d;
 }
 
-int DateTime::Hour() const { return static_cast<int>(FloorMod(ms, MS_PER_DAY) / 3600000); }
-int DateTime::Minute() const { return static_cast<int>(FloorMod(ms, 3600000) / 60000); }
-int DateTime::Second() const { return static_cast<int>(FloorMod(ms, 60000) / 1000); }
-int DateTime::Millisecond() const { return static_cast<int>(FloorMod(ms, 1000)); }
+int DateTime::Hour() const {
+    return static_cast<int>(FloorMod(ms, MS_PER_DAY) / 3600000);
+}
+int DateTime::Minute() const {
+    return static_cast<int>(FloorMod(ms, 3600000) / 60000);
+}
+int DateTime::Second() const {
+    return static_cast<int>(FloorMod(ms, 60000) / 1000);
+}
+int DateTime::Millisecond() const {
+    return static_cast<int>(FloorMod(ms, 1000));
+}
 
 DayOfWeek DateTime::GetDayOfWeek() const {
     // 1970-01-01 was a Thursday.
@@ -66,7 +86,9 @@ int DateTime::DayOfYear() const {
     return static_cast<int>(days - DaysFromCivil(Year(), 1, 1)) + 1;
 }
 
-DateTime DateTime::Date() const { return DateTime(FloorDiv(ms, MS_PER_DAY) * MS_PER_DAY, 0); }
+DateTime DateTime::Date() const {
+    return DateTime(FloorDiv(ms, MS_PER_DAY) * MS_PER_DAY, 0);
+}
 
 DateTime DateTime::AddMonths(int n) const {
     int y, m, d;

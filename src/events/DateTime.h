@@ -8,7 +8,7 @@
 enum class DayOfWeek { Sunday = 0, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday };
 
 class DateTime {
-public:
+  public:
     DateTime() = default;
     DateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millisecond = 0);
 
@@ -53,7 +53,7 @@ public:
 
     auto operator<=>(const DateTime&) const = default;
 
-private:
+  private:
     DateTime(int64_t milliseconds, int) : ms(milliseconds) {}
     int64_t ms = 0;
 };

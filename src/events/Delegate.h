@@ -8,7 +8,7 @@
 template <class Sig> class Delegate;
 
 template <class R, class... Args> class Delegate<R(Args...)> {
-public:
+  public:
     Delegate() = default;
     Delegate(std::nullptr_t) {}
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Delegate> &&
@@ -20,7 +20,7 @@ public:
     bool operator==(const Delegate& other) const { return fn == other.fn; }
     bool operator!=(const Delegate& other) const { return fn != other.fn; }
 
-private:
+  private:
     std::shared_ptr<const std::function<R(Args...)>> fn;
 };
 

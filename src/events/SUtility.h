@@ -8,7 +8,7 @@
 #include <string>
 
 class SUtility {
-public:
+  public:
     static int64_t Stamp_TimeToStamp(const DateTime& date);
     static int64_t Stamp_TimeToDayStamp(const DateTime& date);
     static int64_t Stamp_NowDateTime();
@@ -25,20 +25,20 @@ public:
 };
 
 class DateTimeExt {
-public:
+  public:
     // The inverse of Stamp_TimeToStamp.
     static DateTime ToDateTime(int64_t stamp);
 };
 
 class TimeUtil {
-public:
+  public:
     // True Unix seconds (UTC) now.
     static int64_t Timestamp();
 };
 
 // Real time, unaffected by the game's time scale.
 class RealTime {
-public:
+  public:
     static float time();
     static float deltaTime();
 };

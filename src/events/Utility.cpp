@@ -10,7 +10,8 @@
 namespace {
 Utility* Instance(const char* operation) {
     Utility* utility = Utility::Ins.Get();
-    if (!utility) Debug::LogWarning(std::string("Utility.") + operation + ": no Utility in the scene; ignored");
+    if (!utility)
+        Debug::LogWarning(std::string("Utility.") + operation + ": no Utility in the scene; ignored");
     return utility;
 }
 
@@ -92,7 +93,8 @@ void Utility::RunUpdateTimers() {
     const float now = RealTime::time();
     std::vector<float> intervals;
     intervals.reserve(listUpdateTimer.size());
-    for (const auto& [interval, timer] : listUpdateTimer) intervals.push_back(interval);
+    for (const auto& [interval, timer] : listUpdateTimer)
+        intervals.push_back(interval);
     for (float interval : intervals) {
         auto it = listUpdateTimer.find(interval);
         if (it == listUpdateTimer.end() || !(interval < now - it->second.lastUpdateTime)) continue;
@@ -109,7 +111,8 @@ void Utility::RunDelays() {
     std::vector<Action> due;
     auto keep = std::stable_partition(delays.begin(), delays.end(),
                                       [now](const PendingDelay& d) { return d.due > now; });
-    for (auto it = keep; it != delays.end(); ++it) due.push_back(std::move(it->action));
+    for (auto it = keep; it != delays.end(); ++it)
+        due.push_back(std::move(it->action));
     delays.erase(keep, delays.end());
     for (const auto& action : due)
         if (action) action();

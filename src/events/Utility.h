@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <map>
+#include <string>
 #include <vector>
 
 struct UpdateTimer {
@@ -19,18 +19,18 @@ struct UpdateTimer {
 
 // What the timer hub drives besides its own timers: the running client's modules.
 class ModuleDriver {
-public:
+  public:
     // Start-up has completed; timers and module steps run only then.
     virtual bool ModulesReady() const = 0;
     // Runs every module's per-frame step in module order.
     virtual void UpdateModules(float deltaTime) = 0;
 
-protected:
+  protected:
     ~ModuleDriver() = default;
 };
 
 class Utility : public MonoBehaviour {
-public:
+  public:
     static inline Ref<Utility> Ins;
     // Installed by the client while it exists.
     static inline ModuleDriver* Modules = nullptr;
@@ -58,12 +58,12 @@ public:
 
     int PendingDelays() const { return static_cast<int>(delays.size()); }
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
     void Update() override;
 
-private:
+  private:
     struct PendingDelay {
         double due; // game time
         Action action;

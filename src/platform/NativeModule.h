@@ -12,9 +12,9 @@
 //
 // Main thread only.
 #include "core/BaseModule.h"
-#include "platform/host/HostValue.h"
 #include "platform/NativeDelegate.h"
 #include "platform/StatValue.h"
+#include "platform/host/HostValue.h"
 
 #include <cstdint>
 #include <memory>

@@ -14,7 +14,8 @@ void UpdateManager::Init(int versionCode, bool enable) {
     m.updateType = UpdateType::NoUpdate;
 }
 
-void UpdateManager::CheckUpdate(const std::string& url, const JObjectPtr& customData, IUpdateListener* listener) {
+void UpdateManager::CheckUpdate(const std::string& url, const JObjectPtr& customData,
+                                IUpdateListener* listener) {
     auto& m = Ins();
     if (!m.isEnable) return;
     m.CheckUpdateUrl = url;

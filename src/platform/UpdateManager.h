@@ -9,13 +9,13 @@
 enum class UpdateType { NoUpdate = 0, MainPak = 1, Patch = 2 };
 
 class IUpdateListener {
-public:
+  public:
     virtual ~IUpdateListener() = default;
     virtual void OnPassUpdate() = 0;
     virtual void OnFindMainUpdate(const std::string& info) = 0;
     virtual void OnFindPatchUpdate(const std::string& info, int64_t size) = 0;
-    virtual void OnPatchDownloadProgress(const std::string& patchName, float currentProgress, int currentPatch,
-                                         int totalPatch) = 0;
+    virtual void OnPatchDownloadProgress(const std::string& patchName, float currentProgress,
+                                         int currentPatch, int totalPatch) = 0;
     virtual void OnPatchDownloadFail(const std::string& error) = 0;
     virtual void OnPatchDownloadFinish() = 0;
     virtual void OnVerifyStart() = 0;
@@ -25,7 +25,7 @@ public:
 };
 
 class UpdateManager {
-public:
+  public:
     static UpdateManager& Ins();
 
     static void Init(int versionCode, bool enable);

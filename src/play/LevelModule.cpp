@@ -270,7 +270,8 @@ void LevelModule::InitLevel(int level, PlayType playType) {
     }
     GetRandomBlock();
     if (playType == PlayType::DailyChallenge)
-        StatEvent::DailyChallengeStart.Trigger({"level", ReportDate(ChallengeDay ? *ChallengeDay : DateTime::Now())});
+        StatEvent::DailyChallengeStart.Trigger(
+            {"level", ReportDate(ChallengeDay ? *ChallengeDay : DateTime::Now())});
     else
         StatEvent::LevelStart.Trigger({"level", CurrentLevel});
 }
@@ -507,7 +508,9 @@ void LevelModule::GameWinAction(PlayType playType) {
         return;
     }
     Utility::Delay(
-        []() { GameModule::EventOnCurrencyEffect.Trigger({Vector3(0, -60, 0), CurrencyType::Coin, 35}); },
+        []() {
+            GameModule::EventOnCurrencyEffect.Trigger({Vector3(0, -60, 0), CurrencyType::Coin, 35});
+        },
         0.5f);
     Utility::Delay(next, 1.7f);
 }

@@ -148,9 +148,9 @@ void BagModule::SaveOldData(const JObjectPtr& json) {
         // bag that already holds the item is of the current layout with "ModGame" lost or damaged:
         // its count is the player's, and a default (5 props) or a stale "Coin" must not replace it.
         if (const BagItemInfo* held = Item(data->ID)) {
-            Debug::LogWarning("ModGame." + std::string(legacy.key) + " would set item " + std::to_string(data->ID) +
-                              " to " + std::to_string(legacy.count) + "; the bag's " + std::to_string(held->Amount) +
-                              " is kept");
+            Debug::LogWarning("ModGame." + std::string(legacy.key) + " would set item " +
+                              std::to_string(data->ID) + " to " + std::to_string(legacy.count) +
+                              "; the bag's " + std::to_string(held->Amount) + " is kept");
             continue;
         }
         // Stored as it stands: no cap, no save, no event.

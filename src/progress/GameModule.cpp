@@ -3,16 +3,16 @@
 #include "core/Client.h"
 #include "core/EventModule.h"
 #include "engine/Debug.h"
+#include "engine/Math.h"
 #include "engine/Random.h"
 #include "engine/Routine.h"
 #include "events/SUtility.h"
 #include "events/Utility.h"
-#include "engine/Math.h"
 #include "features/WallPaperModule.h"
 #include "platform/AdsModule.h"
-#include "play/LevelModule.h"
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
+#include "play/LevelModule.h"
 #include "progress/PlayerModule.h"
 #include "storage/CacheFile.h"
 #include "storage/PlayerPrefsAES.h"
@@ -691,12 +691,14 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
         case ItemTypeIAP::NormalTurnPackage:
         case ItemTypeIAP::DiscountTurnPackage:
             // The lucky-turn module keeps the spins; without it the purchase cannot be recorded.
-            if (Client::Ins && Client::Ins->Event && Client::Ins->Event->ListenerCount(EventOnTurnPackageBought) > 0)
+            if (Client::Ins && Client::Ins->Event &&
+                Client::Ins->Event->ListenerCount(EventOnTurnPackageBought) > 0)
                 EventOnTurnPackageBought.Trigger({kind});
             else
-                Debug::LogError(std::string("Purchase of ") +
-                                (kind == ItemTypeIAP::NormalTurnPackage ? "a lucky-turn spin" : "the discounted spin") +
-                                ": no lucky-turn module to record it in");
+                Debug::LogError(
+                    std::string("Purchase of ") +
+                    (kind == ItemTypeIAP::NormalTurnPackage ? "a lucky-turn spin" : "the discounted spin") +
+                    ": no lucky-turn module to record it in");
             break;
         case ItemTypeIAP::PigGradeZero:
         case ItemTypeIAP::PigGradeOne:

@@ -7,7 +7,6 @@
 #include "progress/GameModule.h"
 #include "progress/ItemModule.h"
 
-
 namespace {
 const ItemData* ItemOfType(ItemType type) {
     if (!Client::Ins || !Client::Ins->Item) return nullptr;

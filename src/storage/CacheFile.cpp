@@ -45,7 +45,8 @@ void SetRootDirForTests(std::string folder) {
 void Hold(const std::string& file, const std::string& reason) {
     const std::string path = RootDir() + file;
     if (!Held().emplace(path, reason).second) return;
-    Debug::LogError("CacheFile: " + path + " " + reason + "; it is kept as it is and nothing is written over "
+    Debug::LogError("CacheFile: " + path + " " + reason +
+                    "; it is kept as it is and nothing is written over "
                     "it until the game starts again");
 }
 
@@ -96,7 +97,8 @@ std::vector<std::string> RemoveStaleTemporaries() {
     std::vector<std::string> failures;
     std::vector<std::string> removed = AtomicFile::RemoveStaleTemporaries(RootDir(), &failures);
     for (const std::string& path : removed)
-        Debug::Log("CacheFile: removed " + path + ", left by an interrupted write of a process that no longer runs");
+        Debug::Log("CacheFile: removed " + path +
+                   ", left by an interrupted write of a process that no longer runs");
     for (const std::string& failure : failures)
         Debug::LogError("CacheFile: cannot remove a stale temporary file: " + failure);
     return removed;

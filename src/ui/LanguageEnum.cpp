@@ -39,8 +39,10 @@ const char* LanguageName(LanguageEnum lang) {
 }
 
 std::optional<LanguageEnum> ParseLanguage(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
     for (const auto& row : LANGUAGES)
         if (EqualsIgnoreCase(row.name, text)) return row.lang;

@@ -9,10 +9,12 @@ using namespace testing_support;
 
 namespace {
 
-JObjectPtr Obj(const char* text) { return JObject::Parse(text); }
+JObjectPtr Obj(const char* text) {
+    return JObject::Parse(text);
+}
 
 class ClientConfigTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     ClientHarness harness{dir.path()};
 };
@@ -113,8 +115,9 @@ TEST_F(ClientConfigTest, RemoteUpdatesReportTheUserProperties) {
         one->Set(name, value);
         text += one->ToString();
     }
-    EXPECT_EQ(text, "{\"Is_Time\":\"180\"}{\"Is_Level\":\"9\"}{\"Is_sleep_time\":\"50\"}{\"Tracking_Model\":\"1\"}"
-                    "{\"DayReward_Finish\":4}{\"piggy_icon\":2}{\"open_ads_sleep_time\":40}");
+    EXPECT_EQ(text,
+              "{\"Is_Time\":\"180\"}{\"Is_Level\":\"9\"}{\"Is_sleep_time\":\"50\"}{\"Tracking_Model\":\"1\"}"
+              "{\"DayReward_Finish\":4}{\"piggy_icon\":2}{\"open_ads_sleep_time\":40}");
 }
 
 TEST_F(ClientConfigTest, BuildResourceIsReadFromTheEncipheredAsset) {

@@ -1,11 +1,11 @@
-#include "core/AsyncExt.h"
 #include "core/Client.h"
-#include "screens/menu/ModMenu.h"
+#include "core/AsyncExt.h"
 #include "core/EventModule.h"
+#include "engine/PlayerPrefs.h"
 #include "events/Utility.h"
+#include "screens/menu/ModMenu.h"
 #include "storage/PlayerPrefsAES.h"
 #include "support/ClientHarness.h"
-#include "engine/PlayerPrefs.h"
 #include "ui/Localization.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,9 @@ struct Journal {
 };
 
 class FakeModule : public BaseModule {
-public:
-    FakeModule(Journal& journal, std::string name, std::string key = {}) : journal(journal), name(name), key(key) {}
+  public:
+    FakeModule(Journal& journal, std::string name, std::string key = {})
+        : journal(journal), name(name), key(key) {}
 
     void Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()> cb) override {
         journal.calls.push_back(name + ".Init");
@@ -60,7 +61,7 @@ public:
 };
 
 class ClientTest : public ::testing::Test {
-protected:
+  protected:
     std::string SaveText() { return ReadFile(dir.File("SaveData")); }
     std::string SavedMember(const char* key) {
         JObjectPtr saved = JObject::OptParse(SaveText());
@@ -69,7 +70,8 @@ protected:
     std::vector<std::string> Corrupt() {
         std::vector<std::string> out;
         for (auto& e : fs::directory_iterator(dir.path()))
-            if (e.path().filename().string().rfind("SaveData.corrupt-", 0) == 0) out.push_back(e.path().string());
+            if (e.path().filename().string().rfind("SaveData.corrupt-", 0) == 0)
+                out.push_back(e.path().string());
         return out;
     }
 
@@ -110,7 +112,8 @@ TEST_F(ClientTest, SaveWritesOneMemberPerSavingModuleInModuleOrder) {
     JObjectPtr saved = JObject::Parse(SaveText());
     ASSERT_TRUE(saved);
     std::vector<std::string> members;
-    for (const auto& member : *saved) members.push_back(member.key);
+    for (const auto& member : *saved)
+        members.push_back(member.key);
     EXPECT_EQ(members, (std::vector<std::string>{"ModGame", "ModPlayer", "ModLevel", "ModBag", "ModWallPaper",
                                                  "ModZeta", "ModAlpha"}));
     EXPECT_EQ(saved->Get("ModAlpha")->ToString(), "{\"n\":1}");
@@ -159,7 +162,8 @@ TEST_F(ClientTest, ADamagedSaveIsKeptAsideAndStartUpGoesOnFromAnEmptyDocument) {
         {"\x01\x02garbage", "Invalid character"},
     };
     for (const auto& c : cases) {
-        for (auto& f : Corrupt()) fs::remove(f);
+        for (auto& f : Corrupt())
+            fs::remove(f);
         WriteFile(dir.File("SaveData"), c.text);
         harness.reset();
         harness = std::make_unique<ClientHarness>(dir.path());
@@ -200,7 +204,8 @@ TEST_F(ClientTest, AModuleThatThrowsOrNeverFinishesStopsStartUpThere) {
     // The module finishes later, from a callback: the next one starts inside it.
     slow->pending();
     slow->pending(); // a second report changes nothing
-    EXPECT_EQ(journal.calls, (std::vector<std::string>{"Slow.Init", "Next.Init", "Slow.Ready", "Next.Ready"}));
+    EXPECT_EQ(journal.calls,
+              (std::vector<std::string>{"Slow.Init", "Next.Init", "Slow.Ready", "Next.Ready"}));
     EXPECT_TRUE(Client::IsInited());
 }
 
@@ -249,12 +254,13 @@ TEST(AsyncExtTest, WalksInOrderAndFinishesOnce) {
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(done, 1);
     std::vector<int> empty;
-    AsyncExt::ForEachAsync(empty, [&](int&, std::function<void()>) { FAIL(); }, [&] { ++done; });
+    AsyncExt::ForEachAsync(
+        empty, [&](int&, std::function<void()>) { FAIL(); }, [&] { ++done; });
     EXPECT_EQ(done, 2);
 }
 
 class LanguageChoiceTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { Localization::DeviceLanguage = nullptr; }
     TempDir dir;
     ClientHarness harness{dir.path()};
@@ -295,7 +301,7 @@ TEST_F(LanguageChoiceTest, StartUpRunsInTheChosenLanguage) {
 }
 
 class UpdateCheckTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Clock::Set(1800000000, 0);
         ModMenu::passUpdateTime = 0;
@@ -351,7 +357,8 @@ TEST_F(UpdateCheckTest, AnAppliedPatchRestartsTheGameOnThePassThatFollows) {
     EXPECT_EQ(ModMenu::Ins->hasPatch, 1);
     Client* before = Client::Ins.Get();
     ModMenu::Ins->OnPassUpdate();
-    ASSERT_TRUE(Engine::RunUntilFrames([&] { return Client::IsInited() && Client::Ins.Get() != before; }, 60));
+    ASSERT_TRUE(
+        Engine::RunUntilFrames([&] { return Client::IsInited() && Client::Ins.Get() != before; }, 60));
     ModMenu::Ins->OnError("offline");
     EXPECT_TRUE(log.Contains("热更新出错: offline"));
 }

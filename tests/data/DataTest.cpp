@@ -196,7 +196,8 @@ class DataChecker {
             if (tables.insert(c.table).second && !Get(c.table))
                 findings.push_back("JsonLiteDB: table \"" + std::string(c.table) + "\" not exists");
         for (const std::string& finding : TableSchema::Check(db))
-            if (std::find(findings.begin(), findings.end(), finding) == findings.end()) findings.push_back(finding);
+            if (std::find(findings.begin(), findings.end(), finding) == findings.end())
+                findings.push_back(finding);
     }
 
     void CheckKeys() {
@@ -438,7 +439,8 @@ struct Fault {
 };
 
 const Fault FAULTS[] = {
-    {"TableMissing", Op::RemoveTable, "DailyReward", 0, "", "", "JsonLiteDB: table \"DailyReward\" not exists"},
+    {"TableMissing", Op::RemoveTable, "DailyReward", 0, "", "",
+     "JsonLiteDB: table \"DailyReward\" not exists"},
     {"ColumnMissing", Op::RenameColumn, "Challenge", 0, "LevelID", "LevelId",
      "Table \"Challenge\": column \"LevelID\" not exists"},
     {"CellOfTheWrongType", Op::SetCell, "Challenge", 10305, "LevelID", "\"3\"",

@@ -24,7 +24,6 @@ using namespace e2e;
 
 namespace {
 
-
 TEST(AutomationTest, ASessionOnTheStartUpScene) {
     TempDir dir;
     Automation game(dir, {"--level", "1"});

@@ -143,7 +143,9 @@ TEST(CommandsTest, DataListsTablesOrTheErrorThatStopsTheLoad) {
     Result typed = RunTiletrio("data " + dir.File("typed.json"));
     EXPECT_EQ(typed.code, 1);
     EXPECT_TRUE(typed.out.empty()) << typed.out;
-    EXPECT_TRUE(Has(typed.err, dir.File("typed.json") + R"(: Table "Item" row 1 column "ID": "2" is a string; an integer is needed)"))
+    EXPECT_TRUE(
+        Has(typed.err, dir.File("typed.json") +
+                           R"(: Table "Item" row 1 column "ID": "2" is a string; an integer is needed)"))
         << typed.err;
 
     struct Case {

@@ -24,7 +24,8 @@ class Player {
         JObjectPtr r = a.Send("find " + glob);
         JTokenPtr objects = r->Get("objects");
         for (int i = 0; i < objects->Count(); ++i)
-            if (objects->Get(i)->Get("interactable")->OptBool(false)) return objects->Get(i)->Get("path")->OptString("");
+            if (objects->Get(i)->Get("interactable")->OptBool(false))
+                return objects->Get(i)->Get("path")->OptString("");
         ADD_FAILURE() << "nothing interactable matches " << glob;
         return "";
     }
@@ -42,14 +43,16 @@ class Player {
         JObjectPtr r = a.Send("screens");
         JTokenPtr group = r->Get("stacks")->Get(0)->Get("groups")->Get(0);
         std::string out;
-        for (int i = 0; i < group->Count(); ++i) out += (i ? "+" : "") + group->Get(i)->OptString("");
+        for (int i = 0; i < group->Count(); ++i)
+            out += (i ? "+" : "") + group->Get(i)->OptString("");
         return out;
     }
     JObjectPtr State() { return a.Send("state"); }
     std::vector<int> Tray() {
         JTokenPtr kinds = a.Send("tray")->Get("kinds");
         std::vector<int> out;
-        for (int i = 0; i < kinds->Count(); ++i) out.push_back(kinds->Get(i)->OptInt(0));
+        for (int i = 0; i < kinds->Count(); ++i)
+            out.push_back(kinds->Get(i)->OptInt(0));
         return out;
     }
     // Plays the board to its end by the solver's order, letting every tile land before the next tap
@@ -90,7 +93,8 @@ class Player {
     // The path of a free board tile of a kind not in the tray (of any kind with `anyKind`), or "".
     std::string FreeTileOfANewKind(bool anyKind = false) {
         std::set<int> inTray;
-        for (int k : Tray()) inTray.insert(k);
+        for (int k : Tray())
+            inTray.insert(k);
         JTokenPtr tiles = a.Send("tiles")->Get("tiles");
         for (int i = 0; i < tiles->Count(); ++i) {
             JTokenPtr t = tiles->Get(i);
@@ -103,7 +107,8 @@ class Player {
     std::string WhereIs(const std::string& path) {
         JTokenPtr tiles = a.Send("tiles")->Get("tiles");
         for (int i = 0; i < tiles->Count(); ++i)
-            if (tiles->Get(i)->Get("path")->OptString("") == path) return tiles->Get(i)->Get("where")->OptString("");
+            if (tiles->Get(i)->Get("path")->OptString("") == path)
+                return tiles->Get(i)->Get("where")->OptString("");
         return "gone";
     }
 
@@ -114,7 +119,8 @@ class Player {
 // Plays a fresh save's first lesson, which opens on whatever level is played first.
 void TakeTheFirstLesson(Player& p) {
     if (p.Top() != "UI/Menu/NewGuideOneDialog") return;
-    for (const char* n : {"One", "Two", "Three"}) p.Tap("**/NewGuideOneDialog/Squares/" + std::string(n), 1);
+    for (const char* n : {"One", "Two", "Three"})
+        p.Tap("**/NewGuideOneDialog/Squares/" + std::string(n), 1);
 }
 
 // Starts the level of --level from its pre-level dialog, past the first lesson.
@@ -138,7 +144,8 @@ TEST(PlayScenarios, AFirstStartPlaysThroughTheMenuToLevelThreeWithItsLessons) {
     StartFromMenu(p);
     // The first level's lesson: three mock tiles, tapped in turn.
     ASSERT_EQ(p.Top(), "UI/Menu/NewGuideOneDialog");
-    for (const char* n : {"One", "Two", "Three"}) p.Tap("**/NewGuideOneDialog/Squares/" + std::string(n), 1);
+    for (const char* n : {"One", "Two", "Three"})
+        p.Tap("**/NewGuideOneDialog/Squares/" + std::string(n), 1);
     ASSERT_EQ(p.Top(), "UI/Menu/GameBoard");
 
     for (int level = 1; level <= 3; ++level) {

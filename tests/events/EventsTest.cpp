@@ -1,7 +1,7 @@
-#include "events/ClientEvent.h"
 #include "core/EventModule.h"
-#include "events/SUtility.h"
 #include "engine/Time.h"
+#include "events/ClientEvent.h"
+#include "events/SUtility.h"
 #include "events/Utility.h"
 #include "support/ClientHarness.h"
 
@@ -14,7 +14,7 @@ using namespace testing_support;
 namespace {
 
 class EventBusTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(harness.Start()); }
     TempDir dir;
     ClientHarness harness{dir.path()};
@@ -64,7 +64,8 @@ TEST_F(EventBusTest, ArgumentsReachListenersAndListenersMayChangeTheListWhileCal
     std::vector<int> seen;
     EventListener late = [&](ClientEvent&, const EventArgs&) { seen.push_back(-1); };
     EventListener first = [&](ClientEvent& e, const EventArgs& args) {
-        for (const auto& arg : args) seen.push_back(std::any_cast<int>(arg));
+        for (const auto& arg : args)
+            seen.push_back(std::any_cast<int>(arg));
         e.Register(late); // joins from the next trigger on
     };
     EventListener second = [&](ClientEvent& e, const EventArgs&) { e.Remove(first); };
@@ -88,7 +89,7 @@ TEST(ClientEventTest, WithoutAClientNothingHappensAndIdsAreUnique) {
 }
 
 class UtilityTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Clock::Set(1766534400, 0); // 2025-12-24 00:00:00 UTC
         ASSERT_TRUE(harness.Start());

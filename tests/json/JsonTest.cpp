@@ -614,9 +614,9 @@ TEST(JsonReader, StringTextIsExactWhereverTheSpecialByteLies) {
 // Keys that are not in the text as they stand (escaped or repaired) are kept apart while their object
 // is open; nesting, repeats and escaped values in between must not mix them up.
 TEST(JsonReader, EscapedKeysKeepTheirTextAcrossNesting) {
-    JObjectPtr object = JObject::Parse(
-        "{\"a\\n\":{\"b\\t\":\"x\\\"y\",\"plain\":[{\"c\\u00e9\":1,\"\xff\":2}],\"d\\/\":3},"
-        "\"e\\\\\":{\"f\\\"\":4,\"f\\\"\":5},\"g\":6}");
+    JObjectPtr object =
+        JObject::Parse("{\"a\\n\":{\"b\\t\":\"x\\\"y\",\"plain\":[{\"c\\u00e9\":1,\"\xff\":2}],\"d\\/\":3},"
+                       "\"e\\\\\":{\"f\\\"\":4,\"f\\\"\":5},\"g\":6}");
     ASSERT_TRUE(object);
     EXPECT_EQ(object->ToString(),
               "{\"a\\n\":{\"b\\t\":\"x\\\"y\",\"plain\":[{\"c\\u00E9\":1,\"\\uFFFD\":2}],\"d/\":3},"
@@ -809,13 +809,27 @@ TEST(JsonWriter, EscapeDenseTextMatchesAByteByByteReference) {
         std::string out = "\"";
         for (unsigned char c : text) {
             switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (c < 32 || c == 127) {
                     char unit[8];
@@ -907,13 +921,12 @@ TEST(JsonWriter, WritesValuesAndTreesCompactly) {
 }
 
 TEST(JsonWriter, EdgeDocumentsRoundTrip) {
-    const char* texts[] = {"{\"x\":1}", "{\"x\":1.5}",
-                           "{\"a\":{\"b\":[1,-2,3000000000,true,null,\"t\"]},\"c\":[]}",
-                           // Collections first, between scalars and last, rows of tables, empty ones.
-                           "[[1,[2,[]],3],[],[[]],{\"a\":[[1],{}],\"b\":{\"c\":[]}},[{\"d\":1},2]]",
-                           "{\"T\":{\"Columns\":[\"Id\",\"Name\"],\"Values\":[[1,\"a\"],[2,\"b\",[3]],[]]},\"U\":{}}",
-                           "[[[[[1]]],2],[[],[[],[]]],{\"x\":{\"y\":{\"z\":[0.5]}}}]",
-                           "[\"\\u00FC\\u65E5\\uD83D\\uDE00\"]"};
+    const char* texts[] = {
+        "{\"x\":1}", "{\"x\":1.5}", "{\"a\":{\"b\":[1,-2,3000000000,true,null,\"t\"]},\"c\":[]}",
+        // Collections first, between scalars and last, rows of tables, empty ones.
+        "[[1,[2,[]],3],[],[[]],{\"a\":[[1],{}],\"b\":{\"c\":[]}},[{\"d\":1},2]]",
+        "{\"T\":{\"Columns\":[\"Id\",\"Name\"],\"Values\":[[1,\"a\"],[2,\"b\",[3]],[]]},\"U\":{}}",
+        "[[[[[1]]],2],[[],[[],[]]],{\"x\":{\"y\":{\"z\":[0.5]}}}]", "[\"\\u00FC\\u65E5\\uD83D\\uDE00\"]"};
     for (const char* text : texts)
         EXPECT_EQ(JToken::Parse(text)->ToString(), text);
 }
@@ -1147,9 +1160,11 @@ TEST(JsonUtf8Test, BytesThatAreNotUtf8BecomeReplacementCharactersWhenRead) {
         std::string input;
         std::string written;
     } cases[] = {
-        {"[\"a\xff" "b\"]", "[\"a\\uFFFDb\"]"},
+        {"[\"a\xff"
+         "b\"]",
+         "[\"a\\uFFFDb\"]"},
         {"{\"\xfe\":1,\"\xff\":2}", "{\"\\uFFFD\":2}"}, // one key from the start: the later value wins
-        {"[\"\xc3\xbc\"]", "[\"\\u00FC\"]"},             // valid text is kept
+        {"[\"\xc3\xbc\"]", "[\"\\u00FC\"]"},            // valid text is kept
         {"[\"\xe6\x97\xa5\\n\"]", "[\"\\u65E5\\n\"]"},
     };
     for (const auto& c : cases) {

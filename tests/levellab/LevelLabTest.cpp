@@ -5,10 +5,10 @@
 
 #include "engine/Engine.h"
 #include "engine/Random.h"
-#include "json/JToken.h"
 #include "play/LevelModule.h"
 #include "support/TestSupport.h"
 #include "tables/JsonLiteDB.h"
+#include "json/JToken.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,8 @@ class LevelLabTest : public ::testing::Test {
                 Replay(layout, kinds, next, &played);
                 if (played != static_cast<int>(next.size())) continue; // not clickable now
                 const int k = kinds[static_cast<size_t>(t)];
-                if (best < 0 || inTray[static_cast<size_t>(k)] < inTray[static_cast<size_t>(kinds[static_cast<size_t>(best)])])
+                if (best < 0 || inTray[static_cast<size_t>(k)] <
+                                    inTray[static_cast<size_t>(kinds[static_cast<size_t>(best)])])
                     best = t;
             }
             if (best < 0) return moves;
@@ -120,7 +121,8 @@ TEST_F(LevelLabTest, DealsMatchTheModelsDealForTheSameSeed) {
             ASSERT_EQ(model.listBlockData().size(), kinds.size()) << "level " << n;
             for (size_t i = 0; i < kinds.size(); ++i) {
                 const BlockData& b = *model.listBlockData()[i];
-                ASSERT_EQ(static_cast<int>(b.Type), kinds[i]) << "level " << n << " seed " << seed << " tile " << i;
+                ASSERT_EQ(static_cast<int>(b.Type), kinds[i])
+                    << "level " << n << " seed " << seed << " tile " << i;
                 ASSERT_EQ(layout.tiles[i].floor, b.Floor);
                 ASSERT_EQ(layout.tiles[i].x, b.X);
                 ASSERT_EQ(layout.tiles[i].y, b.Y);
@@ -140,19 +142,42 @@ TEST_F(LevelLabTest, CoveringFollowsTheClimbOfTheModel) {
     const std::vector<Case> cases = {
         {"floor 2 at (1,1) covers (1,1)", {{1, {{1, 1}}}, {2, {{1, 1}}}}, 0, true},
         {"floor 2 at (2,2) covers (1,1)", {{1, {{1, 1}}}, {2, {{2, 2}}}}, 0, false},
-        {"floor 3 exactly over (5,5) does not cover", {{1, {{5, 5}}}, {2, {{9, 9}}}, {3, {{4, 4}}}}, 0, false},
-        {"floor 4 at (3,3) covers (5,5)", {{1, {{5, 5}}}, {2, {{9, 9}}}, {3, {{9, 9}}}, {4, {{3, 3}}}}, 0, true},
+        {"floor 3 exactly over (5,5) does not cover",
+         {{1, {{5, 5}}}, {2, {{9, 9}}}, {3, {{4, 4}}}},
+         0,
+         false},
+        {"floor 4 at (3,3) covers (5,5)",
+         {{1, {{5, 5}}}, {2, {{9, 9}}}, {3, {{9, 9}}}, {4, {{3, 3}}}},
+         0,
+         true},
         {"floor 2 at (4,4) covers (5,5)", {{1, {{5, 5}}}, {2, {{4, 4}}}}, 0, true},
         {"floor 2 at (5,6) does not cover (5,5)", {{1, {{5, 5}}}, {2, {{5, 6}}}}, 0, false},
-        {"floor 6 does not cover floor 4", {{1, {{9, 9}}}, {2, {{9, 9}}}, {3, {{9, 9}}}, {4, {{5, 5}}}, {5, {{9, 9}}}, {6, {{4, 4}}}}, 3, false},
+        {"floor 6 does not cover floor 4",
+         {{1, {{9, 9}}}, {2, {{9, 9}}}, {3, {{9, 9}}}, {4, {{5, 5}}}, {5, {{9, 9}}}, {6, {{4, 4}}}},
+         3,
+         false},
         {"floor 7 does not cover floor 4 (no climb above floor 3)",
-         {{1, {{9, 9}}}, {2, {{9, 9}}}, {3, {{9, 9}}}, {4, {{5, 5}}}, {5, {{9, 9}}}, {6, {{9, 9}}}, {7, {{4, 4}}}}, 3, false},
+         {{1, {{9, 9}}},
+          {2, {{9, 9}}},
+          {3, {{9, 9}}},
+          {4, {{5, 5}}},
+          {5, {{9, 9}}},
+          {6, {{9, 9}}},
+          {7, {{4, 4}}}},
+         3,
+         false},
         {"floor 6 covers floor 3 by the climb",
-         {{1, {{9, 9}}}, {2, {{9, 9}}}, {3, {{5, 5}}}, {4, {{9, 9}}}, {5, {{9, 9}}}, {6, {{4, 4}}}}, 2, true},
+         {{1, {{9, 9}}}, {2, {{9, 9}}}, {3, {{5, 5}}}, {4, {{9, 9}}}, {5, {{9, 9}}}, {6, {{4, 4}}}},
+         2,
+         true},
         {"floor 6 covers floor 1 by two climbs",
-         {{1, {{5, 5}}}, {2, {{9, 9}}}, {3, {{9, 9}}}, {4, {{9, 9}}}, {5, {{9, 9}}}, {6, {{3, 3}}}}, 0, true},
+         {{1, {{5, 5}}}, {2, {{9, 9}}}, {3, {{9, 9}}}, {4, {{9, 9}}}, {5, {{9, 9}}}, {6, {{3, 3}}}},
+         0,
+         true},
         {"the climb stops at the grid's far edge (x > n - 1)",
-         {{1, {{9, 5}}}, {2, {{1, 1}}}, {3, {{1, 1}}}, {4, {{8, 4}}}}, 0, false},
+         {{1, {{9, 5}}}, {2, {{1, 1}}}, {3, {{1, 1}}}, {4, {{8, 4}}}},
+         0,
+         false},
     };
     for (const Case& c : cases) {
         Layout layout;
@@ -182,10 +207,11 @@ TEST_F(LevelLabTest, CoveringFollowsTheClimbOfTheModel) {
         }
         model.Destroy();
         const int total = layout.TileCount();
-        LoadTables(R"({"Level":{"Columns":["ID","Level","TotalNum","Blocks","BlockTypeNum"],"Values":[[1,1,)" +
-                   std::to_string(total) + R"(,")" + blocks.str() +
-                   R"(",1]]},"Floor":{"Columns":["ID","Floor","BlockNum","posBlock"],"Values":[)" + floors.str() +
-                   "]}}");
+        LoadTables(
+            R"({"Level":{"Columns":["ID","Level","TotalNum","Blocks","BlockTypeNum"],"Values":[[1,1,)" +
+            std::to_string(total) + R"(,")" + blocks.str() +
+            R"(",1]]},"Floor":{"Columns":["ID","Floor","BlockNum","posBlock"],"Values":[)" + floors.str() +
+            "]}}");
         Start(1, 5);
         ASSERT_GE(index, 0);
         const BlockData& b = *model.listBlockData().at(static_cast<size_t>(index));
@@ -245,8 +271,10 @@ TEST_F(LevelLabTest, LosingLinesAndRefutedDealsAreLostInTheModel) {
            << R"([2,2,9,"[\"1,1\",\"1,2\",\"1,3\",\"2,1\",\"2,2\",\"2,3\",\"3,1\",\"3,2\",\"3,3\"]"],)"
            << R"([3,3,9,"[\"1,1\",\"1,2\",\"1,3\",\"2,1\",\"2,2\",\"2,3\",\"3,1\",\"3,2\",\"3,3\"]"])";
     model.Destroy();
-    LoadTables(R"({"Level":{"Columns":["ID","Level","TotalNum","Blocks","BlockTypeNum"],"Values":[[1,1,27,"1,2,3",9]]},)"
-               R"("Floor":{"Columns":["ID","Floor","BlockNum","posBlock"],"Values":[)" + floors.str() + "]}}");
+    LoadTables(
+        R"({"Level":{"Columns":["ID","Level","TotalNum","Blocks","BlockTypeNum"],"Values":[[1,1,27,"1,2,3",9]]},)"
+        R"("Floor":{"Columns":["ID","Floor","BlockNum","posBlock"],"Values":[)" +
+        floors.str() + "]}}");
     const Layout& stack = layouts.at(0);
     int refuted = 0;
     for (int d = 0; d < 200 && refuted < 3; ++d) {

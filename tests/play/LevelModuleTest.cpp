@@ -290,7 +290,8 @@ TEST_F(LevelModuleTest, ReadsTheSavedMemberAndTurnsDamagedPartsIntoDefaults) {
         {R"({"ModLevel":{"UnlockMaxLevel":"two"}})", R"({"LevelInfo":{"1":{"Stars":0}},"UnlockMaxLevel":1})",
          ""},
         // Integers beyond the int range saturate instead of keeping their low 32 bits (2 here).
-        {R"({"ModLevel":{"UnlockMaxLevel":4294967298}})", R"({"LevelInfo":{"1":{"Stars":0}},"UnlockMaxLevel":3})",
+        {R"({"ModLevel":{"UnlockMaxLevel":4294967298}})",
+         R"({"LevelInfo":{"1":{"Stars":0}},"UnlockMaxLevel":3})",
          "ModLevel.UnlockMaxLevel holds 4294967298, beyond the range of an int; read as 2147483647"},
         {R"({"ModLevel":{"LevelInfo":{"2":{"Stars":4294967298}}}})",
          R"({"LevelInfo":{"1":{"Stars":0},"2":{"Stars":3}},"UnlockMaxLevel":1})",

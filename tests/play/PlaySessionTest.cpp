@@ -8,8 +8,8 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "events/Utility.h"
-#include "platform/host/HostValue.h"
 #include "platform/NativeModule.h"
+#include "platform/host/HostValue.h"
 #include "platform/host/TestHost.h"
 #include "progress/BagModule.h"
 #include "progress/GameModule.h"
@@ -48,9 +48,7 @@ class PlaySessionTest : public ::testing::Test {
         level = client->Level;
         game = client->Game;
     }
-    void TearDown() override {
-        harness.reset();
-    }
+    void TearDown() override { harness.reset(); }
 
     std::string SavedMember() {
         std::string text;

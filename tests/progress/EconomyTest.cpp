@@ -329,11 +329,13 @@ TEST_F(EconomyTest, TheMigrationNeverReplacesACountTheBagHolds) {
         const char* log;
     };
     const Case cases[] = {
-        {R"({"ModBag":{"2":{"ID":2,"Amount":17}}})", {{2, 17}, {3, 5}, {4, 5}},
+        {R"({"ModBag":{"2":{"ID":2,"Amount":17}}})",
+         {{2, 17}, {3, 5}, {4, 5}},
          "ModGame.Prop_RevokeNum would set item 2 to 5; the bag's 17 is kept"},
         {R"({"ModGame":{"Coin":900,"Prop_RevokeNum":0,"Prop_MagicNum":0,"Prop_ShufflingNum":0},)"
          R"("ModBag":{"1":{"ID":1,"Amount":350}}})",
-         {{1, 350}, {2, 0}}, "ModGame.Coin would set item 1 to 900; the bag's 350 is kept"},
+         {{1, 350}, {2, 0}},
+         "ModGame.Coin would set item 1 to 900; the bag's 350 is kept"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.save);

@@ -1,5 +1,6 @@
 // The play screen and the tile view on the real screen stack, headless: the board built from the
 // level model, the flights that pace the model, the tray layout, the props and the marks.
+#include "screens/play/GameBoard.h"
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Engine.h"
@@ -15,7 +16,6 @@
 #include "progress/ItemModule.h"
 #include "screens/menu/ModMenu.h"
 #include "screens/play/BlockItem.h"
-#include "screens/play/GameBoard.h"
 #include "screens/progress/GameWinDialog.h"
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
@@ -106,8 +106,8 @@ TEST_F(GameBoardTest, TheBoardHasOneViewPerTileNamedAndTintedByCovering) {
         EXPECT_FLOAT_EQ(c.r, free ? 1.0f : 0.5f);
         EXPECT_FLOAT_EQ(c.a, 1.0f);
         covered += free ? 0 : 1;
-        EXPECT_EQ(v->gameObject()->name, "Block_" + std::to_string(v->data->Floor) + "_" + std::to_string(v->data->X) +
-                                             "_" + std::to_string(v->data->Y));
+        EXPECT_EQ(v->gameObject()->name, "Block_" + std::to_string(v->data->Floor) + "_" +
+                                             std::to_string(v->data->X) + "_" + std::to_string(v->data->Y));
     }
     EXPECT_GT(covered, 0);
     EXPECT_EQ(level->maxStoreNum, 8);
@@ -171,7 +171,8 @@ TEST_F(GameBoardTest, UndoFliesTheLastTileBackAndMakesItClickableAgain) {
 
 TEST_F(GameBoardTest, PropCountsShowTheAmountAPlusOrInfinity) {
     Client::Ins->Item->FindItemByType(ItemType::PropMagic)->ChangeAmount(2 - Amount(ItemType::PropMagic));
-    Client::Ins->Item->FindItemByType(ItemType::PropShuffling)->ChangeAmount(-Amount(ItemType::PropShuffling));
+    Client::Ins->Item->FindItemByType(ItemType::PropShuffling)
+        ->ChangeAmount(-Amount(ItemType::PropShuffling));
     Open(9);
     EXPECT_EQ(GameBoard::Ins->txtMagicNum->text(), "2");
     EXPECT_EQ(GameBoard::Ins->txtShufflingNum->text(), "+");
@@ -190,8 +191,10 @@ TEST_F(GameBoardTest, AShuffleRedealsTheBoardAndKeepsEveryKindInThrees) {
     Seconds(8);
     EXPECT_TRUE(GameBoard::Ins->btnShuffling->interactable());
     std::map<BlockType, int> counts;
-    for (BlockItem* v : Views()) counts[v->data->Type] += 1;
-    for (auto [kind, n] : counts) EXPECT_EQ(n % 3, 0);
+    for (BlockItem* v : Views())
+        counts[v->data->Type] += 1;
+    for (auto [kind, n] : counts)
+        EXPECT_EQ(n % 3, 0);
     EXPECT_TRUE(level->IsLevelStart);
 }
 
@@ -252,7 +255,8 @@ TEST_F(GameBoardTest, FloorsFlyInFromTheFourSidesInTurn) {
     }
     EXPECT_FALSE(level->IsLevelStart);
     ASSERT_TRUE(Engine::RunUntilFrames([this] { return level->IsLevelStart; }, 60 * 10));
-    for (int i = 0; i < 5; ++i) EXPECT_NEAR(floors[i]->localPosition().magnitude(), 0, 0.5f);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(floors[i]->localPosition().magnitude(), 0, 0.5f);
 }
 
 } // namespace

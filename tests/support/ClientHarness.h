@@ -2,11 +2,11 @@
 // A headless client on a virtual clock, started the way the game starts: the menu scene's entry
 // behaviour creates the client and runs start-up. Each harness has its own data folder.
 #include "core/Client.h"
-#include "screens/menu/MenuScene.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
+#include "screens/menu/MenuScene.h"
 #include "storage/CacheFile.h"
 #include "support/TestSupport.h"
 
@@ -15,7 +15,7 @@
 namespace testing_support {
 
 class ClientHarness {
-public:
+  public:
     explicit ClientHarness(const std::string& dataDir) {
         EngineOptions options;
         options.headless = true;

@@ -20,12 +20,17 @@ TempDir::~TempDir() {
 }
 
 LogCapture::LogCapture() {
-    sink = Debug::AddSink([this](LogLevel level, std::string_view text) { captured.emplace_back(level, text); });
+    sink =
+        Debug::AddSink([this](LogLevel level, std::string_view text) { captured.emplace_back(level, text); });
 }
 
-LogCapture::~LogCapture() { Debug::RemoveSink(sink); }
+LogCapture::~LogCapture() {
+    Debug::RemoveSink(sink);
+}
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 int LogCapture::Count(std::string_view text) const {
     int n = 0;

@@ -9,7 +9,7 @@ namespace testing_support {
 
 // A new empty folder under the system's temporary folder, removed with the object.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -17,13 +17,13 @@ public:
     const std::string& path() const { return dir; }
     std::string File(const std::string& name) const { return dir + "/" + name; }
 
-private:
+  private:
     std::string dir;
 };
 
 // Records every log line written while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -33,7 +33,7 @@ public:
     const std::vector<std::pair<LogLevel, std::string>>& lines() const { return captured; }
     void Clear() { captured.clear(); }
 
-private:
+  private:
     int sink = 0;
     std::vector<std::pair<LogLevel, std::string>> captured;
 };

@@ -215,15 +215,20 @@ TEST(TableSchema, EveryCellOfTheWrongTypeIsFoundByTableRowAndColumn) {
         const char* finding;
     };
     const Case cases[] = {
-        {"Item", 0, "ID", R"("1")", R"(Table "Item" row 0 column "ID": "1" is a string; an integer is needed)"},
+        {"Item", 0, "ID", R"("1")",
+         R"(Table "Item" row 0 column "ID": "1" is a string; an integer is needed)"},
         {"Item", 1, "ItemType", "1.5",
          R"(Table "Item" row 1 column "ItemType": 1.5 is a number with a fraction or an exponent)"},
         {"Item", 0, "InitAmount", "4294967296",
          R"(Table "Item" row 0 column "InitAmount": 4294967296 is an integer beyond the int range)"},
-        {"Item", 0, "MaxAmount", "null", R"(Table "Item" row 0 column "MaxAmount": null; an integer is needed)"},
-        {"Item", 0, "ItemParam", R"("half")", R"(row 0 column "ItemParam": "half" is a string; a number or null)"},
-        {"Item", 0, "AtlasName", "5", R"(Table "Item" row 0 column "AtlasName": 5 is an integer; a string or null)"},
-        {"Level", 0, "Blocks", "101", R"(Table "Level" row 0 column "Blocks": 101 is an integer; a string is needed)"},
+        {"Item", 0, "MaxAmount", "null",
+         R"(Table "Item" row 0 column "MaxAmount": null; an integer is needed)"},
+        {"Item", 0, "ItemParam", R"("half")",
+         R"(row 0 column "ItemParam": "half" is a string; a number or null)"},
+        {"Item", 0, "AtlasName", "5",
+         R"(Table "Item" row 0 column "AtlasName": 5 is an integer; a string or null)"},
+        {"Level", 0, "Blocks", "101",
+         R"(Table "Level" row 0 column "Blocks": 101 is an integer; a string is needed)"},
         {"Floor", 0, "posBlock", "[]", R"(Table "Floor" row 0 column "posBlock": [] is an array; a string)"},
         {"WallPaper", 0, "Order", "true", R"(Table "WallPaper" row 0 column "Order": true is a boolean)"},
         {"WallPaper", 0, "BigTexture", nullptr, R"(Table "WallPaper": column "BigTexture" not exists)"},
@@ -349,5 +354,6 @@ TEST(TableSchema, ALaterFeaturesTableMayBeAbsentButMustFitWhenPresent) {
     JsonLiteDB with;
     with.Load(doc);
     EXPECT_EQ(TableSchema::Check(with),
-              std::vector<std::string>{R"(Table "Challenge" row 0 column "LevelID": "7" is a string; an integer is needed)"});
+              std::vector<std::string>{
+                  R"(Table "Challenge" row 0 column "LevelID": "7" is a string; an integer is needed)"});
 }

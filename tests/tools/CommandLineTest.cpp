@@ -44,7 +44,7 @@ bool IsEmptyFolder(const std::string& path) {
 const std::string TABLES = "{\"Item\":{\"Columns\":[\"ID\",\"ItemType\"],\"Values\":[[1,1],[2,3]]}}";
 
 class CommandLineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::filesystem::create_directories(in);
         std::filesystem::create_directories(out);
@@ -57,7 +57,8 @@ protected:
 };
 
 TEST_F(CommandLineTest, HelpAndUsageErrorsExitAtOnceNamingOptionAndValue) {
-    const std::string levellab = LEVELLAB_EXE, baker = BAKER_EXE, mkdata = MKDATA_EXE, mkconfig = MKCONFIG_EXE;
+    const std::string levellab = LEVELLAB_EXE, baker = BAKER_EXE, mkdata = MKDATA_EXE,
+                      mkconfig = MKCONFIG_EXE;
     const std::string config = std::string(TILETRIO_SOURCE_DIR) + "/assets/src/ClientConfig.json";
     const std::string key = std::string(TILETRIO_SOURCE_DIR) + "/assets/DESKey.json";
     const std::string levels = ReadFile(SHIPPED_LEVELS);
@@ -96,11 +97,13 @@ TEST_F(CommandLineTest, HelpAndUsageErrorsExitAtOnceNamingOptionAndValue) {
         {levellab + " report --file " + in + "/none.json", 2, "--file: File does not exist"},
         {levellab + " generate", 2, "--out FILE is needed"},
         {levellab + " generate --count 4 --jobs 2", 2, "--out FILE is needed"},
-        {levellab + " generate --count 4 --jobs 2 --out " + in + "/tables.json", 2, "the file exists; add --force"},
+        {levellab + " generate --count 4 --jobs 2 --out " + in + "/tables.json", 2,
+         "the file exists; add --force"},
         {levellab + " generate --out " + out + "/none/new.json", 2, "does not exist"},
         {levellab + " generate --out " + out + " --force", 2, "is a folder"},
         {levellab + " generate --out " + out + "/new.json --count 0", 2, "--count: 0"},
-        {levellab + " generate --out " + out + "/new.json --keep 9 --count 5", 2, "--keep 9: more than --count 5"},
+        {levellab + " generate --out " + out + "/new.json --keep 9 --count 5", 2,
+         "--keep 9: more than --count 5"},
         {levellab + " generate --out " + out + "/new.json --keep -1", 2, "--keep: -1"},
         {levellab + " generate --out " + out + "/new.json --check-deals x", 2, "--check-deals: 'x'"},
         {levellab + " generate --out " + out + "/new.json --count 99999 --keep 99999", 2,
@@ -114,7 +117,8 @@ TEST_F(CommandLineTest, HelpAndUsageErrorsExitAtOnceNamingOptionAndValue) {
         {baker + " --out " + out + "/res --sheet " + out + "/s.png --bogus", 2, "--bogus"},
         {mkdata, 2, "OUT is required"},
         {mkdata + " " + out + "/db.json", 2, "TABLES is required"},
-        {mkdata + " " + out + "/db.json " + in + "/tables.json " + in + "/none.json", 2, "TABLES: File does not exist"},
+        {mkdata + " " + out + "/db.json " + in + "/tables.json " + in + "/none.json", 2,
+         "TABLES: File does not exist"},
         {mkdata + " " + out + "/db.json " + in + "/tables.json --bogus", 2, "--bogus"},
         {mkconfig + " " + config + " " + key, 2, "OUT is required"},
         {mkconfig + " " + config + " " + key + " " + out + "/c.txt extra", 2, "extra"},
@@ -169,7 +173,8 @@ TEST_F(CommandLineTest, GenerateWritesOnlyOutAndReplacesAFileOnlyWithForce) {
     EXPECT_EQ(forced.code, 0) << forced.output;
     EXPECT_NE(forced.output.find("wrote 4 levels to " + target), std::string::npos) << forced.output;
     // The folder holds the one file named, and the lab reads it back: the three kept levels and one new.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()),
+              1);
     Outcome check = Start(out, std::string(LEVELLAB_EXE) + " report --deals 2 --jobs 2 --file " + target);
     EXPECT_EQ(check.code, 0) << check.output;
     EXPECT_NE(check.output.find("levels 4, deals 2 each"), std::string::npos) << check.output;

@@ -1,12 +1,12 @@
 #pragma once
 // The screen tests' helpers: a recording screen behaviour ("ScreensProbe") and the menu scene
 // started the way the game starts it.
-#include "screens/menu/ModMenu.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Template.h"
 #include "engine/ui/Canvas.h"
+#include "screens/menu/ModMenu.h"
 #include "support/ClientHarness.h"
 #include "ui/ModTip.h"
 #include "ui/UIBehaviour.h"

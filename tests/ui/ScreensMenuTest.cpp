@@ -2,7 +2,6 @@
 // show arguments, the toast, the waiting dialog, the dialog drop-in and the black fade.
 #include "ScreensFixture.h"
 
-#include "screens/menu/MenuScene.h"
 #include "engine/Application.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -11,12 +10,13 @@
 #include "engine/ui/RectTransform.h"
 #include "events/SUtility.h"
 #include "events/Utility.h"
+#include "screens/menu/MenuScene.h"
 #include "ui/AudioManager.h"
 #include "ui/AutoAudioBtn.h"
-#include "ui/UIButtonFeedback.h"
 #include "ui/CommonTip.h"
 #include "ui/DialogAnimation.h"
 #include "ui/Localization.h"
+#include "ui/UIButtonFeedback.h"
 #include "ui/UIFadeIn.h"
 #include "ui/WaitingDialog.h"
 
@@ -307,8 +307,8 @@ TEST_F(MenuScreensTest, ButtonsOfAScreenGetThePressFeedbackAndTheClickSound) {
     Frames(2);
     GameObject* button = nullptr;
     for (const auto& group : ModMenu::Ins->Pages().back().Groups)
-            for (const UIItem& item : group->Items)
-                if (GameObject* g = item.Instance.Get()) button = g->Find("BtnBack");
+        for (const UIItem& item : group->Items)
+            if (GameObject* g = item.Instance.Get()) button = g->Find("BtnBack");
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->GetComponent<UIButtonScale>());
     EXPECT_TRUE(button->GetComponent<AutoAudioBtn>());

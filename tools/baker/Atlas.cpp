@@ -22,7 +22,9 @@ std::string Num(float v) {
 
 } // namespace
 
-bool WriteTextFile(const std::string& file, const std::string& text) { return WriteFileBytes(file, text); }
+bool WriteTextFile(const std::string& file, const std::string& text) {
+    return WriteFileBytes(file, text);
+}
 
 bool WriteAtlas(const std::string& basePath, const std::vector<SpriteImage>& sprites, int maxWidth) {
     std::set<std::string> names;

@@ -633,7 +633,9 @@ bool WriteWav(const std::string& file, const Sound& s) {
     u16(16);
     wav.append("data", 4);
     u32(dataBytes);
-    for (float sample : s.samples) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(sample, -1.f, 1.f) * 32766.f))));
+    for (float sample : s.samples)
+        u16(static_cast<uint16_t>(
+            static_cast<int16_t>(std::lround(std::clamp(sample, -1.f, 1.f) * 32766.f))));
     return WriteFileBytes(file, wav);
 }
 

@@ -19,7 +19,6 @@ bool EnsureTtf() {
     return false;
 }
 
-
 } // namespace
 
 std::string FindFontFile(const std::string& fileName) {

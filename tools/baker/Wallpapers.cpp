@@ -165,7 +165,7 @@ Recipe RecipeFor(int id) {
 struct Painter {
     Image& img;
     const Glyphs& glyphs;
-    float k;      // pixels per reference unit (the reference is 1080 x 1920)
+    float k; // pixels per reference unit (the reference is 1080 x 1920)
     // Scattered pictures go into these instead: `layer` for the full picture, `calmLayer` for the
     // calm form, which fades each picture as a whole by where its centre lies, so none is cut.
     Image& layer;

@@ -26,9 +26,10 @@ int main(int argc, char** argv) {
     std::string out, data, stamp, sheet;
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool force = false, list = false;
-    CLI::App app{"baker: draws, synthesizes and copies every picture, sound and font the client loads into the "
-                 "baked resources folder; work whose inputs did not change since its last stamp is skipped.",
-                 "baker"};
+    CLI::App app{
+        "baker: draws, synthesizes and copies every picture, sound and font the client loads into the "
+        "baked resources folder; work whose inputs did not change since its last stamp is skipped.",
+        "baker"};
     app.add_option("--out", out, "The baked resources folder")
         ->required()
         ->type_name("DIR")
@@ -45,11 +46,12 @@ int main(int argc, char** argv) {
         ->check(toolcli::NotEmpty())
         ->needs(dataOption);
     CLI::Option* sheetOption = app.add_option("--sheet", sheet, "Write a contact sheet of everything baked")
-                                  ->type_name("FILE")
-                                  ->check(toolcli::NotEmpty());
+                                   ->type_name("FILE")
+                                   ->check(toolcli::NotEmpty());
     app.add_flag("--list", list, "Print the outputs, one per line, and stop")->needs(dataOption);
     if (auto code = toolcli::Parse(app, argc, argv)) return *code;
-    if (!*dataOption && !*sheetOption) return toolcli::UsageError(app, "--data DIR or --sheet FILE is needed");
+    if (!*dataOption && !*sheetOption)
+        return toolcli::UsageError(app, "--data DIR or --sheet FILE is needed");
 
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     if (SDL_Init(0) != 0 || (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {

@@ -37,7 +37,8 @@ inline const CLI::App& Selected(const CLI::App& app) {
 // Prints "<command>: <message>" and where the usage is; returns the usage-error exit code.
 inline int UsageError(const CLI::App& app, const std::string& message) {
     const std::string name = CommandName(app);
-    std::fprintf(stderr, "%s: %s\nRun '%s --help' for the options.\n", name.c_str(), message.c_str(), name.c_str());
+    std::fprintf(stderr, "%s: %s\nRun '%s --help' for the options.\n", name.c_str(), message.c_str(),
+                 name.c_str());
     return USAGE_ERROR;
 }
 
@@ -80,10 +81,15 @@ inline CLI::Validator Whole(long long min, long long max = INT_MAX) {
 
 // Paths: an input that must exist (checked before any work), and a path that must not be empty (an
 // empty one would silently skip what it names). No description: the option's type name says it.
-inline CLI::Validator ExistingFile() { return CLI::Validator(CLI::ExistingFile).description(""); }
-inline CLI::Validator ExistingFolder() { return CLI::Validator(CLI::ExistingDirectory).description(""); }
+inline CLI::Validator ExistingFile() {
+    return CLI::Validator(CLI::ExistingFile).description("");
+}
+inline CLI::Validator ExistingFolder() {
+    return CLI::Validator(CLI::ExistingDirectory).description("");
+}
 inline CLI::Validator NotEmpty() {
-    return CLI::Validator([](std::string& path) { return path.empty() ? std::string("an empty path") : ""; }, "");
+    return CLI::Validator([](std::string& path) { return path.empty() ? std::string("an empty path") : ""; },
+                          "");
 }
 
 // A range of numbers "a-b" (or "n" for n-n), 1 <= a <= b.

@@ -1,9 +1,9 @@
 #include "Lab.h"
 
 #include "engine/Random.h"
-#include "json/JToken.h"
 #include "play/LevelModule.h"
 #include "tables/JsonLiteDB.h"
+#include "json/JToken.h"
 
 #include <algorithm>
 #include <array>
@@ -92,7 +92,8 @@ Layout GenerateLayout(const LevelShape& shape, std::uint64_t seed) {
         sum += weight[static_cast<size_t>(i)] = std::pow(ratio, i);
     std::vector<int> sizes(static_cast<size_t>(floors));
     for (int i = 0; i < floors; ++i)
-        sizes[static_cast<size_t>(i)] = std::max(1, static_cast<int>(std::lround(wanted * weight[static_cast<size_t>(i)] / sum)));
+        sizes[static_cast<size_t>(i)] =
+            std::max(1, static_cast<int>(std::lround(wanted * weight[static_cast<size_t>(i)] / sum)));
     sizes[0] = std::min(sizes[0], GRID * GRID);
 
     // Noise shared by mirror cells keeps each floor symmetric about its own centre column and row.
@@ -108,8 +109,8 @@ Layout GenerateLayout(const LevelShape& shape, std::uint64_t seed) {
             for (int y = 1; y <= GRID; ++y) {
                 if (i > 0) {
                     auto& below = present[static_cast<size_t>(i - 1)];
-                    if (x + 1 > GRID || y + 1 > GRID || !below[x][y] || !below[x + 1][y] || !below[x][y + 1] ||
-                        !below[x + 1][y + 1])
+                    if (x + 1 > GRID || y + 1 > GRID || !below[x][y] || !below[x + 1][y] ||
+                        !below[x][y + 1] || !below[x + 1][y + 1])
                         continue;
                 }
                 const int mx = 10 - i - x, my = 10 - i - y;
@@ -183,7 +184,8 @@ LevelShape PlannedShape(int level) {
 // ---- measurement ----
 
 std::uint32_t DealSeed(int level, int deal) {
-    return static_cast<std::uint32_t>(Mix(static_cast<std::uint64_t>(level) * 1000003ull + static_cast<std::uint64_t>(deal)));
+    return static_cast<std::uint32_t>(
+        Mix(static_cast<std::uint64_t>(level) * 1000003ull + static_cast<std::uint64_t>(deal)));
 }
 
 std::vector<LevelStats> Measure(const std::vector<const Layout*>& layouts, int deals, int jobs,
@@ -197,7 +199,8 @@ std::vector<LevelStats> Measure(const std::vector<const Layout*>& layouts, int d
         stats[l].deals = deals;
         stats[l].times.assign(static_cast<size_t>(deals), 0);
     }
-    std::vector<std::vector<Outcome>> outcomes(layouts.size(), std::vector<Outcome>(static_cast<size_t>(deals)));
+    std::vector<std::vector<Outcome>> outcomes(layouts.size(),
+                                               std::vector<Outcome>(static_cast<size_t>(deals)));
     const int total = static_cast<int>(layouts.size()) * deals;
     std::atomic<int> next{0};
     std::mutex lock;
@@ -228,9 +231,12 @@ std::vector<LevelStats> Measure(const std::vector<const Layout*>& layouts, int d
         t.join();
     for (size_t l = 0; l < layouts.size(); ++l) {
         for (Outcome o : outcomes[l]) {
-            if (o == Outcome::Win) ++stats[l].wins;
-            else if (o == Outcome::Loss) ++stats[l].losses;
-            else ++stats[l].unknown;
+            if (o == Outcome::Win)
+                ++stats[l].wins;
+            else if (o == Outcome::Loss)
+                ++stats[l].losses;
+            else
+                ++stats[l].unknown;
         }
         auto t = stats[l].times;
         std::sort(t.begin(), t.end());
@@ -256,7 +262,8 @@ std::string Grade(const LevelStats& s) {
 
 std::string TablesJson(const std::vector<Layout>& levels) {
     std::ostringstream out;
-    out << "{\n  \"Level\": {\n    \"Columns\": [\"ID\", \"Level\", \"TotalNum\", \"Blocks\", \"BlockTypeNum\"],\n"
+    out << "{\n  \"Level\": {\n    \"Columns\": [\"ID\", \"Level\", \"TotalNum\", \"Blocks\", "
+           "\"BlockTypeNum\"],\n"
         << "    \"Values\": [\n";
     for (size_t i = 0; i < levels.size(); ++i) {
         const Layout& l = levels[i];
@@ -274,8 +281,8 @@ std::string TablesJson(const std::vector<Layout>& levels) {
             out << (first ? "" : ",\n") << "      [" << l.level * 100 + f + 1 << ", " << floor.floor << ", "
                 << floor.positions.size() << ", \"[";
             for (size_t p = 0; p < floor.positions.size(); ++p)
-                out << (p ? "," : "") << "\\\"" << floor.positions[p].first << "," << floor.positions[p].second
-                    << "\\\"";
+                out << (p ? "," : "") << "\\\"" << floor.positions[p].first << ","
+                    << floor.positions[p].second << "\\\"";
             out << "]\"]";
             first = false;
         }

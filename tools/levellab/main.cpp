@@ -22,7 +22,9 @@ namespace {
 
 constexpr int MAX_JOBS = 1024;
 
-int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int DefaultJobs() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 void Progress(int done, int total) {
     static auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
@@ -61,9 +63,9 @@ int Report(const CLI::App& command, const ReportOptions& o) {
     if (!o.levels.empty()) {
         range = *toolcli::ParseRange(o.levels); // the option's validator accepted it
         if (range.first < lowest->level || range.last > highest->level)
-            return toolcli::UsageError(command, "--levels " + o.levels + ": " + o.file + " holds the levels " +
-                                                    std::to_string(lowest->level) + " to " +
-                                                    std::to_string(highest->level));
+            return toolcli::UsageError(command, "--levels " + o.levels + ": " + o.file +
+                                                    " holds the levels " + std::to_string(lowest->level) +
+                                                    " to " + std::to_string(highest->level));
     }
     std::vector<const Layout*> chosen;
     for (const Layout& l : layouts)
@@ -80,10 +82,11 @@ int Report(const CLI::App& command, const ReportOptions& o) {
         if (s.Share() < 0.90) ++below;
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("levels %zu, deals %d each; solve time median %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms; "
-                "levels below 90%%: %d; wall %.1f s\n",
-                stats.size(), o.deals, Percentile(all, 0.5), Percentile(all, 0.9), Percentile(all, 0.99),
-                Percentile(all, 1.0), below, secs);
+    std::printf(
+        "levels %zu, deals %d each; solve time median %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms; "
+        "levels below 90%%: %d; wall %.1f s\n",
+        stats.size(), o.deals, Percentile(all, 0.5), Percentile(all, 0.9), Percentile(all, 0.99),
+        Percentile(all, 1.0), below, secs);
     return 0;
 }
 
@@ -111,17 +114,21 @@ std::string OutProblem(const GenerateOptions& o) {
     std::error_code ec;
     const fs::path path(o.out);
     if (fs::is_directory(path, ec)) return "--out " + o.out + ": is a folder";
-    if (fs::exists(path, ec) && !o.force) return "--out " + o.out + ": the file exists; add --force to write over it";
+    if (fs::exists(path, ec) && !o.force)
+        return "--out " + o.out + ": the file exists; add --force to write over it";
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    if (!fs::is_directory(folder, ec)) return "--out " + o.out + ": the folder " + folder.string() + " does not exist";
+    if (!fs::is_directory(folder, ec))
+        return "--out " + o.out + ": the folder " + folder.string() + " does not exist";
     return {};
 }
 
 int Generate(const CLI::App& command, const GenerateOptions& o) {
     if (o.out.empty())
-        return toolcli::UsageError(command, "--out FILE is needed: generate writes the levels only to the file "
-                                            "--out names (the shipped table too, with --force)");
-    if (const std::string problem = OutProblem(o); !problem.empty()) return toolcli::UsageError(command, problem);
+        return toolcli::UsageError(command,
+                                   "--out FILE is needed: generate writes the levels only to the file "
+                                   "--out names (the shipped table too, with --force)");
+    if (const std::string problem = OutProblem(o); !problem.empty())
+        return toolcli::UsageError(command, problem);
     if (o.keep > o.count)
         return toolcli::UsageError(command, "--keep " + std::to_string(o.keep) + ": more than --count " +
                                                 std::to_string(o.count));
@@ -131,7 +138,8 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
         auto existing = LoadLayouts(o.keepFrom);
         if (static_cast<int>(existing.size()) < o.keep)
             return toolcli::UsageError(command, "--keep " + std::to_string(o.keep) + ": " + o.keepFrom +
-                                                    " holds only " + std::to_string(existing.size()) + " levels");
+                                                    " holds only " + std::to_string(existing.size()) +
+                                                    " levels");
         levels.assign(existing.begin(), existing.begin() + o.keep);
     }
     for (int n = static_cast<int>(levels.size()) + 1; n <= o.count; ++n) {
@@ -145,13 +153,15 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
             LevelShape asked = shape;
             asked.tiles = target + 36; // trimmed back to the target
             asked.floors = shape.floors + attempt / 15;
-            Layout layout = GenerateLayout(asked, static_cast<std::uint64_t>(n) * 1000 + static_cast<std::uint64_t>(attempt));
+            Layout layout = GenerateLayout(asked, static_cast<std::uint64_t>(n) * 1000 +
+                                                      static_cast<std::uint64_t>(attempt));
             layout.level = n;
             const int exact = target - target % 3;
             if (layout.TileCount() < exact) continue;
             for (int total = layout.TileCount(); total > exact; --total) {
                 auto& top = layout.floors.back().positions;
-                top.erase(top.begin() + static_cast<std::ptrdiff_t>((static_cast<unsigned>(total) * 7919u) % top.size()));
+                top.erase(top.begin() +
+                          static_cast<std::ptrdiff_t>((static_cast<unsigned>(total) * 7919u) % top.size()));
                 if (top.empty()) layout.floors.pop_back();
             }
             BuildLayout(layout);
@@ -159,17 +169,21 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
             auto stats = Measure({&layout}, deals, o.jobs, 2000000);
             if (Accept(n, stats[0])) {
                 std::fprintf(stderr, "level %d: %d tiles, %d floors, %d kinds, %.1f%% of %d deals\n", n,
-                             layout.TileCount(), layout.FloorCount(), layout.kinds, 100 * stats[0].Share(), deals);
+                             layout.TileCount(), layout.FloorCount(), layout.kinds, 100 * stats[0].Share(),
+                             deals);
                 levels.push_back(std::move(layout));
                 done = true;
             } else if (attempt % 2 == 1) {
                 // Easier: fewer kinds, then fewer floors.
-                if (shape.kinds > 3) --shape.kinds;
-                else if (shape.floors > 1) --shape.floors;
+                if (shape.kinds > 3)
+                    --shape.kinds;
+                else if (shape.floors > 1)
+                    --shape.floors;
             }
         }
         if (!done) {
-            std::fprintf(stderr, "levellab generate: level %d: no layout met the curve; nothing written\n", n);
+            std::fprintf(stderr, "levellab generate: level %d: no layout met the curve; nothing written\n",
+                         n);
             return 1;
         }
     }
@@ -177,7 +191,8 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
     if (const std::string problem = OutProblem(o); !problem.empty())
         throw std::runtime_error(problem + "; nothing written");
     std::string error;
-    if (!AtomicFile::Write(o.out, TablesJson(levels), &error)) throw std::runtime_error("cannot write " + error);
+    if (!AtomicFile::Write(o.out, TablesJson(levels), &error))
+        throw std::runtime_error("cannot write " + error);
     std::fprintf(stderr, "wrote %zu levels to %s\n", levels.size(), o.out.c_str());
     return 0;
 }
@@ -189,8 +204,9 @@ int main(int argc, char** argv) {
 
     ReportOptions report;
     CLI::App* reportCommand = app.add_subcommand(
-        "report", "Solve random deals of every chosen level; print a table of the solvable share, solve times and "
-                  "grade (the table on stdout, the progress on stderr)");
+        "report",
+        "Solve random deals of every chosen level; print a table of the solvable share, solve times and "
+        "grade (the table on stdout, the progress on stderr)");
     reportCommand->add_option("--file", report.file, "The levels' database file")
         ->type_name("FILE")
         ->check(toolcli::ExistingFile())
@@ -202,7 +218,8 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     reportCommand->add_option("--jobs", report.jobs, "Worker threads (default: the machine's cores)")
         ->transform(toolcli::Whole(1, MAX_JOBS));
-    reportCommand->add_option("--budget", report.budget, "States searched per deal before it counts as unknown")
+    reportCommand
+        ->add_option("--budget", report.budget, "States searched per deal before it counts as unknown")
         ->transform(toolcli::Whole(1, LLONG_MAX))
         ->capture_default_str();
 
@@ -216,15 +233,17 @@ int main(int argc, char** argv) {
     generateCommand->add_option("--count", generate.count, "Levels in the output")
         ->transform(toolcli::Whole(1))
         ->capture_default_str();
-    generateCommand->add_option("--keep", generate.keep, "The first K levels of --keep-from are kept as they are")
+    generateCommand
+        ->add_option("--keep", generate.keep, "The first K levels of --keep-from are kept as they are")
         ->transform(toolcli::Whole(0))
         ->capture_default_str();
     generateCommand->add_option("--keep-from", generate.keepFrom, "The file the kept levels are read from")
         ->type_name("FILE")
         ->check(toolcli::ExistingFile())
         ->capture_default_str();
-    generateCommand->add_option("--check-deals", generate.checkDeals,
-                                "Deals a candidate of level 21 on is measured on (levels 1 to 20: 200)")
+    generateCommand
+        ->add_option("--check-deals", generate.checkDeals,
+                     "Deals a candidate of level 21 on is measured on (levels 1 to 20: 200)")
         ->transform(toolcli::Whole(1))
         ->capture_default_str();
     generateCommand->add_option("--jobs", generate.jobs, "Worker threads (default: the machine's cores)")
@@ -237,7 +256,8 @@ int main(int argc, char** argv) {
     if (auto code = toolcli::Parse(app, argc, argv)) return *code;
     if (!app.remaining().empty()) {
         const std::string extra = app.remaining().front();
-        return toolcli::UsageError(app, "'" + extra + "' is not " + (extra[0] == '-' ? "an option" : "a command") +
+        return toolcli::UsageError(app, "'" + extra + "' is not " +
+                                            (extra[0] == '-' ? "an option" : "a command") +
                                             " of levellab (its commands: report, generate)");
     }
     if (!*reportCommand && !*generateCommand)

@@ -5,10 +5,10 @@
 // level data rule stop the build; nothing is written then.
 //   mkdata OUT TABLES...   (usage errors exit 2, see common/Cli.h; a bad input exits 1)
 #include "common/Cli.h"
-#include "json/JToken.h"
 #include "play/LevelDataRules.h"
 #include "tables/JsonLiteDB.h"
 #include "tables/TableSchema.h"
+#include "json/JToken.h"
 
 #include <cstdio>
 #include <fstream>
@@ -20,8 +20,9 @@
 int main(int argc, char** argv) {
     std::string outPath;
     std::vector<std::string> inputs;
-    CLI::App app{"mkdata: assembles the configuration database from JSON files of tables, in the order given.",
-                 "mkdata"};
+    CLI::App app{
+        "mkdata: assembles the configuration database from JSON files of tables, in the order given.",
+        "mkdata"};
     app.add_option("OUT", outPath, "The database file to write")->type_name("FILE")->required();
     app.add_option("TABLES", inputs, "JSON objects of one or more tables each")
         ->type_name("FILE")

@@ -199,9 +199,13 @@ LaidOut Break(const std::vector<TextDetail::StyledChar>& chars, const Font& font
 
 namespace TextDetail {
 
-void AppendUtf8(std::string& out, char32_t c) { Utf8::Append(out, c); }
+void AppendUtf8(std::string& out, char32_t c) {
+    Utf8::Append(out, c);
+}
 
-char32_t DecodeUtf8(std::string_view s, size_t& i) { return Utf8::Next(s, i); }
+char32_t DecodeUtf8(std::string_view s, size_t& i) {
+    return Utf8::Next(s, i);
+}
 
 std::vector<StyledChar> Parse(const std::string& text, bool richText, Color base, bool bold, bool italic) {
     std::vector<StyledChar> out;

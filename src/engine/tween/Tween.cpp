@@ -369,7 +369,8 @@ void Tween::Pause() {
 bool Tween::SeekToStart(const char* operation) {
     if (killed) return false;
     if (rendering) {
-        Debug::LogWarning(std::string("Tween::") + operation + " while the tween renders its own step; ignored");
+        Debug::LogWarning(std::string("Tween::") + operation +
+                          " while the tween renders its own step; ignored");
         return false;
     }
     seekEpoch++;

@@ -2,12 +2,12 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/MonoBehaviour.h"
+#include "engine/Utf8.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiEvent.h"
 #include "engine/ui/UiInternal.h"
-#include "engine/Utf8.h"
 
 #include <map>
 #include <tuple>
@@ -78,9 +78,13 @@ void ClearGreyCache() {
     TextureCache().clear();
 }
 
-void AppendUtf8(std::string& out, char32_t c) { Utf8::Append(out, c); }
+void AppendUtf8(std::string& out, char32_t c) {
+    Utf8::Append(out, c);
+}
 
-std::u32string DecodeUtf8(std::string_view s) { return Utf8::Decode(s); }
+std::u32string DecodeUtf8(std::string_view s) {
+    return Utf8::Decode(s);
+}
 
 std::string EncodeUtf8(std::u32string_view s) {
     std::string out;

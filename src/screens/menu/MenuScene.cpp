@@ -1,6 +1,5 @@
 #include "screens/menu/MenuScene.h"
 
-#include "screens/menu/ModMenu.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -8,8 +7,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "events/Utility.h"
-#include "ui/ModTip.h"
 #include "screens/UIRegistry.h"
+#include "screens/menu/ModMenu.h"
+#include "ui/ModTip.h"
 
 namespace MenuScene {
 

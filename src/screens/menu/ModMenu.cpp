@@ -83,7 +83,8 @@ void ModMenu::OnStartupDone(const std::optional<std::string>& error) {
     LevelModule* level = Client::Ins->Level;
     if (StartLevel == 0 || !level) return;
     if (StartLevel > level->LevelCount()) {
-        Debug::LogError("Level " + std::to_string(StartLevel) + " asked for at start-up does not exist; the game has " +
+        Debug::LogError("Level " + std::to_string(StartLevel) +
+                        " asked for at start-up does not exist; the game has " +
                         std::to_string(level->LevelCount()));
         return;
     }

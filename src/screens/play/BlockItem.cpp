@@ -104,7 +104,8 @@ void BlockItem::Tap() {
     PlaySfx(&AudioManager::Block_Fly);
 
     IsCanClick = false;
-    if (Image* face = trsImg ? trsImg->gameObject()->GetComponent<Image>() : nullptr) face->SetRaycastTarget(false);
+    if (Image* face = trsImg ? trsImg->gameObject()->GetComponent<Image>() : nullptr)
+        face->SetRaycastTarget(false);
     board->MoveToStoreList(this);
 
     commond = std::make_shared<BlockItemCommand>(*data);
@@ -121,7 +122,8 @@ void BlockItem::Tap() {
         board->MoveToBoardList(this);
         if (trsPreParent) transform()->SetParent(trsPreParent.Get(), true);
         IsCanClick = true;
-        if (Image* face = trsImg ? trsImg->gameObject()->GetComponent<Image>() : nullptr) face->SetRaycastTarget(true);
+        if (Image* face = trsImg ? trsImg->gameObject()->GetComponent<Image>() : nullptr)
+            face->SetRaycastTarget(true);
         return;
     }
 
@@ -179,19 +181,21 @@ void BlockItem::RevokeCommand(BlockItemCommand& command) {
     }
     if (board) board->MoveToBoardList(item);
     Ref<BlockItem> self(item);
-    Tween::Move(item->transform(), item->prePosition, 0.5f)->SetTarget(item->gameObject())->OnComplete([self] {
-        if (!self) return;
-        self->ReScaleItem([self] {
+    Tween::Move(item->transform(), item->prePosition, 0.5f)
+        ->SetTarget(item->gameObject())
+        ->OnComplete([self] {
             if (!self) return;
-            if (self->trsPreParent) self->transform()->SetParent(self->trsPreParent.Get(), true);
-            if (self->data) self->data->IsFlyEnd = false;
-            self->IsCanClick = true;
-            if (Image* face = self->trsImg ? self->trsImg->gameObject()->GetComponent<Image>() : nullptr)
-                face->SetRaycastTarget(true);
-            self->commond.reset();
-            if (GameBoard::Ins) GameBoard::Ins->RefreshBlocks();
+            self->ReScaleItem([self] {
+                if (!self) return;
+                if (self->trsPreParent) self->transform()->SetParent(self->trsPreParent.Get(), true);
+                if (self->data) self->data->IsFlyEnd = false;
+                self->IsCanClick = true;
+                if (Image* face = self->trsImg ? self->trsImg->gameObject()->GetComponent<Image>() : nullptr)
+                    face->SetRaycastTarget(true);
+                self->commond.reset();
+                if (GameBoard::Ins) GameBoard::Ins->RefreshBlocks();
+            });
         });
-    });
 }
 
 void BlockItem::OnDestroy() {

@@ -20,9 +20,9 @@
 #include "engine/ui/Text.h"
 #include "events/Utility.h"
 #include "features/WallPaperModule.h"
+#include "platform/StatEvent.h"
 #include "play/BlockItemCommand.h"
 #include "play/LevelModule.h"
-#include "platform/StatEvent.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
@@ -50,9 +50,9 @@
 #include <string>
 
 using ScreenModules::C;
-using ScreenModules::Level;
-using ScreenModules::Game;
 using ScreenModules::Config;
+using ScreenModules::Game;
+using ScreenModules::Level;
 
 namespace {
 
@@ -156,9 +156,13 @@ void GameBoard::Bind(TemplateBinder& b) {
         b.Bind("Board/BlockParent/Floor" + std::to_string(i), floor);
         trsFloor.push_back(floor);
     }
-    for (int i = 0; i < 3; ++i) b.Bind("TopUI/Timer/Marks/Star" + std::to_string(i + 1) + "/Mark", goStars[i]);
+    for (int i = 0; i < 3; ++i)
+        b.Bind("TopUI/Timer/Marks/Star" + std::to_string(i + 1) + "/Mark", goStars[i]);
     Ref<Button> pause, revoke, magic, gift;
-    b.Bind("TopUI/BtnPause", pause).Bind("BottomUI/Revoke/Btn", revoke).Bind("BottomUI/Magic/Btn", magic).Bind("Gift", gift);
+    b.Bind("TopUI/BtnPause", pause)
+        .Bind("BottomUI/Revoke/Btn", revoke)
+        .Bind("BottomUI/Magic/Btn", magic)
+        .Bind("Gift", gift);
     Ref<GameBoard> self(this);
     auto on = [self](void (GameBoard::*method)()) {
         return [self, method] {
@@ -175,7 +179,8 @@ void GameBoard::Bind(TemplateBinder& b) {
 
 void GameBoard::Awake() {
     blockTemplate = Template::Load(BlockItem::PATH);
-    if (!blockTemplate) Debug::LogError(std::string("GameBoard: the tile template \"") + BlockItem::PATH + "\" is missing");
+    if (!blockTemplate)
+        Debug::LogError(std::string("GameBoard: the tile template \"") + BlockItem::PATH + "\" is missing");
     if (LeftBottom && RightTop) {
         const Vector3 lb = LeftBottom->localPosition(), rt = RightTop->localPosition();
         squareLeft = lb.x;
@@ -242,7 +247,8 @@ void GameBoard::OnEnable() {
     isCanPause = true;
     OnRefreshCellState();
     if (LevelModule* level = Level(); rectStoreLeft && rectStoreRight && level)
-        storeSizeX = std::abs(rectStoreRight->localPosition().x - rectStoreLeft->localPosition().x) / level->maxStoreNum;
+        storeSizeX = std::abs(rectStoreRight->localPosition().x - rectStoreLeft->localPosition().x) /
+                     level->maxStoreNum;
     InitData();
     Listen(true);
     RefreshPiggyBankIcon();
@@ -366,11 +372,13 @@ void GameBoard::InitData() {
 
 void GameBoard::SpawnBlock(int floor, BlockData& data, Vector2 offset) {
     if (floor < 0 || floor >= static_cast<int>(trsFloor.size()) || !trsFloor[floor] || !blockTemplate) {
-        Debug::LogError("GameBoard.SpawnBlock: no floor holder " + std::to_string(floor) + " or no tile template");
+        Debug::LogError("GameBoard.SpawnBlock: no floor holder " + std::to_string(floor) +
+                        " or no tile template");
         return;
     }
     Transform* parent = trsFloor[floor].Get();
-    GameObject* holder = GameObject::Create("Holder", parent->gameObject(), std::make_unique<RectTransform>());
+    GameObject* holder =
+        GameObject::Create("Holder", parent->gameObject(), std::make_unique<RectTransform>());
     GameObject* go = blockTemplate->Instantiate(parent);
     BlockItem* item = go ? go->GetComponent<BlockItem>() : nullptr;
     if (!item) {
@@ -379,8 +387,8 @@ void GameBoard::SpawnBlock(int floor, BlockData& data, Vector2 offset) {
         Object::Destroy(holder);
         return;
     }
-    go->transform()->SetLocalPosition({offset.x + squareLeft + squareSizeX * data.Y,
-                                       offset.y + squareBottom - squareSizeY * data.X, 0});
+    go->transform()->SetLocalPosition(
+        {offset.x + squareLeft + squareSizeX * data.Y, offset.y + squareBottom - squareSizeY * data.X, 0});
     holder->transform()->SetLocalPosition(go->transform()->localPosition());
     item->Init(data, holder->transform());
     listBlocks.push_back(item);
@@ -400,7 +408,8 @@ void GameBoard::FlyShowBlocks(int index, bool flag) {
     if (index < 0 || index >= static_cast<int>(trsFloor.size()) || !trsFloor[index]) return;
     Transform* floor = trsFloor[index].Get();
     for (int i = 0; i < floor->childCount(); ++i)
-        if (BlockItem* item = floor->GetChild(i)->gameObject()->GetComponent<BlockItem>()) item->FlyShow(flag);
+        if (BlockItem* item = floor->GetChild(i)->gameObject()->GetComponent<BlockItem>())
+            item->FlyShow(flag);
     // Views lifted above the board belong to this floor too.
     for (const Ref<BlockItem>& item : listBlocks)
         if (item && item->trsPreParent && item->trsPreParent->parent() == floor &&
@@ -428,7 +437,8 @@ void GameBoard::ResetData() {
 }
 
 Vector3 GameBoard::OffScreen(int index) const {
-    const float w = static_cast<float>(Application::screenWidth()), h = static_cast<float>(Application::screenHeight());
+    const float w = static_cast<float>(Application::screenWidth()),
+                h = static_cast<float>(Application::screenHeight());
     switch (index % 4) {
     case 0:
         return {0, 2 * h, 0};
@@ -532,7 +542,8 @@ Routine GameBoard::RelayoutStore() {
     for (const Ref<BlockItem>& item : listStoreBlocks)
         if (item && trsStore) item->transform()->SetParent(trsStore.Get(), true);
     for (BlockData* tile : level->listStoreBlockData())
-        if (GameObject* go = tile->go.Get(); go && trsStoreChild) go->transform()->SetParent(trsStoreChild.Get(), true);
+        if (GameObject* go = tile->go.Get(); go && trsStoreChild)
+            go->transform()->SetParent(trsStoreChild.Get(), true);
 }
 
 void GameBoard::OnRefreshCellState() {
@@ -603,7 +614,8 @@ void GameBoard::BtnMagic() {
     std::optional<std::vector<BlockData*>> list = level->Prop_Magic();
     StatEvent::UseSeekRune.Trigger({"level", level->CurrentLevel, "have", OwnedAmount(ItemType::PropMagic)});
     if (list) {
-        const bool undoing = std::any_of(list->begin(), list->end(), [](BlockData* d) { return d->IsFlyEnd; });
+        const bool undoing =
+            std::any_of(list->begin(), list->end(), [](BlockData* d) { return d->IsFlyEnd; });
         if (undoing) {
             level->IsCanUseMagic = true;
         } else {
@@ -720,8 +732,10 @@ void GameBoard::StarDarkEff(GameObject* star) {
         Image* image = go->AddComponent<Image>();
         image->SetRaycastTarget(false);
         if (petal) image->SetSprite(petal);
-        rect->SetLocalPosition({static_cast<float>(Random::Range(-50, 50)), static_cast<float>(Random::Range(-210, -110)), 0});
-        const Vector3 by(static_cast<float>(Random::Range(-15, 16)), static_cast<float>(Random::Range(-360, -260)), 0);
+        rect->SetLocalPosition(
+            {static_cast<float>(Random::Range(-50, 50)), static_cast<float>(Random::Range(-210, -110)), 0});
+        const Vector3 by(static_cast<float>(Random::Range(-15, 16)),
+                         static_cast<float>(Random::Range(-360, -260)), 0);
         Tween::MoveLocal(rect, rect->localPosition() + by, 5.0f);
         Tween::Rotate(rect, static_cast<float>(Random::Range(-180, 180)), 2.0f);
         Ref<GameObject> target(go);
@@ -748,7 +762,8 @@ void GameBoard::GetCurrencyEff(Vector3 _posSpawn, CurrencyType _type, int coinNu
         if (coin) image->SetSprite(coin);
         auto* fly = go->AddComponent<CurrencyFly>();
         fly->from = transform()->TransformPoint(_posSpawn);
-        fly->middle = fly->from + Vector3(static_cast<float>(Random::Range(-50, 51)), static_cast<float>(Random::Range(-50, 1)), 0);
+        fly->middle = fly->from + Vector3(static_cast<float>(Random::Range(-50, 51)),
+                                          static_cast<float>(Random::Range(-50, 1)), 0);
         fly->to = target;
         rect->SetPosition(fly->from);
     }
@@ -780,7 +795,8 @@ void GameBoard::ShowWallPaper() {
     // The third part of the name split at '_', else its last part.
     std::vector<std::string> parts;
     size_t start = 0;
-    for (size_t at; (at = part.find('_', start)) != std::string::npos; start = at + 1) parts.push_back(part.substr(start, at - start));
+    for (size_t at; (at = part.find('_', start)) != std::string::npos; start = at + 1)
+        parts.push_back(part.substr(start, at - start));
     parts.push_back(part.substr(start));
     const std::string id = parts.size() >= 3 ? parts[2] : parts.back();
     if (Texture* texture = Resources::Load<Texture>("WallPaper_" + id)) {

@@ -32,8 +32,8 @@
 #include "ui/StringFormat.h"
 #include "ui/UIButtonFeedback.h"
 
-using ScreenModules::Level;
 using ScreenModules::Game;
+using ScreenModules::Level;
 
 namespace {
 void ShowOneOf(const Ref<GameObject>& on, const Ref<GameObject>& off, bool isOn) {

@@ -18,11 +18,10 @@
 
 namespace Lessons {
 
-using ScreenModules::Level;
 using ScreenModules::Game;
+using ScreenModules::Level;
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 bool* FinishFlag(GameModule& game, int level) {
     switch (level) {

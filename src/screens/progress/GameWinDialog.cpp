@@ -36,9 +36,9 @@
 #include <string>
 
 using ScreenModules::C;
-using ScreenModules::Level;
-using ScreenModules::Game;
 using ScreenModules::Config;
+using ScreenModules::Game;
+using ScreenModules::Level;
 
 namespace {
 

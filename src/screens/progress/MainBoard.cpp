@@ -37,9 +37,9 @@
 #include <algorithm>
 
 using ScreenModules::C;
-using ScreenModules::Level;
-using ScreenModules::Game;
 using ScreenModules::Config;
+using ScreenModules::Game;
+using ScreenModules::Level;
 
 namespace {
 

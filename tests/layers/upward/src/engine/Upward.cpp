@@ -1,3 +1,3 @@
 // The engine reaching into the game.
-#include "json/JToken.h"
 #include "core/Client.h"
+#include "json/JToken.h"
