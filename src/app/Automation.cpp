@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "play/LevelInvariants.h"
 #include "play/LevelModule.h"
 #include "play/Solver.h"
@@ -509,9 +510,12 @@ class Session {
     }
 
     // One frame on the virtual clock; false when the game quit in it.
+    // One frame as a shown one: the layout pass a drawn frame runs (the window's renderer runs it
+    // before drawing) follows the step, so rects, raycasts and taps see laid-out screens headless too.
     static bool Step() {
         if (!Engine::IsRunning()) return false;
         Engine::Step(FRAME);
+        UiSystem::UpdateLayout();
         return Engine::IsRunning();
     }
 

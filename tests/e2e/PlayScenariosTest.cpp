@@ -326,3 +326,47 @@ TEST(PlayScenarios, MonkeysFromTheMainMenuThroughEveryScreenTheyReachBreakNothin
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlayScenarios, TheLevelPanelOpensTheLevelTappedWhenItIsOpenAndOnlyThen) {
+    TempDir dir;
+    Automation a(dir);
+    Player p(a);
+    p.Wait(0.5);
+    p.Tap("**/MainBoard/MainPanel/BtnOpenSelectLevel", 1);
+    // Level 2 is locked on a first start: a tap shakes it and opens nothing.
+    p.Tap("**/SelectLevel/Scroll/Content/LevelItem#2", 0.5);
+    EXPECT_EQ(p.Top(), "UI/Menu/MainBoard");
+    p.Tap("**/SelectLevel/Scroll/Content/LevelItem", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/CellAddDialog");
+    EXPECT_EQ(p.State()["level"]["number"]->OptInt(0), 1);
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, ASandboxPurchaseDeliversItsCoinsOnceAcrossARestart) {
+    TempDir dir;
+    int bought = 0;
+    {
+        Automation a(dir);
+        Player p(a);
+        p.Wait(0.5);
+        const int before = p.Coins();
+        p.Tap("**/MainBoard/MainPanel/Right/BtnMarket", 1);
+        ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlockBack+UI/Menu/ShopDialog");
+        p.Tap("**/ShopDialog/Panel/List/ShopItem/BtnBuy", 1);
+        // The confirmation says no money is charged; paying delivers the pack.
+        EXPECT_NE(p.Label("**/SandboxPayDialog/Panel/Info").find("No money is charged"), std::string::npos);
+        p.Tap("**/SandboxPayDialog/Panel/BtnPay", 1);
+        bought = p.Coins() - before;
+        EXPECT_EQ(bought, 600);
+        EXPECT_EQ(a.Finish(), 0);
+    }
+    Automation again(dir);
+    Player q(again);
+    q.Wait(1);
+    EXPECT_EQ(q.Coins(), 200 + bought);
+    EXPECT_EQ(again.Finish(), 0);
+}
+
+} // namespace
