@@ -7,6 +7,7 @@
 // (LevelDataRules, which the loader and the database builder also apply), so their findings are its
 // lines. The shipped data must give none, and each fault of the second table, applied to a copy of
 // the shipped data, must give the finding it is meant for.
+#include "Lab.h"
 #include "play/LevelDataRules.h"
 #include "support/TestSupport.h"
 #include "tables/JsonLiteDB.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <thread>
 
 using namespace testing_support;
 
@@ -424,6 +427,55 @@ TEST(DataTest, TheBakedDatabaseKeepsEveryRule) {
     EXPECT_TRUE(findings.empty()) << "broken rules in " << DATA_PATH << ":\n" << Join(findings);
 }
 
+// ---- The difficulty curve ----------------------------------------------------------------------
+
+// The shipped levels on the target curve (docs/levellab.md), on a sample measured exactly as
+// `levellab report` measures (the same deals), so its figures are the report's: levels 1 to 20, and
+// four tens of the saw-tooth with the level after each. The full check is the report.
+TEST(DataTest, ShippedLevelsSampleMeetsTheTargetCurve) {
+    const auto layouts = levellab::LoadLayouts(DATA_PATH);
+    ASSERT_GE(layouts.size(), 500u);
+    std::vector<const levellab::Layout*> sample;
+    for (const levellab::Layout& l : layouts)
+        if (l.level <= 20 || (l.level >= 21 && l.level <= 31) || (l.level >= 141 && l.level <= 151) ||
+            (l.level >= 291 && l.level <= 301) || (l.level >= 481 && l.level <= 491))
+            sample.push_back(&l);
+    levellab::MeasureOptions options;
+    options.deals = 200;
+    options.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const auto stats = levellab::Measure(sample, options);
+    const auto problems = levellab::CurveProblems(stats);
+    EXPECT_TRUE(problems.empty()) << "off the curve:\n" << Join(problems);
+}
+
+// Every day of the calendar plays a level of medium difficulty.
+TEST(DataTest, DailyChallengeLevelsAreOfMediumDifficulty) {
+    JsonLiteDB db;
+    db.Load(JObject::Parse(ReadFile(DATA_PATH)));
+    const Table* table = db["Challenge"];
+    ASSERT_NE(table, nullptr);
+    std::set<int> used;
+    for (int row = 0; row < table->RowsCount(); ++row)
+        if (std::optional<int> level = IntCell(*table, row, "LevelID")) used.insert(*level);
+    const auto layouts = levellab::LoadLayouts(DATA_PATH);
+    std::vector<const levellab::Layout*> chosen;
+    for (const levellab::Layout& l : layouts)
+        if (used.count(l.level)) chosen.push_back(&l);
+    ASSERT_EQ(chosen.size(), used.size()) << "a day names a level that is not in Level";
+    levellab::MeasureOptions options;
+    options.deals = 200;
+    options.solver = false;
+    options.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<std::string> outside;
+    for (const levellab::LevelStats& s : levellab::Measure(chosen, options))
+        if (!levellab::MediumForChallenge(s))
+            outside.push_back("level " + std::to_string(s.level) + ": player " +
+                              std::to_string(s.personWins) + "/200 without props, " +
+                              std::to_string(s.propWins) + "/200 with");
+    EXPECT_TRUE(outside.empty()) << "daily-challenge levels outside the medium band:\n" << Join(outside);
+    EXPECT_GE(used.size(), 30u) << "the calendar repeats too few levels";
+}
+
 // ---- Faults the checker must catch -------------------------------------------------------------
 
 enum class Op { SetCell, RemoveRow, RenameColumn, RemoveTable };
@@ -459,7 +511,7 @@ const Fault FAULTS[] = {
      "level 4 (table \"Level\" row 4): the level number is used by an earlier row"},
     {"FloorsTopFirst", Op::SetCell, "Level", 2, "Blocks", "\"202,201\"",
      "level 2 (table \"Level\" row 1): floor numbers 2 then 1 are not consecutive and ascending"},
-    {"FloorsNotConsecutive", Op::SetCell, "Level", 3, "Blocks", "\"301,1203\"",
+    {"FloorsNotConsecutive", Op::SetCell, "Level", 3, "Blocks", "\"301,1303\"",
      "level 3 (table \"Level\" row 2): floor numbers 1 then 3 are not consecutive and ascending"},
     {"FloorRepeated", Op::SetCell, "Level", 3, "Blocks", "\"301,301\"",
      "level 3 (table \"Level\" row 2): two of its floors have the floor number 1"},

@@ -224,6 +224,7 @@ TEST(PlayScenarios, TheBackKeyPausesAndRestartGoesThroughThePreLevelDialog) {
     Player p(a);
     StartAskedLevel(p);
     ASSERT_EQ(p.Top(), "UI/Menu/GameBoard");
+    const int dealt = p.State()["level"]["boardTiles"]->OptInt(0);
     p.FillTray(2);
     a.Send("key back");
     p.Wait(0.5);
@@ -234,7 +235,7 @@ TEST(PlayScenarios, TheBackKeyPausesAndRestartGoesThroughThePreLevelDialog) {
     p.Tap("**/CellAddDialog/Panel/BtnPlay", 4);
     EXPECT_EQ(p.Top(), "UI/Menu/GameBoard");
     EXPECT_TRUE(p.Tray().empty());
-    EXPECT_EQ(p.State()["level"]["boardTiles"]->OptInt(0), 66);
+    EXPECT_EQ(p.State()["level"]["boardTiles"]->OptInt(0), dealt);
     EXPECT_EQ(a.Finish(), 0);
 }
 

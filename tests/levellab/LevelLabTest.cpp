@@ -302,14 +302,278 @@ TEST_F(LevelLabTest, ShippedLevelsSampleMeetsTheCurve) {
     std::vector<const Layout*> sample;
     for (int n : {1, 2, 3, 10, 20, 100, 300, 500})
         if (n <= static_cast<int>(layouts.size())) sample.push_back(&layouts[static_cast<size_t>(n - 1)]);
-    const auto stats = Measure(sample, 12, 4, 2000000);
-    for (const LevelStats& s : stats) {
+    MeasureOptions options;
+    options.deals = 12;
+    options.jobs = 4;
+    options.person = false;
+    for (const LevelStats& s : Measure(sample, options)) {
         if (s.level <= 20)
             EXPECT_EQ(s.wins, s.deals) << "level " << s.level;
         else
             EXPECT_GE(s.wins, s.deals - 3) << "level " << s.level;
         EXPECT_EQ(s.tiles % 3, 0) << "level " << s.level;
     }
+}
+
+// ---- the player model ----
+
+// The player's games replayed through LevelModule: every tap is on a tile the screen lets through,
+// an undo takes back the tile the player meant, the magic takes the tiles Prop_Magic chooses, and
+// the game ends as the player's did.
+TEST_F(LevelLabTest, PlayerModelPlaysByTheRulesOfTheModel) {
+    LoadShipped();
+    int undos = 0, magics = 0, games = 0;
+    for (int n : {5, 12, 30, 60, 150, 300}) {
+        if (n > static_cast<int>(layouts.size())) continue;
+        const Layout& layout = layouts[static_cast<size_t>(n - 1)];
+        const Sight sight = SightOf(layout);
+        for (int d = 0; d < 6; ++d) {
+            const std::uint32_t seed = DealSeed(n, d);
+            const auto kinds = Deal(layout, seed);
+            std::vector<int> moves;
+            const PlayerGame game = PlayAsPerson(layout, sight, kinds, seed, {3, 3, 0}, TRAY, &moves);
+            Start(n, seed);
+            const auto& tiles = model.listBlockData();
+            Outcome outcome = Outcome::Unknown;
+            auto tap = [&](BlockData& tile, bool byMagic) {
+                const auto& floor = model.dicFloorsBlock().at(tile.Floor);
+                ASSERT_NE(std::find(floor.begin(), floor.end(), &tile), floor.end())
+                    << "level " << n << " deal " << d;
+                if (!byMagic) {
+                    ASSERT_FALSE(model.IsBeCovered(10 - tile.Floor, tile.X, tile.Y)) << "level " << n;
+                }
+                auto command = std::make_shared<BlockItemCommand>(tile);
+                model.AddCommond(command);
+                ASSERT_GE(model.SetStoreBlock(tile), 0);
+                tile.IsFlyEnd = true;
+                // A matched tile's view goes, and its undo record with it.
+                const auto landed = model.DestroyThreeBlocks(
+                    tile, [&] { outcome = Outcome::Loss; }, [&] { outcome = Outcome::Win; });
+                if (landed.size() != static_cast<size_t>(LevelModule::DESTROY_NUM)) return;
+                for (BlockData* gone : landed)
+                    for (const auto& c : model.listBlockItemCommand())
+                        if (c->Data == gone) {
+                            model.RemoveCommond(c.get());
+                            break;
+                        }
+            };
+            for (size_t m = 0; m < moves.size() && outcome == Outcome::Unknown; ++m) {
+                if (moves[m] >= 0) {
+                    tap(*tiles.at(static_cast<size_t>(moves[m])), false);
+                } else if (moves[m] == UNDO) {
+                    ++undos;
+                    const auto undone = model.Prop_Revoke(true);
+                    ASSERT_NE(undone, nullptr) << "level " << n << " deal " << d;
+                    undone->Data->IsFlyEnd = false; // back in its place before the next tap
+                } else {
+                    ASSERT_EQ(moves[m], MAGIC);
+                    ++magics;
+                    const int count = moves.at(++m);
+                    auto chosen = model.Prop_Magic();
+                    ASSERT_TRUE(chosen.has_value()) << "level " << n << " deal " << d;
+                    ASSERT_EQ(static_cast<int>(chosen->size()), count);
+                    for (int t = 0; t < count; ++t) {
+                        ASSERT_EQ((*chosen)[static_cast<size_t>(t)],
+                                  tiles.at(static_cast<size_t>(moves.at(++m))))
+                            << "level " << n << " deal " << d;
+                        tap(*(*chosen)[static_cast<size_t>(t)], true);
+                    }
+                }
+            }
+            ++games;
+            EXPECT_EQ(outcome, game.won ? Outcome::Win : Outcome::Loss) << "level " << n << " deal " << d;
+        }
+    }
+    EXPECT_EQ(games, 36);
+    EXPECT_GT(undos, 0) << "no undo was replayed";
+    EXPECT_GT(magics, 0) << "no magic was replayed";
+}
+
+// The player decides on what the screen shows: two tiles it cannot make out may trade kinds without
+// changing its moves up to the moment one of them shows.
+TEST_F(LevelLabTest, PlayerModelSeesOnlyWhatTheScreenShows) {
+    LoadShipped();
+    const Layout& layout = layouts.at(59);
+    const Sight sight = SightOf(layout);
+    // Tiles no more than one quarter of which shows at the start.
+    std::vector<int> hidden;
+    for (int i = 0; i < layout.TileCount(); ++i) {
+        int quarters = 0;
+        for (const Sight::Over& o : sight.hiddenBy[static_cast<size_t>(i)])
+            quarters |= o.quarters;
+        if (!layout.coveredBy[static_cast<size_t>(i)].empty() &&
+            __builtin_popcount(static_cast<unsigned>(quarters)) >= 3)
+            hidden.push_back(i);
+    }
+    ASSERT_GE(hidden.size(), 2u);
+    int compared = 0;
+    for (int d = 0; d < 20; ++d) {
+        const std::uint32_t seed = DealSeed(60, d);
+        auto kinds = Deal(layout, seed);
+        std::vector<int> moves;
+        const PlayerGame first = PlayAsPerson(layout, sight, kinds, seed, {}, TRAY, &moves);
+        std::vector<int> again;
+        EXPECT_EQ(PlayAsPerson(layout, sight, kinds, seed, {}, TRAY, &again).won, first.won);
+        EXPECT_EQ(again, moves) << "the same seed plays the same game";
+        // Two hidden tiles of different kinds.
+        int a = hidden[0], b = -1;
+        for (int h : hidden)
+            if (kinds[static_cast<size_t>(h)] != kinds[static_cast<size_t>(a)]) b = h;
+        if (b < 0) continue;
+        std::swap(kinds[static_cast<size_t>(a)], kinds[static_cast<size_t>(b)]);
+        std::vector<int> swapped;
+        PlayAsPerson(layout, sight, kinds, seed, {}, TRAY, &swapped);
+        // The first tap after which a or b is made out: up to there the games agree.
+        ASSERT_FALSE(moves.empty());
+        EXPECT_EQ(swapped.front(), moves.front()) << "deal " << d;
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
+}
+
+TEST_F(LevelLabTest, SightMarksTheQuartersOfATileThatTilesAboveHide) {
+    struct Case {
+        const char* name;
+        std::pair<int, int> above; // position on the floor above `floor`
+        int floor;                 // 2: one floor up; 3: two floors up
+        std::uint8_t quarters;     // of the floor-1 tile at (5, 5)
+    };
+    const std::vector<Case> cases = {
+        {"up-left one floor up: top left", {4, 4}, 2, 1},
+        {"up one floor up: top right", {4, 5}, 2, 2},
+        {"left one floor up: bottom left", {5, 4}, 2, 4},
+        {"same place one floor up: bottom right", {5, 5}, 2, 8},
+        {"two floors up, exactly over it: all", {4, 4}, 3, 15},
+        {"two floors up, beside: none", {4, 5}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        Layout layout;
+        layout.floors = {{1, {{5, 5}, {1, 1}, {9, 9}}}, {2, {{1, 1}, {8, 8}, {1, 8}}}};
+        if (c.floor == 2)
+            layout.floors[1].positions.push_back(c.above);
+        else
+            layout.floors.push_back({3, {c.above}});
+        BuildLayout(layout);
+        const Sight sight = SightOf(layout);
+        std::uint8_t quarters = 0;
+        for (const Sight::Over& o : sight.hiddenBy[0])
+            quarters |= o.quarters;
+        EXPECT_EQ(quarters, c.quarters) << c.name;
+    }
+}
+
+TEST(PlayerProps, TypicalHoldingsFollowTheUnlockLevels) {
+    const PropUnlocks unlocks{3, 5, 8};
+    struct Case {
+        int level;
+        HeldProps held;
+    };
+    const std::vector<Case> cases = {
+        {2, {0, 0, 0}},         {3, {FREE_USES, 0, 0}}, {4, {2, 0, 0}},  {5, {2, FREE_USES, 0}},
+        {8, {2, 2, FREE_USES}}, {30, {2, 2, 2}},        {31, {1, 1, 1}}, {500, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const HeldProps h = TypicalProps(c.level, unlocks);
+        EXPECT_EQ(std::tie(h.undo, h.magic, h.shuffle), std::tie(c.held.undo, c.held.magic, c.held.shuffle))
+            << "level " << c.level;
+    }
+    EXPECT_FALSE(UnlockedHere(4, unlocks).Any());
+    EXPECT_EQ(UnlockedHere(8, unlocks).shuffle, FREE_USES);
+    EXPECT_EQ(UnlockedHere(8, unlocks).magic, 0);
+    const PropUnlocks configured = ConfiguredUnlocks();
+    EXPECT_EQ(std::tie(configured.undo, configured.magic, configured.shuffle),
+              std::tie(unlocks.undo, unlocks.magic, unlocks.shuffle));
+}
+
+// ---- the target curve ----
+
+LevelStats Stats(int level, double person, double props, double solver = 1.0, int unlockWins = -1) {
+    LevelStats s;
+    s.level = level;
+    s.deals = 200;
+    s.wins = static_cast<int>(solver * 200 + 0.5);
+    s.losses = 200 - s.wins;
+    s.personWins = static_cast<int>(person * 200 + 0.5);
+    s.propWins = static_cast<int>(props * 200 + 0.5);
+    s.unlockWins = unlockWins;
+    s.tiles = 30 + level;
+    s.kinds = 5 + level / 10;
+    return s;
+}
+
+TEST(CurveProblems, NameEachRuleALevelBreaks) {
+    struct Case {
+        const char* name;
+        std::vector<LevelStats> stats;
+        const char* problem; // empty: on the curve
+    };
+    auto saw = [](int first) {
+        std::vector<LevelStats> ten;
+        for (int n = first; n <= first + 10; ++n)
+            ten.push_back(Stats(n, n % 10 == 0 ? 0.25 : 0.75, 0.9));
+        return ten;
+    };
+    std::vector<LevelStats> flat = saw(21);
+    for (LevelStats& s : flat)
+        s.personWins = 150;
+    const std::vector<Case> cases = {
+        {"a ten with its peak", saw(21), ""},
+        {"a ten without a peak", flat,
+         "levels 21 to 30: no level is followed by one at least 15 points easier"},
+        {"an early level lost often",
+         {Stats(12, 0.85, 1.0)},
+         "level 12: the player wins 85.0% without props, below 90%"},
+        {"a wall", {Stats(40, 0.05, 0.6)}, "level 40: the player wins 5.0% without props, below 10%"},
+        {"props do not save it",
+         {Stats(40, 0.2, 0.45)},
+         "level 40: the player wins 45.0% with props, below 50%"},
+        {"unsolvable deals",
+         {Stats(40, 0.5, 0.8, 0.85)},
+         "level 40: the solver wins 85.0% of the deals, below 90%"},
+        {"an unlock level with nothing to do",
+         {Stats(3, 1.0, 1.0, 1.0, 200)},
+         "level 3: undo unlocks here, but"},
+        {"an unlock level the prop does not help", {Stats(5, 0.9, 0.9, 1.0, 182)}, "it wins back only 1.0%"},
+        {"an unlock level the prop helps", {Stats(8, 0.92, 0.98, 1.0, 196)}, ""},
+    };
+    for (const Case& c : cases) {
+        const auto problems = CurveProblems(c.stats, 0, {3, 5, 8});
+        if (std::string(c.problem).empty()) {
+            EXPECT_TRUE(problems.empty()) << c.name << ": " << (problems.empty() ? "" : problems[0]);
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << c.name;
+            EXPECT_NE(problems[0].find(c.problem), std::string::npos) << c.name << ": " << problems[0];
+        }
+    }
+    // Slack forgives a measurement on few deals.
+    EXPECT_TRUE(CurveProblems({Stats(12, 0.87, 1.0)}, 0.05, {3, 5, 8}).empty());
+}
+
+TEST(DailyChallenge, LevelsAreRewrittenInPlaceAndOnlyThere) {
+    const std::string text =
+        "{\n  \"Challenge\": {\n    \"Columns\": [\"ID\", \"LevelID\"],\n    \"Values\": [\n"
+        "      [10101, 10],\n      [10102,47],\n      [10103, 84]\n    ]\n  },\n"
+        "  \"MonthReward\": {\"Values\": [[1, 2]]}\n}\n";
+    EXPECT_EQ(ChallengeLevelsOf(text), (std::vector<int>{10, 47, 84}));
+    const std::string out = WithChallengeLevels(text, {120, 7, 33});
+    EXPECT_EQ(ChallengeLevelsOf(out), (std::vector<int>{120, 7, 33}));
+    std::string expected = text;
+    expected.replace(expected.find("10101, 10]") + 7, 2, "120");
+    expected.replace(expected.find("10102,47]") + 6, 2, "7");
+    expected.replace(expected.find("10103, 84]") + 7, 2, "33");
+    EXPECT_EQ(out, expected);
+    EXPECT_THROW(WithChallengeLevels(text, {1, 2}), std::runtime_error);
+    EXPECT_THROW(WithChallengeLevels("{\"Level\": {}}", {1}), std::runtime_error);
+
+    // The days draw on the medium levels only, each of them used.
+    std::vector<LevelStats> stats = {Stats(5, 0.6, 0.9),  Stats(20, 0.6, 0.9), Stats(30, 0.95, 1.0),
+                                     Stats(40, 0.2, 0.6), Stats(50, 0.7, 0.9), Stats(250, 0.6, 0.9)};
+    const auto days = ChallengeLevels(stats, 10, {3, 5, 8});
+    ASSERT_EQ(days.size(), 10u);
+    for (int level : days)
+        EXPECT_TRUE(level == 20 || level == 50) << level;
+    EXPECT_NE(std::find(days.begin(), days.end(), 20), days.end());
+    EXPECT_NE(std::find(days.begin(), days.end(), 50), days.end());
 }
 
 } // namespace

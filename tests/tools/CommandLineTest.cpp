@@ -95,6 +95,13 @@ TEST_F(CommandLineTest, HelpAndUsageErrorsExitAtOnceNamingOptionAndValue) {
         {levellab + " report --levels 9998-9999", 2,
          "--levels 9998-9999: " + SHIPPED_LEVELS + " holds the levels 1 to"},
         {levellab + " report --file " + in + "/none.json", 2, "--file: File does not exist"},
+        {levellab + " report --levels 2-3 --plot " + out + "/none/curve.svg", 2,
+         "--plot " + out + "/none/curve.svg: the folder"},
+        {levellab + " report --levels 2-3 --plot " + out, 2, "is a folder"},
+        {levellab + " report --levels 2-3 --plot", 2, "--plot"},
+        {levellab + " daily", 2, "--tables is required"},
+        {levellab + " daily --tables " + in + "/none.json", 2, "--tables: File does not exist"},
+        {levellab + " daily --tables " + in + "/tables.json --deals 0", 2, "--deals: 0 is less than 1"},
         {levellab + " generate", 2, "--out FILE is needed"},
         {levellab + " generate --count 4 --jobs 2", 2, "--out FILE is needed"},
         {levellab + " generate --count 4 --jobs 2 --out " + in + "/tables.json", 2,
@@ -147,6 +154,26 @@ TEST_F(CommandLineTest, ValidCommandsStillRun) {
     EXPECT_EQ(report.code, 0) << report.output;
     // "010" is ten deals, not eight.
     EXPECT_NE(report.output.find("levels 2, deals 10 each"), std::string::npos) << report.output;
+
+    // The curve as a picture, beside the table.
+    Outcome plotted =
+        Start(out, std::string(LEVELLAB_EXE) + " report --levels 2-3 --deals 4 --jobs 2 --plot curve.svg");
+    EXPECT_EQ(plotted.code, 0) << plotted.output;
+    const std::string svg = ReadFile(out + "/curve.svg");
+    EXPECT_EQ(svg.rfind("<svg", 0), 0u) << svg.substr(0, 80);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    EXPECT_NE(plotted.output.find("player"), std::string::npos) << plotted.output;
+
+    // The daily levels rewritten in a copy of the shipped tables: the same rows, every day a level
+    // of the table, the other tables as they were.
+    const std::string dailySource = std::string(TILETRIO_SOURCE_DIR) + "/assets/src/data/40-daily.json";
+    WriteFile(out + "/daily.json", ReadFile(dailySource));
+    Outcome daily = Start(out, std::string(LEVELLAB_EXE) + " daily --tables daily.json --deals 3 --jobs 2");
+    EXPECT_EQ(daily.code, 0) << daily.output;
+    EXPECT_NE(daily.output.find("wrote 366 days"), std::string::npos) << daily.output;
+    const std::string before = ReadFile(dailySource), after = ReadFile(out + "/daily.json");
+    EXPECT_EQ(after.substr(after.find("\"MonthReward\"")), before.substr(before.find("\"MonthReward\"")));
+    std::remove((out + "/daily.json").c_str());
 
     // A database the client can load: the shipped table sources.
     std::string sources;

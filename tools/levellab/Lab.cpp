@@ -10,9 +10,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -150,31 +152,39 @@ Layout GenerateLayout(const LevelShape& shape, std::uint64_t seed) {
     return layout;
 }
 
+int MinKinds(int level) {
+    auto lerp = [](double a, double b, double t) { return a + (b - a) * std::clamp(t, 0.0, 1.0); };
+    if (level <= 20) return 3;
+    if (level <= 100) return static_cast<int>(std::lround(lerp(9, 17, (level - 21) / 79.0)));
+    return static_cast<int>(std::lround(lerp(18, 22, (level - 101) / 399.0)));
+}
+
 LevelShape PlannedShape(int level) {
     LevelShape s;
     auto lerp = [](double a, double b, double t) { return a + (b - a) * std::clamp(t, 0.0, 1.0); };
+    // Size grows over the whole game, to the largest boards in the last hundred levels; the kinds
+    // are a first guess that the generator moves until the level meets its band.
     if (level <= 20) {
-        const double t = (level - 4) / 16.0;
-        s.tiles = static_cast<int>(lerp(36, 96, t));
+        const double t = (level - 3) / 17.0;
+        s.tiles = static_cast<int>(lerp(30, 96, t));
         s.floors = static_cast<int>(std::lround(lerp(2, 4, t)));
-        s.kinds = static_cast<int>(std::lround(lerp(5, 8, t)));
+        s.kinds = static_cast<int>(std::lround(lerp(6, 9, t)));
     } else if (level <= 100) {
         const double t = (level - 21) / 79.0;
         s.tiles = static_cast<int>(lerp(96, 195, t));
-        s.floors = static_cast<int>(std::lround(lerp(4, 7, t)));
-        s.kinds = static_cast<int>(std::lround(lerp(9, 16, t)));
+        s.floors = static_cast<int>(std::lround(lerp(4, 6, t)));
+        s.kinds = static_cast<int>(std::lround(lerp(10, 16, t)));
     } else {
-        const double t = (level - 101) / 399.0;
-        s.tiles = static_cast<int>(lerp(180, 240, t));
-        s.floors = static_cast<int>(std::lround(lerp(6, 8, t)));
-        s.kinds = static_cast<int>(std::lround(lerp(15, 21, t)));
+        const double t = (level - 101) / 349.0;
+        s.tiles = static_cast<int>(lerp(195, 243, t));
+        s.floors = static_cast<int>(std::lround(lerp(5, 7, t)));
+        s.kinds = static_cast<int>(std::lround(lerp(16, 21, t)));
     }
-    // A saw-tooth inside each ten, in kinds (the tile count never falls from one level to the
-    // next): a breather after every peak.
-    const int phase = level % 10;
     if (level > 20) {
-        if (phase == 1 || phase == 2) s.kinds -= 2;
-        if (phase == 0) s.kinds += 1;
+        const int phase = level % 10;
+        if (phase == 0) s.kinds += 3;
+        if (phase == 5) s.kinds += 1;
+        if (phase == 1 || phase == 6) s.kinds -= 2;
     }
     s.kinds = std::clamp(s.kinds, 3, 28);
     s.tiles = std::max(9, s.tiles / 3 * 3);
@@ -188,9 +198,10 @@ std::uint32_t DealSeed(int level, int deal) {
         Mix(static_cast<std::uint64_t>(level) * 1000003ull + static_cast<std::uint64_t>(deal)));
 }
 
-std::vector<LevelStats> Measure(const std::vector<const Layout*>& layouts, int deals, int jobs,
-                                std::uint64_t nodeBudget, void (*progress)(int, int)) {
+std::vector<LevelStats> Measure(const std::vector<const Layout*>& layouts, const MeasureOptions& o) {
+    const int deals = o.deals;
     std::vector<LevelStats> stats(layouts.size());
+    std::vector<Sight> sights;
     for (size_t l = 0; l < layouts.size(); ++l) {
         stats[l].level = layouts[l]->level;
         stats[l].tiles = layouts[l]->TileCount();
@@ -198,66 +209,315 @@ std::vector<LevelStats> Measure(const std::vector<const Layout*>& layouts, int d
         stats[l].kinds = layouts[l]->kinds;
         stats[l].deals = deals;
         stats[l].times.assign(static_cast<size_t>(deals), 0);
+        sights.push_back(SightOf(*layouts[l]));
     }
-    std::vector<std::vector<Outcome>> outcomes(layouts.size(),
-                                               std::vector<Outcome>(static_cast<size_t>(deals)));
+    struct DealResult {
+        Outcome outcome = Outcome::Unknown;
+        bool person = false, props = false, unlock = false;
+        int taps = -1; // of the game won with props
+    };
+    std::vector<std::vector<DealResult>> results(layouts.size(),
+                                                 std::vector<DealResult>(static_cast<size_t>(deals)));
     const int total = static_cast<int>(layouts.size()) * deals;
     std::atomic<int> next{0};
     std::mutex lock;
     int done = 0;
     auto work = [&] {
         while (true) {
-            // Largest levels first would balance better; the interleaving below spreads them.
             const int job = next++;
             if (job >= total) return;
             const size_t l = static_cast<size_t>(job / deals);
             const int d = job % deals;
             const Layout& layout = *layouts[l];
-            auto kinds = Deal(layout, DealSeed(layout.level, d));
-            SolveOptions options;
-            options.nodeBudget = nodeBudget;
-            Result r = Solve(layout, kinds, options);
-            outcomes[l][static_cast<size_t>(d)] = r.outcome;
-            stats[l].times[static_cast<size_t>(d)] = r.ms;
+            const std::uint32_t seed = DealSeed(layout.level, d);
+            auto kinds = Deal(layout, seed);
+            DealResult& r = results[l][static_cast<size_t>(d)];
+            if (o.solver) {
+                SolveOptions options;
+                options.nodeBudget = o.nodeBudget;
+                Result solved = Solve(layout, kinds, options);
+                r.outcome = solved.outcome;
+                stats[l].times[static_cast<size_t>(d)] = solved.ms;
+            }
+            if (o.person) {
+                const Sight& sight = sights[l];
+                r.person = PlayAsPerson(layout, sight, kinds, seed, {}).won;
+                const HeldProps held = TypicalProps(layout.level, o.unlocks);
+                if (held.Any()) {
+                    const PlayerGame game = PlayAsPerson(layout, sight, kinds, seed, held);
+                    r.props = game.won;
+                    if (game.won) r.taps = game.taps;
+                } else {
+                    r.props = r.person;
+                    if (r.person) r.taps = layout.TileCount();
+                }
+                const HeldProps here = UnlockedHere(layout.level, o.unlocks);
+                if (here.Any()) r.unlock = PlayAsPerson(layout, sight, kinds, seed, here).won;
+            }
             std::lock_guard guard(lock);
             ++done;
-            if (progress) progress(done, total);
+            if (o.progress) o.progress(done, total);
         }
     };
     std::vector<std::thread> threads;
-    for (int j = 0; j < std::max(1, jobs); ++j)
+    for (int j = 0; j < std::max(1, std::min(o.jobs, total)); ++j)
         threads.emplace_back(work);
     for (auto& t : threads)
         t.join();
     for (size_t l = 0; l < layouts.size(); ++l) {
-        for (Outcome o : outcomes[l]) {
-            if (o == Outcome::Win)
-                ++stats[l].wins;
-            else if (o == Outcome::Loss)
-                ++stats[l].losses;
-            else
-                ++stats[l].unknown;
+        LevelStats& s = stats[l];
+        const bool unlockHere = UnlockedHere(s.level, o.unlocks).Any();
+        if (o.person && unlockHere) s.unlockWins = 0;
+        std::vector<int> taps;
+        for (const DealResult& r : results[l]) {
+            if (o.solver) {
+                if (r.outcome == Outcome::Win)
+                    ++s.wins;
+                else if (r.outcome == Outcome::Loss)
+                    ++s.losses;
+                else
+                    ++s.unknown;
+            }
+            s.personWins += r.person;
+            s.propWins += r.props;
+            if (o.person && unlockHere) s.unlockWins += r.unlock;
+            if (r.taps >= 0) taps.push_back(r.taps);
         }
-        auto t = stats[l].times;
+        if (!taps.empty()) {
+            std::sort(taps.begin(), taps.end());
+            s.medianTaps = taps.size() % 2 ? taps[taps.size() / 2]
+                                           : (taps[taps.size() / 2 - 1] + taps[taps.size() / 2]) / 2.0;
+        }
+        auto t = s.times;
         std::sort(t.begin(), t.end());
         if (!t.empty()) {
-            stats[l].medianMs = t[t.size() / 2];
-            stats[l].p90Ms = t[std::min(t.size() - 1, t.size() * 9 / 10)];
-            stats[l].maxMs = t.back();
+            s.medianMs = t[t.size() / 2];
+            s.p90Ms = t[std::min(t.size() - 1, t.size() * 9 / 10)];
+            s.maxMs = t.back();
         }
     }
     return stats;
 }
 
 std::string Grade(const LevelStats& s) {
-    // The share of lost deals dominates; size and kinds split the always-solvable levels.
-    const double share = s.Share();
-    if (share < 0.90) return "F (too hard)";
-    if (share < 0.93) return "E very hard";
-    if (share < 0.97) return "D hard";
-    if (share < 1.0) return "C firm";
-    if (s.tiles * s.kinds >= 1200) return "B steady";
-    return "A easy";
+    // The person's share without props ranks the level; the floors of the curve come first.
+    if (s.Share() < 0.90 || s.PersonShare() < 0.10 || s.PropShare() < 0.50) return "F (off the curve)";
+    const double p = s.PersonShare();
+    if (p >= 0.80) return "A easy";
+    if (p >= 0.60) return "B steady";
+    if (p >= 0.40) return "C firm";
+    if (p >= 0.25) return "D hard";
+    return "E very hard";
+}
+
+// ---- the target curve ----
+
+Band TargetBand(int level) {
+    if (level <= 20) return {0.90, 1.0};
+    // A ten-level saw-tooth: breathers after the peak at every tenth level, a smaller peak at the
+    // fifth; the steps between drift a little harder over the game, the peaks stay where they are.
+    static const Band cycle[10] = {
+        {0.18, 0.40},                                           // ...0: the peak
+        {0.70, 1.00},                                           // ...1: the breather after it
+        {0.65, 0.95}, {0.55, 0.90}, {0.50, 0.85}, {0.35, 0.60}, // ...5: the smaller peak
+        {0.60, 0.95},                                           // ...6: its breather
+        {0.50, 0.85}, {0.45, 0.80}, {0.35, 0.70},
+    };
+    Band band = cycle[level % 10];
+    if (level % 10 != 0) {
+        const double drift = 0.05 * std::min(1.0, (level - 21) / 480.0);
+        band.low -= drift;
+        band.high -= drift;
+    }
+    return band;
+}
+
+namespace {
+
+struct BandOfLevels {
+    int first, last;
+};
+// The bands the curve is read in (docs/levellab.md).
+constexpr BandOfLevels BANDS[] = {{1, 10},    {11, 20},   {21, 50},   {51, 100}, {101, 150},
+                                  {151, 200}, {201, 300}, {301, 400}, {401, 500}};
+
+std::string Percent(double share) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f%%", 100 * share);
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> CurveProblems(const std::vector<LevelStats>& stats, double slack,
+                                       const PropUnlocks& unlocks) {
+    std::vector<std::string> problems;
+    std::map<int, const LevelStats*> byLevel;
+    for (const LevelStats& s : stats)
+        byLevel[s.level] = &s;
+    auto say = [&](int level, const std::string& what) {
+        problems.push_back("level " + std::to_string(level) + ": " + what);
+    };
+    for (const LevelStats& s : stats) {
+        const int n = s.level;
+        if (s.wins + s.losses + s.unknown > 0 && s.Share() < 0.90 - slack)
+            say(n, "the solver wins " + Percent(s.Share()) + " of the deals, below 90%");
+        if (n <= 20 && s.PersonShare() < 0.90 - slack)
+            say(n, "the player wins " + Percent(s.PersonShare()) +
+                       " without props, below 90% on levels 1 to 20");
+        if (s.PersonShare() < 0.10 - slack)
+            say(n, "the player wins " + Percent(s.PersonShare()) + " without props, below 10%");
+        if (s.PropShare() < 0.50 - slack)
+            say(n, "the player wins " + Percent(s.PropShare()) + " with props, below 50%");
+        if (s.unlockWins >= 0) {
+            // The prop that unlocks here must have something to do and do it: at least 3% of the
+            // deals lost without it, and a third of those won with it (a tighter slack leaves
+            // this share as it is: it is a share of a few deals).
+            const double lost = 1 - s.PersonShare(), gain = s.UnlockShare() - s.PersonShare();
+            const char* prop = n == unlocks.undo ? "undo" : n == unlocks.magic ? "magic" : "shuffle";
+            if (lost < 0.03 - slack)
+                say(n, std::string(prop) + " unlocks here, but the player loses only " + Percent(lost) +
+                           " of the deals without props");
+            else if (gain < lost / 3 - std::max(0.0, slack))
+                say(n, std::string(prop) + " unlocks here, but it wins back only " + Percent(gain) +
+                           " of the " + Percent(lost) + " lost without props");
+        }
+    }
+    // A peak in every ten levels from 21: a level the next one is at least 15 points easier than
+    // (checked where the level after the ten is measured too).
+    if (!byLevel.empty())
+        for (int first = 21; first + 10 <= byLevel.rbegin()->first; first += 10) {
+            bool whole = true, peak = false;
+            for (int n = first; n <= first + 9; ++n) {
+                auto at = byLevel.find(n), after = byLevel.find(n + 1);
+                if (at == byLevel.end()) {
+                    whole = false;
+                    break;
+                }
+                if (after != byLevel.end() &&
+                    after->second->PersonShare() - at->second->PersonShare() >= 0.15 - slack)
+                    peak = true;
+            }
+            if (whole && !peak)
+                problems.push_back("levels " + std::to_string(first) + " to " + std::to_string(first + 9) +
+                                   ": no level is followed by one at least 15 points easier");
+        }
+    // Size and variety grow band by band, and the largest boards come last.
+    struct Mean {
+        double tiles = 0, kinds = 0;
+        int maxTiles = 0;
+        bool whole = false;
+    };
+    std::vector<Mean> means;
+    int largest = 0;
+    for (const LevelStats& s : stats)
+        largest = std::max(largest, s.tiles);
+    for (const BandOfLevels& b : BANDS) {
+        Mean m;
+        int count = 0;
+        for (int n = b.first; n <= b.last; ++n)
+            if (auto at = byLevel.find(n); at != byLevel.end()) {
+                m.tiles += at->second->tiles;
+                m.kinds += at->second->kinds;
+                m.maxTiles = std::max(m.maxTiles, at->second->tiles);
+                ++count;
+            }
+        m.whole = count == b.last - b.first + 1;
+        if (count) {
+            m.tiles /= count;
+            m.kinds /= count;
+        }
+        means.push_back(m);
+    }
+    int lastWhole = -1;
+    for (size_t b = 0; b < means.size(); ++b) {
+        if (!means[b].whole) continue;
+        const std::string name =
+            "levels " + std::to_string(BANDS[b].first) + " to " + std::to_string(BANDS[b].last);
+        if (b > 0 && means[b - 1].whole) {
+            if (means[b].tiles < means[b - 1].tiles)
+                problems.push_back(name + ": fewer tiles on average than the band before");
+            if (means[b].kinds < means[b - 1].kinds - 0.5)
+                problems.push_back(name + ": fewer kinds on average than the band before");
+        }
+        lastWhole = static_cast<int>(b);
+    }
+    if (lastWhole == static_cast<int>(std::size(BANDS)) - 1 && means.back().maxTiles < largest)
+        problems.push_back("the largest board (" + std::to_string(largest) +
+                           " tiles) is not among levels 401 to 500");
+    return problems;
+}
+
+// ---- the daily challenge ----
+
+bool MediumForChallenge(const LevelStats& s, const PropUnlocks& unlocks) {
+    return s.level >= 11 && s.level <= 200 && s.PersonShare() >= 0.45 && s.PersonShare() <= 0.85 &&
+           s.PropShare() >= 0.85 && !UnlockedHere(s.level, unlocks).Any();
+}
+
+std::vector<int> ChallengeLevels(const std::vector<LevelStats>& stats, int days, const PropUnlocks& unlocks) {
+    std::vector<int> medium;
+    for (const LevelStats& s : stats)
+        if (MediumForChallenge(s, unlocks)) medium.push_back(s.level);
+    if (medium.empty()) throw std::runtime_error("no level of medium difficulty for the daily challenge");
+    // Days next to each other get levels far apart.
+    std::sort(medium.begin(), medium.end(), [](int a, int b) {
+        return Mix(static_cast<std::uint64_t>(a)) < Mix(static_cast<std::uint64_t>(b));
+    });
+    std::vector<int> levels;
+    for (int d = 0; d < days; ++d)
+        levels.push_back(medium[static_cast<size_t>(d) % medium.size()]);
+    return levels;
+}
+
+namespace {
+
+// The text of the "Values" array of the table "Challenge": [begin, end) in `text`.
+std::pair<size_t, size_t> ChallengeValues(const std::string& text) {
+    const size_t table = text.find("\"Challenge\"");
+    if (table == std::string::npos) throw std::runtime_error("no table \"Challenge\"");
+    const size_t values = text.find("\"Values\"", table);
+    const size_t open = values == std::string::npos ? values : text.find('[', values);
+    if (open == std::string::npos) throw std::runtime_error("the table \"Challenge\" has no \"Values\"");
+    int depth = 0;
+    for (size_t i = open; i < text.size(); ++i) {
+        if (text[i] == '[') ++depth;
+        if (text[i] == ']' && --depth == 0) return {open + 1, i};
+    }
+    throw std::runtime_error("the \"Values\" of the table \"Challenge\" do not close");
+}
+
+const std::regex CHALLENGE_ROW(R"(\[\s*(\d+)\s*,\s*(\d+)\s*\])");
+
+} // namespace
+
+std::vector<int> ChallengeLevelsOf(const std::string& text) {
+    const auto [begin, end] = ChallengeValues(text);
+    std::vector<int> levels;
+    for (auto it = std::sregex_iterator(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                                        text.begin() + static_cast<std::ptrdiff_t>(end), CHALLENGE_ROW);
+         it != std::sregex_iterator(); ++it)
+        levels.push_back(std::stoi((*it)[2].str()));
+    return levels;
+}
+
+std::string WithChallengeLevels(const std::string& text, const std::vector<int>& levels) {
+    const auto [begin, end] = ChallengeValues(text);
+    std::string out = text.substr(0, begin);
+    size_t at = begin, row = 0;
+    for (auto it = std::sregex_iterator(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                                        text.begin() + static_cast<std::ptrdiff_t>(end), CHALLENGE_ROW);
+         it != std::sregex_iterator(); ++it, ++row) {
+        if (row >= levels.size())
+            throw std::runtime_error("the table \"Challenge\" has more rows than days given");
+        const size_t levelAt = begin + static_cast<size_t>(it->position(2));
+        out += text.substr(at, levelAt - at) + std::to_string(levels[row]);
+        at = levelAt + static_cast<size_t>((*it)[2].length());
+    }
+    if (row != levels.size())
+        throw std::runtime_error("the table \"Challenge\" has " + std::to_string(row) + " rows, not " +
+                                 std::to_string(levels.size()));
+    return out + text.substr(at);
 }
 
 std::string TablesJson(const std::vector<Layout>& levels) {

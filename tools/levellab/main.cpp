@@ -1,8 +1,11 @@
 // levellab: measures and generates the tile-match levels (docs/levellab.md).
-//   levellab report [--file F] [--levels a-b] [--deals N] [--jobs N] [--budget NODES]
+//   levellab report [--file F] [--levels a-b] [--deals N] [--jobs N] [--budget NODES] [--plot FILE]
 //   levellab generate --out F [--force] [--count N] [--keep K] [--keep-from F] [--check-deals N] [--jobs N]
-// Usage errors exit 2 before any work (common/Cli.h); `generate` writes nothing but --out.
+//   levellab daily --tables F [--file F] [--deals N] [--jobs N]
+// Usage errors exit 2 before any work (common/Cli.h); `generate` writes nothing but --out, `report` nothing
+// but --plot, `daily` nothing but --tables.
 #include "Lab.h"
+#include "Plot.h"
 #include "common/Cli.h"
 #include "engine/AtomicFile.h"
 
@@ -11,6 +14,8 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,6 +26,12 @@ using namespace levellab;
 namespace {
 
 constexpr int MAX_JOBS = 1024;
+// A generated level meets its band and the curve's floors by this much (a share), so that the
+// shipped table stays on the curve when measured on other deals.
+constexpr double MARGIN = 0.02;
+constexpr int MAX_ATTEMPTS = 200;
+// Deals of a candidate the solver may leave undecided (they count as lost; each costs the report time).
+constexpr int MAX_UNKNOWN = 2;
 
 int DefaultJobs() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -51,10 +62,62 @@ struct ReportOptions {
     int deals = 200;
     int jobs = DefaultJobs();
     std::uint64_t budget = 2'000'000;
+    std::string plot; // empty: no picture
 };
+
+// Why the picture cannot be written to `path`, or empty; checked before the work.
+std::string PlotProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "--plot " + path + ": is a folder";
+    const fs::path folder =
+        fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+    if (!fs::is_directory(folder, ec))
+        return "--plot " + path + ": the folder " + folder.string() + " does not exist";
+    return {};
+}
+
+// The bands of levels the summary and the curve are read in.
+struct LevelBand {
+    int first, last;
+};
+constexpr LevelBand SUMMARY_BANDS[] = {{1, 10},    {11, 20},   {21, 50},   {51, 100}, {101, 150},
+                                       {151, 200}, {201, 300}, {301, 400}, {401, 500}};
+
+void PrintBands(const std::vector<LevelStats>& stats) {
+    std::printf("\n%9s %6s %9s %8s %8s %8s %8s %11s %9s\n", "levels", "count", "solvable", "player", "min",
+                "+props", "min", "tiles", "kinds");
+    for (const LevelBand& b : SUMMARY_BANDS) {
+        int count = 0, minTiles = 1 << 30, maxTiles = 0, minKinds = 99, maxKinds = 0;
+        double solver = 0, person = 0, props = 0, minPerson = 1, minProps = 1;
+        for (const LevelStats& s : stats) {
+            if (s.level < b.first || s.level > b.last) continue;
+            ++count;
+            solver += s.Share();
+            person += s.PersonShare();
+            props += s.PropShare();
+            minPerson = std::min(minPerson, s.PersonShare());
+            minProps = std::min(minProps, s.PropShare());
+            minTiles = std::min(minTiles, s.tiles);
+            maxTiles = std::max(maxTiles, s.tiles);
+            minKinds = std::min(minKinds, s.kinds);
+            maxKinds = std::max(maxKinds, s.kinds);
+        }
+        if (!count) continue;
+        const std::string range = std::to_string(b.first) + "-" + std::to_string(b.last);
+        const std::string tiles = std::to_string(minTiles) + "-" + std::to_string(maxTiles);
+        const std::string kinds = std::to_string(minKinds) + "-" + std::to_string(maxKinds);
+        std::printf("%9s %6d %8.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %11s %9s\n", range.c_str(), count,
+                    100 * solver / count, 100 * person / count, 100 * minPerson, 100 * props / count,
+                    100 * minProps, tiles.c_str(), kinds.c_str());
+    }
+}
 
 int Report(const CLI::App& command, const ReportOptions& o) {
     const auto start = std::chrono::steady_clock::now();
+    if (!o.plot.empty())
+        if (const std::string problem = PlotProblem(o.plot); !problem.empty())
+            return toolcli::UsageError(command, problem);
     auto layouts = LoadLayouts(o.file);
     if (layouts.empty()) throw std::runtime_error(o.file + " holds no levels");
     const auto byLevel = [](const Layout& a, const Layout& b) { return a.level < b.level; };
@@ -70,32 +133,58 @@ int Report(const CLI::App& command, const ReportOptions& o) {
     std::vector<const Layout*> chosen;
     for (const Layout& l : layouts)
         if (l.level >= range.first && l.level <= range.last) chosen.push_back(&l);
-    const auto stats = Measure(chosen, o.deals, o.jobs, o.budget, Progress);
-    std::printf("%6s %6s %6s %6s %9s %7s %9s %9s  %s\n", "level", "tiles", "floors", "kinds", "solvable",
-                "unknown", "median", "p90", "grade");
+    MeasureOptions measure;
+    measure.deals = o.deals;
+    measure.jobs = o.jobs;
+    measure.nodeBudget = o.budget;
+    measure.progress = Progress;
+    const auto stats = Measure(chosen, measure);
+    const PropUnlocks unlocks = ConfiguredUnlocks();
+    std::printf("%6s %6s %6s %6s %9s %7s %8s %8s %6s %9s  %s\n", "level", "tiles", "floors", "kinds",
+                "solvable", "unknown", "player", "+props", "taps", "solve", "grade");
     std::vector<double> all;
-    int below = 0;
     for (const LevelStats& s : stats) {
-        std::printf("%6d %6d %6d %6d %8.1f%% %7d %7.2fms %7.2fms  %s\n", s.level, s.tiles, s.floors, s.kinds,
-                    100.0 * s.Share(), s.unknown, s.medianMs, s.p90Ms, Grade(s).c_str());
+        std::string note;
+        if (s.unlockWins >= 0) {
+            const char* prop = s.level == unlocks.undo    ? "undo"
+                               : s.level == unlocks.magic ? "magic"
+                                                          : "shuffle";
+            char text[96];
+            std::snprintf(text, sizeof text, "  (%s unlocks: %.1f%% with it alone)", prop,
+                          100 * s.UnlockShare());
+            note = text;
+        }
+        std::printf("%6d %6d %6d %6d %8.1f%% %7d %7.1f%% %7.1f%% %6.0f %7.2fms  %s%s\n", s.level, s.tiles,
+                    s.floors, s.kinds, 100.0 * s.Share(), s.unknown, 100 * s.PersonShare(),
+                    100 * s.PropShare(), s.medianTaps, s.medianMs, Grade(s).c_str(), note.c_str());
         all.insert(all.end(), s.times.begin(), s.times.end());
-        if (s.Share() < 0.90) ++below;
+    }
+    PrintBands(stats);
+    const auto problems = CurveProblems(stats);
+    std::printf("\n");
+    if (problems.empty()) std::printf("on the target curve\n");
+    for (const std::string& p : problems)
+        std::printf("off the curve: %s\n", p.c_str());
+    if (!o.plot.empty()) {
+        std::string error;
+        const std::string title = "Levels " + std::to_string(range.first) + " to " +
+                                  std::to_string(range.last) + " of " +
+                                  std::filesystem::path(o.file).filename().string() + ", " +
+                                  std::to_string(o.deals) + " deals each";
+        if (!AtomicFile::Write(o.plot, CurveSvg(stats, title), &error))
+            throw std::runtime_error("cannot write " + error);
+        std::fprintf(stderr, "wrote the curve to %s\n", o.plot.c_str());
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
         "levels %zu, deals %d each; solve time median %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms; "
-        "levels below 90%%: %d; wall %.1f s\n",
+        "levels off the curve's floors: %zu; wall %.1f s\n",
         stats.size(), o.deals, Percentile(all, 0.5), Percentile(all, 0.9), Percentile(all, 0.99),
-        Percentile(all, 1.0), below, secs);
+        Percentile(all, 1.0),
+        static_cast<size_t>(std::count_if(stats.begin(), stats.end(),
+                                          [](const LevelStats& s) { return Grade(s)[0] == 'F'; })),
+        secs);
     return 0;
-}
-
-// Share wanted at level n when measuring a candidate on `deals` deals.
-bool Accept(int level, const LevelStats& s) {
-    if (s.unknown > 0) return false;
-    if (level <= 20) return s.wins == s.deals;
-    const double floorShare = level <= 60 ? 0.99 : level <= 200 ? 0.97 : 0.955;
-    return s.Share() >= floorShare;
 }
 
 struct GenerateOptions {
@@ -104,7 +193,7 @@ struct GenerateOptions {
     int count = 500;
     int keep = 3;
     std::string keepFrom = LEVELLAB_SHIPPED_LEVELS;
-    int checkDeals = 120;
+    int checkDeals = 200;
     int jobs = DefaultJobs();
 };
 
@@ -142,40 +231,72 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
                                                     " levels");
         levels.assign(existing.begin(), existing.begin() + o.keep);
     }
+    const PropUnlocks unlocks = ConfiguredUnlocks();
     for (int n = static_cast<int>(levels.size()) + 1; n <= o.count; ++n) {
         LevelShape shape = PlannedShape(n);
         // Never fewer tiles than the level before; one triple per kind at least.
         const int previous = levels.empty() ? 0 : levels.back().TileCount();
-        const int target = std::max(shape.tiles, previous);
-        shape.kinds = std::min(shape.kinds, target / 3);
+        const int target = std::max(shape.tiles, previous) / 3 * 3;
+        // The band the player's share without props must fall in, inside by MARGIN; a level where a
+        // prop unlocks is one the prop helps on: lost a little without it.
+        Band band = TargetBand(n);
+        if (UnlockedHere(n, unlocks).Any()) band = {0.90, 0.97};
+        band.low += MARGIN;
+        if (band.high < 1) band.high -= MARGIN;
         bool done = false;
-        for (int attempt = 0; attempt < 60 && !done; ++attempt) {
+        for (int attempt = 0; attempt < MAX_ATTEMPTS && !done; ++attempt) {
+            const int fewestKinds = std::min(MinKinds(n), target / 3);
+            shape.kinds = std::clamp(shape.kinds, fewestKinds, std::min(28, target / 3));
+            shape.floors = std::clamp(shape.floors, 1, 8);
             LevelShape asked = shape;
             asked.tiles = target + 36; // trimmed back to the target
-            asked.floors = shape.floors + attempt / 15;
             Layout layout = GenerateLayout(asked, static_cast<std::uint64_t>(n) * 1000 +
                                                       static_cast<std::uint64_t>(attempt));
             layout.level = n;
-            const int exact = target - target % 3;
-            if (layout.TileCount() < exact) continue;
-            for (int total = layout.TileCount(); total > exact; --total) {
+            if (layout.TileCount() < target) {
+                if (shape.floors < 8) ++shape.floors; // too few floors for the tiles
+                continue;
+            }
+            for (int total = layout.TileCount(); total > target; --total) {
                 auto& top = layout.floors.back().positions;
                 top.erase(top.begin() +
                           static_cast<std::ptrdiff_t>((static_cast<unsigned>(total) * 7919u) % top.size()));
                 if (top.empty()) layout.floors.pop_back();
             }
             BuildLayout(layout);
-            const int deals = n <= 20 ? 200 : o.checkDeals;
-            auto stats = Measure({&layout}, deals, o.jobs, 2000000);
-            if (Accept(n, stats[0])) {
-                std::fprintf(stderr, "level %d: %d tiles, %d floors, %d kinds, %.1f%% of %d deals\n", n,
-                             layout.TileCount(), layout.FloorCount(), layout.kinds, 100 * stats[0].Share(),
-                             deals);
+            // The player first (quick), then the solver and the props on the candidate in the band.
+            MeasureOptions quick;
+            quick.deals = o.checkDeals;
+            quick.jobs = o.jobs;
+            quick.solver = false;
+            const double share = Measure({&layout}, quick)[0].PersonShare();
+            const bool tooEasy = share > band.high, tooHard = share < band.low;
+            bool accepted = false;
+            if (!tooEasy && !tooHard) {
+                MeasureOptions full = quick;
+                full.solver = true;
+                const LevelStats stats = Measure({&layout}, full)[0];
+                accepted = stats.unknown <= MAX_UNKNOWN && CurveProblems({stats}, -MARGIN, unlocks).empty();
+                if (accepted)
+                    std::fprintf(
+                        stderr,
+                        "level %d: %d tiles, %d floors, %d kinds; solver %.1f%%, player %.1f%%, with props "
+                        "%.1f%% of %d deals\n",
+                        n, layout.TileCount(), layout.FloorCount(), layout.kinds, 100 * stats.Share(),
+                        100 * stats.PersonShare(), 100 * stats.PropShare(), stats.deals);
+            }
+            if (accepted) {
                 levels.push_back(std::move(layout));
                 done = true;
-            } else if (attempt % 2 == 1) {
-                // Easier: fewer kinds, then fewer floors.
-                if (shape.kinds > 3)
+            } else if (tooEasy) {
+                // Harder: more kinds, else more floors.
+                if (shape.kinds < std::min(28, target / 3))
+                    ++shape.kinds;
+                else if (shape.floors < 8)
+                    ++shape.floors;
+            } else {
+                // Easier: fewer kinds down to the level's fewest, then fewer floors.
+                if (shape.kinds > fewestKinds)
                     --shape.kinds;
                 else if (shape.floors > 1)
                     --shape.floors;
@@ -194,6 +315,41 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
     if (!AtomicFile::Write(o.out, TablesJson(levels), &error))
         throw std::runtime_error("cannot write " + error);
     std::fprintf(stderr, "wrote %zu levels to %s\n", levels.size(), o.out.c_str());
+    return 0;
+}
+
+struct DailyOptions {
+    std::string tables;
+    std::string file = LEVELLAB_SHIPPED_LEVELS;
+    int deals = 200;
+    int jobs = DefaultJobs();
+};
+
+// Sets the level of every day of the table "Challenge" in --tables to a level of medium difficulty.
+int Daily(const DailyOptions& o) {
+    std::ifstream in(o.tables, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + o.tables);
+    std::stringstream text;
+    text << in.rdbuf();
+    const int days = static_cast<int>(ChallengeLevelsOf(text.str()).size());
+    auto layouts = LoadLayouts(o.file);
+    std::vector<const Layout*> chosen;
+    for (const Layout& l : layouts)
+        if (l.level >= 11 && l.level <= 200) chosen.push_back(&l);
+    MeasureOptions measure;
+    measure.deals = o.deals;
+    measure.jobs = o.jobs;
+    measure.solver = false;
+    measure.progress = Progress;
+    const auto levels = ChallengeLevels(Measure(chosen, measure), days);
+    const std::string out = WithChallengeLevels(text.str(), levels);
+    std::string error;
+    if (!AtomicFile::Write(o.tables, out, &error)) throw std::runtime_error("cannot write " + error);
+    std::vector<int> distinct = levels;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::fprintf(stderr, "wrote %d days over %zu levels (%d to %d) to %s\n", days, distinct.size(),
+                 distinct.front(), distinct.back(), o.tables.c_str());
     return 0;
 }
 
@@ -222,6 +378,9 @@ int main(int argc, char** argv) {
         ->add_option("--budget", report.budget, "States searched per deal before it counts as unknown")
         ->transform(toolcli::Whole(1, LLONG_MAX))
         ->capture_default_str();
+    reportCommand->add_option("--plot", report.plot, "Also draw the curve as an SVG picture to FILE")
+        ->type_name("FILE")
+        ->check(toolcli::NotEmpty());
 
     GenerateOptions generate;
     CLI::App* generateCommand = app.add_subcommand(
@@ -242,11 +401,29 @@ int main(int argc, char** argv) {
         ->check(toolcli::ExistingFile())
         ->capture_default_str();
     generateCommand
-        ->add_option("--check-deals", generate.checkDeals,
-                     "Deals a candidate of level 21 on is measured on (levels 1 to 20: 200)")
+        ->add_option("--check-deals", generate.checkDeals, "Deals a candidate level is measured on")
         ->transform(toolcli::Whole(1))
         ->capture_default_str();
     generateCommand->add_option("--jobs", generate.jobs, "Worker threads (default: the machine's cores)")
+        ->transform(toolcli::Whole(1, MAX_JOBS));
+
+    DailyOptions daily;
+    CLI::App* dailyCommand = app.add_subcommand(
+        "daily",
+        "Set the level of every day of the table \"Challenge\" in --tables to a level of medium "
+        "difficulty for the player model (the file is rewritten in place, every other character kept)");
+    dailyCommand->add_option("--tables", daily.tables, "The database file holding the table \"Challenge\"")
+        ->type_name("FILE")
+        ->required()
+        ->check(toolcli::ExistingFile());
+    dailyCommand->add_option("--file", daily.file, "The levels' database file")
+        ->type_name("FILE")
+        ->check(toolcli::ExistingFile())
+        ->capture_default_str();
+    dailyCommand->add_option("--deals", daily.deals, "Random deals played per level")
+        ->transform(toolcli::Whole(1))
+        ->capture_default_str();
+    dailyCommand->add_option("--jobs", daily.jobs, "Worker threads (default: the machine's cores)")
         ->transform(toolcli::Whole(1, MAX_JOBS));
 
     // Arguments before or instead of a command are collected to be named in the error; the commands,
@@ -258,13 +435,14 @@ int main(int argc, char** argv) {
         const std::string extra = app.remaining().front();
         return toolcli::UsageError(app, "'" + extra + "' is not " +
                                             (extra[0] == '-' ? "an option" : "a command") +
-                                            " of levellab (its commands: report, generate)");
+                                            " of levellab (its commands: report, generate, daily)");
     }
-    if (!*reportCommand && !*generateCommand)
-        return toolcli::UsageError(app, "a command is needed: report or generate");
+    if (!*reportCommand && !*generateCommand && !*dailyCommand)
+        return toolcli::UsageError(app, "a command is needed: report, generate or daily");
     const CLI::App& command = toolcli::Selected(app);
     try {
         if (*reportCommand) return Report(command, report);
+        if (*dailyCommand) return Daily(daily);
         return Generate(command, generate);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", toolcli::CommandName(command).c_str(), e.what());
