@@ -35,5 +35,12 @@ class ClientEvent {
 
     void Register(const EventListener& listener);
     void Remove(const EventListener& listener);
+    // Register with `on`, Remove without: what a screen does as it becomes active and inactive.
+    void Listen(const EventListener& listener, bool on) {
+        if (on)
+            Register(listener);
+        else
+            Remove(listener);
+    }
     void Trigger(const EventArgs& args = {});
 };

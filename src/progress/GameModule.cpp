@@ -2,6 +2,7 @@
 
 #include "core/Client.h"
 #include "core/EventModule.h"
+#include "core/Notices.h"
 #include "engine/Debug.h"
 #include "engine/Math.h"
 #include "engine/Random.h"
@@ -459,6 +460,22 @@ bool GameModule::IsCanWatchVideo() const {
     if (AdsColdTime != 0) return false;
     if (Client::Ins && Client::Ins->Ads) return Client::Ins->Ads->IsVideoReady("");
     return false;
+}
+
+void GameModule::WatchVideoForCoins(const std::string& scenes, const std::string& page,
+                                    std::function<void()> granted) {
+    StatEvent::AdRewardAnyClick.Trigger({"scenes", scenes, "local", page});
+    StatEvent::AdRewardGetCoinClick.Trigger({"local", page});
+    Utility::Ads_ShowVideo([scenes, page, granted = std::move(granted)] {
+        Client* client = Client::Ins.Get();
+        if (!client || !client->Player || !client->Game) return;
+        client->Player->AddCoin(ADS_REWARD_COIN, false);
+        client->Game->AdsColdTime = ADS_COLDTIME;
+        Notices::Tip("GAMECLIENT_GAMEMODULE_ADDCOIN", ADS_REWARD_COIN);
+        StatEvent::AdRewardAnyFinish.Trigger({"scenes", scenes, "local", page});
+        StatEvent::AdRewardGetCoinFinish.Trigger({"local", page});
+        if (granted) granted();
+    });
 }
 
 // ---- Piggy bank ----

@@ -287,6 +287,12 @@ class GameModule : public BaseModule {
     // ---- Operations ----
     // False during the cool-down; otherwise whether a rewarded video is ready.
     bool IsCanWatchVideo() const;
+    // The coins-for-a-video offer: reports the click, asks for the video, and only when it was
+    // watched to the end grants ADS_REWARD_COIN coins (with their toast), starts the cool-down,
+    // reports the finish and runs `granted` (a screen's coin fly-in). `scenes` and `page` label the
+    // reports. The reward goes to the running client even when the screen closed meanwhile.
+    static void WatchVideoForCoins(const std::string& scenes, const std::string& page,
+                                   std::function<void()> granted = nullptr);
 
     // The half-full mark of the current grade (1000 or 2000).
     int PiggyBankCoinLimit() const;

@@ -261,21 +261,15 @@ void GameBoard::OnDisable() {
 void GameBoard::Listen(bool on) {
     if (on == listening) return;
     listening = on;
-    auto apply = [on](ClientEvent& evt, const EventListener& listener) {
-        if (on)
-            evt.Register(listener);
-        else
-            evt.Remove(listener);
-    };
-    apply(LevelModule::EventOnRefreshGameBoard, onRefreshInfo);
-    apply(LevelModule::EventOnRePlayLevel, onRePlayLevel);
-    apply(GameModule::EventOnRefreshPropNum, onRefreshPropNum);
-    apply(GameModule::EventOnRefreshCellState, onRefreshCellState);
-    apply(LevelModule::EventOnGameLose, onGameLose);
-    apply(LevelModule::EventOnShowWinDialog, onShowWinDialog);
-    apply(GameModule::EventOnShowPiggyBank, onShowPiggyBank);
-    apply(GameModule::EventOnCurrencyEffect, onCurrencyEffect);
-    apply(GameModule::EventOnRefreshBank, onRefreshBank);
+    LevelModule::EventOnRefreshGameBoard.Listen(onRefreshInfo, on);
+    LevelModule::EventOnRePlayLevel.Listen(onRePlayLevel, on);
+    GameModule::EventOnRefreshPropNum.Listen(onRefreshPropNum, on);
+    GameModule::EventOnRefreshCellState.Listen(onRefreshCellState, on);
+    LevelModule::EventOnGameLose.Listen(onGameLose, on);
+    LevelModule::EventOnShowWinDialog.Listen(onShowWinDialog, on);
+    GameModule::EventOnShowPiggyBank.Listen(onShowPiggyBank, on);
+    GameModule::EventOnCurrencyEffect.Listen(onCurrencyEffect, on);
+    GameModule::EventOnRefreshBank.Listen(onRefreshBank, on);
 }
 
 void GameBoard::OnUIShow(const UIArgs& args) {

@@ -211,16 +211,7 @@ void GamePauseDialog::BtnADs() {
         PlayDialogs::Toast("UI_MAINBOARD_BTNADDDIAMOND");
         return;
     }
-    StatEvent::AdRewardAnyClick.Trigger({"scenes", "GetCoin", "local", PAGE});
-    StatEvent::AdRewardGetCoinClick.Trigger({"local", PAGE});
-    Utility::Ads_ShowVideo([] {
-        if (Client::Ins && Client::Ins->Player)
-            Client::Ins->Player->AddCoin(GameModule::ADS_REWARD_COIN, false);
-        if (GameModule* g = Game()) g->AdsColdTime = GameModule::ADS_COLDTIME;
-        PlayDialogs::Toast("GAMECLIENT_GAMEMODULE_ADDCOIN", GameModule::ADS_REWARD_COIN);
-        StatEvent::AdRewardAnyFinish.Trigger({"scenes", "GetCoin", "local", PAGE});
-        StatEvent::AdRewardGetCoinFinish.Trigger({"local", PAGE});
-    });
+    GameModule::WatchVideoForCoins("GetCoin", PAGE);
 }
 
 void GamePauseDialog::BtnTrySkin() {

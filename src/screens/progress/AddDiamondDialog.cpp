@@ -60,18 +60,8 @@ void AddDiamondDialog::OnUIShow(const UIArgs& args) {
 }
 
 void AddDiamondDialog::BtnWatch() {
-    StatEvent::AdRewardAnyClick.Trigger({"scenes", "addDiamond", "local", PAGE});
-    StatEvent::AdRewardGetCoinClick.Trigger({"local", PAGE});
     Ref<AddDiamondDialog> self(this);
-    Utility::Ads_ShowVideo([self] {
-        Client* client = Client::Ins.Get();
-        if (!client || !client->Player || !client->Game) return;
-        client->Player->AddCoin(GameModule::ADS_REWARD_COIN, false);
-        client->Game->AdsColdTime = GameModule::ADS_COLDTIME;
-        CommonTip::Show(
-            StringFormat(LocalizedUtil::T("GAMECLIENT_GAMEMODULE_ADDCOIN"), {GameModule::ADS_REWARD_COIN}));
-        StatEvent::AdRewardAnyFinish.Trigger({"scenes", "addDiamond", "local", PAGE});
-        StatEvent::AdRewardGetCoinFinish.Trigger({"local", PAGE});
+    GameModule::WatchVideoForCoins("addDiamond", PAGE, [self] {
         if (CoinDiamond::Ins && ProgressScreens::IsOpen(ProgressScreens::MAIN_BOARD) && !GameBoard::Ins)
             CoinDiamond::Ins->GetCurrencyEff(0, 0, 0, CurrencyType::Coin);
         if (self) ProgressScreens::CloseTop(self->gameObject());

@@ -249,19 +249,8 @@ void GameWinDialog::BtnADs() {
         CommonTip::Show(LocalizedUtil::T("UI_MAINBOARD_BTNADDDIAMOND"));
         return;
     }
-    StatEvent::AdRewardAnyClick.Trigger({"scenes", "addDiamond", "local", PAGE});
-    StatEvent::AdRewardGetCoinClick.Trigger({"local", PAGE});
     // The reward stands even when the screen has closed meanwhile: it goes to the running client.
-    Utility::Ads_ShowVideo([] {
-        Client* client = C();
-        if (!client || !client->Player || !client->Game) return;
-        client->Player->AddCoin(GameModule::ADS_REWARD_COIN, false);
-        client->Game->AdsColdTime = GameModule::ADS_COLDTIME;
-        CommonTip::Show(
-            StringFormat(LocalizedUtil::T("GAMECLIENT_GAMEMODULE_ADDCOIN"), {GameModule::ADS_REWARD_COIN}));
-        StatEvent::AdRewardAnyFinish.Trigger({"scenes", "addDiamond", "local", PAGE});
-        StatEvent::AdRewardGetCoinFinish.Trigger({"local", PAGE});
-    });
+    GameModule::WatchVideoForCoins("addDiamond", PAGE);
 }
 
 void GameWinDialog::BtnTrySkin() {

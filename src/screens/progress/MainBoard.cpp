@@ -342,15 +342,9 @@ Routine MainBoard::FreeCoinsHintLoop() {
 void MainBoard::Listen(bool on) {
     if (on == listening) return;
     listening = on;
-    auto apply = [on](ClientEvent& evt, const EventListener& listener) {
-        if (on)
-            evt.Register(listener);
-        else
-            evt.Remove(listener);
-    };
-    apply(GameModule::EventOnRefreshWallPaper, onRefreshWallPaper);
-    apply(GameModule::EventOnRefreshCloud, onRefreshCloud);
-    apply(GameModule::EventOnRefreshCloudFinish, onRefreshCloudFinish);
+    GameModule::EventOnRefreshWallPaper.Listen(onRefreshWallPaper, on);
+    GameModule::EventOnRefreshCloud.Listen(onRefreshCloud, on);
+    GameModule::EventOnRefreshCloudFinish.Listen(onRefreshCloudFinish, on);
 }
 
 void MainBoard::AttachGiftClock(bool on) {

@@ -211,18 +211,8 @@ void ShopDialog::BtnFree() {
         CommonTip::Show(LocalizedUtil::T("UI_MAINBOARD_BTNADDDIAMOND"));
         return;
     }
-    StatEvent::AdRewardAnyClick.Trigger({"scenes", "GetCoin", "local", PAGE});
-    StatEvent::AdRewardGetCoinClick.Trigger({"local", PAGE});
     Ref<ShopDialog> self(this);
-    Utility::Ads_ShowVideo([self] {
-        Client* client = Client::Ins.Get();
-        if (!client || !client->Player || !client->Game) return;
-        client->Player->AddCoin(GameModule::ADS_REWARD_COIN, false);
-        client->Game->AdsColdTime = GameModule::ADS_COLDTIME;
-        CommonTip::Show(
-            StringFormat(LocalizedUtil::T("GAMECLIENT_GAMEMODULE_ADDCOIN"), {GameModule::ADS_REWARD_COIN}));
-        StatEvent::AdRewardAnyFinish.Trigger({"scenes", "GetCoin", "local", PAGE});
-        StatEvent::AdRewardGetCoinFinish.Trigger({"local", PAGE});
+    GameModule::WatchVideoForCoins("GetCoin", PAGE, [self] {
         if (self && CoinDiamond::Ins) CoinDiamond::Ins->GetCurrencyEff(0, 0, 0, CurrencyType::Coin);
     });
 }
