@@ -34,6 +34,7 @@
 #include "screens/play/GameFailedProDialog.h"
 #include "screens/play/GamePauseDialog.h"
 #include "screens/play/Lessons.h"
+#include "screens/play/PlayDialogs.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/GameWinDialog.h"
 #include "screens/progress/LevelItem.h"
@@ -163,18 +164,12 @@ void GameBoard::Bind(TemplateBinder& b) {
         .Bind("BottomUI/Revoke/Btn", revoke)
         .Bind("BottomUI/Magic/Btn", magic)
         .Bind("Gift", gift);
-    Ref<GameBoard> self(this);
-    auto on = [self](void (GameBoard::*method)()) {
-        return [self, method] {
-            if (self) (self.Get()->*method)();
-        };
-    };
-    if (pause) pause->onClick.AddListener(on(&GameBoard::BtnPause));
-    if (revoke) revoke->onClick.AddListener(on(&GameBoard::BtnRevoke));
-    if (magic) magic->onClick.AddListener(on(&GameBoard::BtnMagic));
-    if (btnShuffling) btnShuffling->onClick.AddListener(on(&GameBoard::BtnShuffling));
-    if (bankBtn) bankBtn->onClick.AddListener(on(&GameBoard::OnBankBtnClick));
-    if (gift) gift->onClick.AddListener(on(&GameBoard::OnGiftBtnClick));
+    PlayDialogs::Wire(pause, this, &GameBoard::BtnPause);
+    PlayDialogs::Wire(revoke, this, &GameBoard::BtnRevoke);
+    PlayDialogs::Wire(magic, this, &GameBoard::BtnMagic);
+    PlayDialogs::Wire(btnShuffling, this, &GameBoard::BtnShuffling);
+    PlayDialogs::Wire(bankBtn, this, &GameBoard::OnBankBtnClick);
+    PlayDialogs::Wire(gift, this, &GameBoard::OnGiftBtnClick);
 }
 
 void GameBoard::Awake() {

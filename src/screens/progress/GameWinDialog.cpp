@@ -1,5 +1,7 @@
 #include "screens/progress/GameWinDialog.h"
 
+#include "screens/play/PlayDialogs.h"
+
 #include "screens/common/Modules.h"
 
 #include "config/ClientConfig.h"
@@ -78,17 +80,11 @@ void GameWinDialog::Bind(TemplateBinder& b) {
         const std::string slot = "Content/Stars/Star" + std::to_string(i + 1);
         b.Bind(slot, starBgs[i]).Bind(slot + "/Star", stars[i]);
     }
-    Ref<GameWinDialog> self(this);
-    auto on = [self](void (GameWinDialog::*method)()) {
-        return [self, method] {
-            if (self) (self.Get()->*method)();
-        };
-    };
-    if (btnNextLevel) btnNextLevel->onClick.AddListener(on(&GameWinDialog::BtnNextLevel));
-    if (btnRePlay) btnRePlay->onClick.AddListener(on(&GameWinDialog::BtnRePlay));
-    if (btnToMainBoard) btnToMainBoard->onClick.AddListener(on(&GameWinDialog::BtnToMainBoard));
-    if (btnADs) btnADs->onClick.AddListener(on(&GameWinDialog::BtnADs));
-    if (btnTrySkin) btnTrySkin->onClick.AddListener(on(&GameWinDialog::BtnTrySkin));
+    PlayDialogs::Wire(btnNextLevel, this, &GameWinDialog::BtnNextLevel);
+    PlayDialogs::Wire(btnRePlay, this, &GameWinDialog::BtnRePlay);
+    PlayDialogs::Wire(btnToMainBoard, this, &GameWinDialog::BtnToMainBoard);
+    PlayDialogs::Wire(btnADs, this, &GameWinDialog::BtnADs);
+    PlayDialogs::Wire(btnTrySkin, this, &GameWinDialog::BtnTrySkin);
 }
 
 void GameWinDialog::OnUIShowArgs(PlayType type) {
