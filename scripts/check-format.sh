@@ -15,11 +15,20 @@ else
     mapfile -t files < <(find src tools tests bench -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inl' \) | sort)
 fi
 
+# One run over every file (a run per file spends most of its time starting up); its warnings name
+# each line that drifts, so a file drifts when it is named.
 drift=()
-for f in "${files[@]}"; do
-    [ -f "$f" ] || continue
-    "$tool" --style=file "$f" | cmp -s - "$f" || drift+=("$f")
-done
+existing=()
+for f in "${files[@]}"; do [ -f "$f" ] && existing+=("$f"); done
+if [ ${#existing[@]} -gt 0 ]; then
+    report=$(printf '%s\0' "${existing[@]}" | xargs -0 "$tool" --style=file --dry-run 2>&1) || {
+        printf '%s\n' "$report" | grep -v 'code should be clang-formatted' | head -20 >&2
+        echo "format: $tool failed" >&2
+        exit 1
+    }
+    mapfile -t drift < <(printf '%s\n' "$report" |
+        sed -n 's/^\(.*\):[0-9]*:[0-9]*: \(warning\|error\): code should be clang-formatted.*/\1/p' | uniq)
+fi
 if [ ${#drift[@]} -gt 0 ]; then
     printf '%s\n' "${drift[@]}" | sed 's/^/format: not formatted: /'
     echo "format: ${#drift[@]} of ${#files[@]} files drift; run: $tool -i --style=file <files>"

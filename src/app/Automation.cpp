@@ -23,6 +23,7 @@
 #include "play/LevelInvariants.h"
 #include "play/LevelModule.h"
 #include "play/Solver.h"
+#include "screens/common/Modules.h"
 #include "screens/menu/MenuScene.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
@@ -44,6 +45,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+using ScreenModules::Level;
 
 namespace {
 
@@ -344,10 +347,6 @@ int64_t ParseLocalTime(const std::string& text) {
 }
 
 // ---- the level ----
-
-LevelModule* Level() {
-    return Client::Ins && Client::Ins->Level ? Client::Ins->Level : nullptr;
-}
 
 const char* PlayTypeName(PlayType type) {
     return type == PlayType::DailyChallenge ? "DailyChallenge" : "Normal";

@@ -14,6 +14,7 @@
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
+#include "screens/common/Modules.h"
 #include "screens/menu/MenuScene.h"
 #include "screens/menu/ModMenu.h"
 #include "screens/play/BlockItem.h"
@@ -46,6 +47,8 @@
 #include <string>
 #include <vector>
 
+using ScreenModules::Level;
+
 namespace {
 
 struct Entry {
@@ -55,10 +58,6 @@ struct Entry {
     std::function<bool()> arrange;
     int settleFrames = 45;
 };
-
-LevelModule* Level() {
-    return Client::Ins ? Client::Ins->Level : nullptr;
-}
 
 void CloseAll() {
     for (UIStack* stack :

@@ -18,7 +18,7 @@ struct Counters {
         renames{0}, bytes{0};
 };
 
-Counters& C() {
+Counters& FileCounters() {
     static Counters c;
     return c;
 }
@@ -28,7 +28,7 @@ std::string Reason(const char* step, const std::string& path) {
 }
 
 bool Fail(std::string* error, std::string message) {
-    C().failures++;
+    FileCounters().failures++;
     if (error) *error = std::move(message);
     return false;
 }
@@ -80,7 +80,7 @@ bool Write(const std::string& path, std::string_view content, std::string* error
     // into the same temporary file.
     AtomicFile::FileSystem& fs = FS();
     std::string tmp = TemporaryName(path);
-    C().opens++;
+    FileCounters().opens++;
     int fd = fs.Open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Fail(error, Reason("create", tmp));
 
@@ -94,7 +94,7 @@ bool Write(const std::string& path, std::string_view content, std::string* error
     const char* p = content.data();
     size_t left = content.size();
     while (left > 0) {
-        C().writeCalls++;
+        FileCounters().writeCalls++;
         long n = fs.Write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -106,32 +106,32 @@ bool Write(const std::string& path, std::string_view content, std::string* error
         }
         p += n;
         left -= static_cast<size_t>(n);
-        C().bytes += static_cast<uint64_t>(n);
+        FileCounters().bytes += static_cast<uint64_t>(n);
     }
-    C().fsyncs++;
+    FileCounters().fsyncs++;
     if (fs.Fsync(fd) != 0) return abandon("fsync", tmp);
     int closeResult = fs.Close(fd);
     fd = -1;
     if (closeResult != 0) return abandon("close", tmp);
 
-    C().renames++;
+    FileCounters().renames++;
     if (fs.Rename(tmp.c_str(), path.c_str()) != 0) return abandon("rename", path);
 
     // The rename is only durable once the folder entry is on disk. The new content is in place
     // whatever happens here, but without the sync a power cut may bring the old one back: the
     // caller is told, so it keeps the change pending instead of taking it as kept.
     std::string folder = FolderOf(path);
-    C().opens++;
-    C().fsyncs++;
+    FileCounters().opens++;
+    FileCounters().fsyncs++;
     if (fs.SyncFolder(folder.c_str()) != 0) return Fail(error, Reason("sync folder", folder));
-    C().writes++;
+    FileCounters().writes++;
     return true;
 }
 
 bool Read(const std::string& path, std::string& out, std::string* error, bool* missing) {
     if (missing) *missing = false;
     AtomicFile::FileSystem& fs = FS();
-    C().opens++;
+    FileCounters().opens++;
     int fd = fs.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) {
         if (missing && errno == ENOENT) *missing = true;
@@ -141,7 +141,7 @@ bool Read(const std::string& path, std::string& out, std::string* error, bool* m
     out.clear();
     char buf[64 * 1024];
     for (;;) {
-        C().readCalls++;
+        FileCounters().readCalls++;
         long n = fs.Read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -219,7 +219,7 @@ void SetFileSystem(FileSystem* fs) {
 }
 
 Stats GetStats() {
-    auto& c = C();
+    auto& c = FileCounters();
     Stats s;
     s.writes = c.writes;
     s.failures = c.failures;
@@ -233,7 +233,7 @@ Stats GetStats() {
 }
 
 void ResetStats() {
-    auto& c = C();
+    auto& c = FileCounters();
     c.writes = 0;
     c.failures = 0;
     c.opens = 0;

@@ -15,7 +15,7 @@ struct ClockState {
     int offsetSeconds = 0;
 };
 
-ClockState& C() {
+ClockState& ClockData() {
     static ClockState state;
     return state;
 }
@@ -66,7 +66,7 @@ void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
 namespace Clock {
 
 int64_t UnixMilliseconds() {
-    auto& c = C();
+    auto& c = ClockData();
     if (!c.fixed) return SystemMs();
     double elapsed = EngineDetail::Time().realtime - c.realAtBase;
     return c.baseMs + static_cast<int64_t>(std::floor(elapsed * 1000.0 + 1e-6));
@@ -77,18 +77,18 @@ int64_t UnixSeconds() {
 }
 
 int UtcOffsetSeconds() {
-    auto& c = C();
+    auto& c = ClockData();
     return c.fixed ? c.offsetSeconds : SystemOffsetAt(UnixSeconds());
 }
 
 int64_t LocalSeconds() {
     int64_t unix = UnixSeconds();
-    auto& c = C();
+    auto& c = ClockData();
     return unix + (c.fixed ? c.offsetSeconds : SystemOffsetAt(unix));
 }
 
 void Set(int64_t unixSeconds, int utcOffsetSeconds) {
-    auto& c = C();
+    auto& c = ClockData();
     c.fixed = true;
     c.baseMs = unixSeconds * 1000;
     c.realAtBase = EngineDetail::Time().realtime;
@@ -96,7 +96,7 @@ void Set(int64_t unixSeconds, int utcOffsetSeconds) {
 }
 
 void Advance(double seconds) {
-    auto& c = C();
+    auto& c = ClockData();
     if (!c.fixed) {
         Debug::LogWarning("Clock::Advance: the clock follows the system; call Clock::Set first");
         return;
@@ -106,10 +106,10 @@ void Advance(double seconds) {
 }
 
 void UseSystem() {
-    C() = ClockState{};
+    ClockData() = ClockState{};
 }
 bool IsFixed() {
-    return C().fixed;
+    return ClockData().fixed;
 }
 
 bool IsLeapYear(int year) {

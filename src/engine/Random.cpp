@@ -7,7 +7,7 @@ struct RandomState {
     uint32_t seed = 0;
 };
 
-RandomState& R() {
+RandomState& RandomData() {
     static RandomState state;
     return state;
 }
@@ -29,7 +29,7 @@ uint64_t SplitMix(uint64_t& x) {
 namespace Random {
 
 void InitState(uint32_t seed) {
-    auto& r = R();
+    auto& r = RandomData();
     r.seed = seed;
     uint64_t x = seed;
     uint64_t a = SplitMix(x), b = SplitMix(x);
@@ -41,11 +41,11 @@ void InitState(uint32_t seed) {
 }
 
 uint32_t seed() {
-    return R().seed;
+    return RandomData().seed;
 }
 
 uint32_t NextUInt() {
-    auto& st = R().s;
+    auto& st = RandomData().s;
     uint32_t result = Rotl(st[1] * 5, 7) * 9;
     uint32_t t = st[1] << 9;
     st[2] ^= st[0];

@@ -32,7 +32,7 @@ struct ResourceState {
     std::vector<std::shared_ptr<SpriteAtlas>> replaced;
 };
 
-ResourceState& R() {
+ResourceState& ResourceData() {
     static ResourceState state;
     return state;
 }
@@ -62,7 +62,7 @@ bool IsFile(const std::string& path) {
 namespace Resources {
 
 void SetRoot(std::string folder) {
-    auto& r = R();
+    auto& r = ResourceData();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     if (folder == r.root) return;
@@ -71,12 +71,12 @@ void SetRoot(std::string folder) {
 }
 
 const std::string& Root() {
-    return R().root;
+    return ResourceData().root;
 }
 
 std::optional<std::string> FindFile(std::string_view path,
                                     std::initializer_list<std::string_view> extensions) {
-    auto& r = R();
+    auto& r = ResourceData();
     if (r.root.empty() || !SafePath(path)) return std::nullopt;
     std::string base = r.root + "/" + std::string(path);
     if (IsFile(base)) return base;
@@ -88,7 +88,7 @@ std::optional<std::string> FindFile(std::string_view path,
 }
 
 std::optional<std::string> LoadText(std::string_view path) {
-    auto& r = R();
+    auto& r = ResourceData();
     if (auto it = r.texts.find(path); it != r.texts.end()) return it->second;
     if (!SafePath(path)) {
         Debug::LogError("Resources: refused path '" + std::string(path) +
@@ -110,7 +110,7 @@ std::optional<std::string> LoadText(std::string_view path) {
 }
 
 void UnloadAll() {
-    R().texts.clear();
+    ResourceData().texts.clear();
 }
 
 } // namespace Resources
@@ -126,7 +126,7 @@ bool CheckPath(std::string_view path, const char* kind) {
 
 void LogMissing(std::string_view path, const char* kind, const char* files) {
     Debug::LogWarning(std::string("Resources: ") + kind + " '" + std::string(path) + "' not found under '" +
-                      R().root + "' (looked for " + files + ")");
+                      ResourceData().root + "' (looked for " + files + ")");
 }
 
 template <class T, class LoadFn> T* LoadCached(AssetCache<T>& cache, const std::string& file, LoadFn load) {
@@ -149,7 +149,7 @@ template <> Texture* Load<Texture>(std::string_view path) {
         LogMissing(path, "texture", ".png, .jpg");
         return nullptr;
     }
-    return LoadCached(R().textures, *file,
+    return LoadCached(ResourceData().textures, *file,
                       [&](const std::string& f) { return Texture::LoadFile(f, std::string(path)); });
 }
 
@@ -160,18 +160,19 @@ template <> Sprite* Load<Sprite>(std::string_view path) {
         LogMissing(path, "sprite", ".png, .jpg");
         return nullptr;
     }
-    if (auto it = R().sprites.find(*file); it != R().sprites.end()) return it->second.get();
+    if (auto it = ResourceData().sprites.find(*file); it != ResourceData().sprites.end())
+        return it->second.get();
     Texture* texture = Load<Texture>(path);
     if (!texture) return nullptr;
-    auto shared = R().textures.at(*file);
-    return LoadCached(R().sprites, *file,
+    auto shared = ResourceData().textures.at(*file);
+    return LoadCached(ResourceData().sprites, *file,
                       [&](const std::string&) { return Sprite::Create(shared, std::string(path)); });
 }
 
 template <> Font* Load<Font>(std::string_view path) {
     if (!path.empty() && SafePath(path)) {
         if (auto file = FindFile(path, {".ttf", ".otf"}))
-            if (Font* f = LoadCached(R().fonts, *file, [&](const std::string& file) {
+            if (Font* f = LoadCached(ResourceData().fonts, *file, [&](const std::string& file) {
                     return Font::FromFile(file, std::string(path));
                 }))
                 return f;
@@ -188,12 +189,12 @@ template <> AudioClip* Load<AudioClip>(std::string_view path) {
         LogMissing(path, "sound", ".ogg, .wav");
         return nullptr;
     }
-    return LoadCached(R().clips, *file,
+    return LoadCached(ResourceData().clips, *file,
                       [&](const std::string& f) { return AudioClip::LoadFile(f, std::string(path)); });
 }
 
 SpriteAtlas* LoadAtlas(std::string_view path) {
-    auto& r = R();
+    auto& r = ResourceData();
     if (auto it = r.addedAtlases.find(path); it != r.addedAtlases.end()) return it->second.get();
     if (!CheckPath(path, "atlas")) return nullptr;
     auto png = FindFile(path, {".png"});
@@ -219,9 +220,9 @@ Sprite* LoadSprite(std::string_view atlasPath, std::string_view spriteName) {
 
 void AddAtlas(std::string path, std::shared_ptr<SpriteAtlas> atlas) {
     if (!atlas) return;
-    auto& slot = R().addedAtlases[std::move(path)];
+    auto& slot = ResourceData().addedAtlases[std::move(path)];
     // Images may still point at the sprites of the atlas being replaced.
-    if (slot) R().replaced.push_back(std::move(slot));
+    if (slot) ResourceData().replaced.push_back(std::move(slot));
     slot = std::move(atlas);
 }
 

@@ -14,7 +14,7 @@ struct SceneState {
     std::optional<std::string> pendingLoad;
 };
 
-SceneState& S() {
+SceneState& SceneData() {
     static SceneState state;
     return state;
 }
@@ -68,11 +68,11 @@ GameObject* Scene::FindRoot(std::string_view name) const {
 }
 
 void SceneManager::RegisterScene(std::string name, Builder build) {
-    S().builders[std::move(name)] = std::move(build);
+    SceneData().builders[std::move(name)] = std::move(build);
 }
 
 bool SceneManager::IsRegistered(std::string_view name) {
-    return S().builders.count(name) > 0;
+    return SceneData().builders.count(name) > 0;
 }
 
 void SceneManager::LoadScene(std::string name) {
@@ -80,7 +80,7 @@ void SceneManager::LoadScene(std::string name) {
         Debug::LogError("LoadScene: no scene named '" + name + "' is registered");
         return;
     }
-    S().pendingLoad = std::move(name);
+    SceneData().pendingLoad = std::move(name);
 }
 
 Scene& SceneManager::GetActiveScene() {
@@ -88,11 +88,11 @@ Scene& SceneManager::GetActiveScene() {
 }
 
 int SceneManager::sceneCount() {
-    return static_cast<int>(S().loaded.size());
+    return static_cast<int>(SceneData().loaded.size());
 }
 
 Scene* SceneManager::GetSceneAt(int index) {
-    auto& loaded = S().loaded;
+    auto& loaded = SceneData().loaded;
     if (index < 0 || index >= static_cast<int>(loaded.size())) return nullptr;
     return loaded[static_cast<size_t>(index)].get();
 }
@@ -104,13 +104,13 @@ Scene& SceneManager::GetDontDestroyOnLoadScene() {
 namespace EngineDetail {
 
 Scene& ActiveScene() {
-    auto& s = S();
+    auto& s = SceneData();
     if (s.loaded.empty()) s.loaded.push_back(std::make_unique<Scene>("Main"));
     return *s.loaded.front();
 }
 
 Scene& PersistentScene() {
-    auto& s = S();
+    auto& s = SceneData();
     if (!s.persistent) s.persistent = std::make_unique<Scene>("DontDestroyOnLoad");
     return *s.persistent;
 }
@@ -121,7 +121,7 @@ void ScenesInit() {
 }
 
 void ProcessSceneLoad() {
-    auto& s = S();
+    auto& s = SceneData();
     if (!s.pendingLoad) return;
     std::string name = std::move(*s.pendingLoad);
     s.pendingLoad.reset();
@@ -137,7 +137,7 @@ void ProcessSceneLoad() {
 }
 
 void DestroyAllScenes() {
-    auto& s = S();
+    auto& s = SceneData();
     s.pendingLoad.reset();
     for (auto& scene : s.loaded)
         DestroyRoots(*scene);
@@ -145,7 +145,7 @@ void DestroyAllScenes() {
 }
 
 void ScenesReset() {
-    auto& s = S();
+    auto& s = SceneData();
     s.loaded.clear();
     s.persistent.reset();
     s.builders.clear();
@@ -154,7 +154,7 @@ void ScenesReset() {
 
 std::vector<Ref<MonoBehaviour>> CollectLiveBehaviours() {
     std::vector<Ref<MonoBehaviour>> out;
-    auto& s = S();
+    auto& s = SceneData();
     for (auto& scene : s.loaded)
         for (GameObject* g : scene->GetRootGameObjects())
             CollectBehaviours(g, out);

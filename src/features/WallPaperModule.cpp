@@ -10,11 +10,6 @@
 #include <algorithm>
 
 namespace {
-std::string OptText(const TableReader& reader, const char* column) {
-    JTokenPtr cell = reader[column];
-    return cell ? cell->OptString() : std::string();
-}
-
 int SavedIndex(const JObjectPtr& saved, const char* key) {
     JToken* node = saved->TryGet(key);
     if (!node || node->IsNone()) return 0;
@@ -69,8 +64,8 @@ void WallPaperModule::Init(JsonLiteDB& db, const JObjectPtr& json, std::function
             Debug::LogError("WallPaper table: repeated ID " + std::to_string(data->ID) + ", row skipped");
             continue;
         }
-        data->Icon.AtlasName = OptText(reader, "AtlasName");
-        data->Icon.SpriteName = OptText(reader, "SpriteName");
+        data->Icon.AtlasName = reader.OptText("AtlasName");
+        data->Icon.SpriteName = reader.OptText("SpriteName");
         data->ItemData = items ? items->Item(data->ID) : nullptr;
         if (!data->ItemData)
             Debug::LogError("WallPaper " + std::to_string(data->ID) +

@@ -1,5 +1,6 @@
 // JObject and JArray: storage, key index, indexers, deep copy and merge.
 #include "json/JToken.h"
+#include "json/JTree.h"
 
 #include "json/JsonWriter.h"
 
@@ -7,6 +8,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+
+using jtree::IsCollection;
+using jtree::ThrowTooDeep;
 
 namespace {
 
@@ -48,14 +52,6 @@ inline std::size_t HashKey(std::string_view key) {
 
 inline bool SameKey(const std::string& a, std::string_view b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
-}
-
-[[noreturn]] void ThrowTooDeep() {
-    throw JsonException("JSON nesting deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels");
-}
-
-bool IsCollection(const JToken* node) {
-    return node->Kind() == JKind::Object || node->Kind() == JKind::Array;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // Only the first value is read; whatever follows it is ignored. Nesting is tracked on an explicit
 // stack, so no input can exhaust the call stack.
 #include "json/JToken.h"
+#include "json/JTree.h"
 #include "json/JUtf8.h"
 
 #include "json/JPool.h"
@@ -22,6 +23,8 @@
 #include <iterator>
 #include <limits>
 #include <type_traits>
+
+using jtree::IsCollection;
 
 namespace {
 
@@ -81,10 +84,6 @@ std::uint64_t StopBytes(std::uint64_t word, std::uint64_t quotes) {
     std::uint64_t q = word ^ quotes;
     std::uint64_t b = word ^ BACKSLASHES;
     return (((q - ONES) & ~q) | ((b - ONES) & ~b) | word) & HIGH;
-}
-
-bool IsCollection(const JToken* node) {
-    return node->Kind() == JKind::Object || node->Kind() == JKind::Array;
 }
 
 } // namespace

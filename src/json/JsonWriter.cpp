@@ -2,6 +2,7 @@
 #include "json/JUtf8.h"
 
 #include "json/JToken.h"
+#include "json/JTree.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,6 +12,8 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+
+using jtree::ThrowTooDeep;
 
 namespace {
 
@@ -656,10 +659,6 @@ inline bool Plain16(__m128i x) {
     if (kind == JKind::Double) return PutGeneral(o, static_cast<const JDouble&>(node).Value(), 15, '.', true);
     std::memcpy(o, "null", 4);
     return o + 4;
-}
-
-[[noreturn]] void ThrowTooDeep() {
-    throw JsonException("JSON nesting deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels");
 }
 
 // `"key":` at `o`, which has EscapedRoom(key.size()) + 1 bytes of room.

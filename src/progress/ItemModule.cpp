@@ -28,11 +28,6 @@ std::string ItemTypeName(ItemType type) {
 }
 
 namespace {
-std::string OptText(const TableReader& reader, const char* column) {
-    JTokenPtr cell = reader[column];
-    return cell ? cell->OptString() : std::string();
-}
-
 std::map<ItemType, ItemModule::ItemDataFactory>& Factories() {
     static std::map<ItemType, ItemModule::ItemDataFactory> factories;
     return factories;
@@ -45,8 +40,8 @@ ItemData::ItemData(const TableReader& reader) {
     InitAmount = reader.At("InitAmount").AsInt();
     MaxAmount = reader.At("MaxAmount").AsInt();
     if (JTokenPtr param = reader["ItemParam"]) ItemParam = param->OptFloat(0);
-    Icon.AtlasName = OptText(reader, "AtlasName");
-    Icon.SpriteName = OptText(reader, "SpriteName");
+    Icon.AtlasName = reader.OptText("AtlasName");
+    Icon.SpriteName = reader.OptText("SpriteName");
 }
 
 BagItemInfo* ItemData::MyInfo() const {

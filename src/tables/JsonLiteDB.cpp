@@ -19,6 +19,11 @@ JTokenPtr TableReader::operator[](std::string_view columnName) const {
     return table->GetValue(row, table->GetColumeOrdinal(columnName));
 }
 
+std::string TableReader::OptText(std::string_view columnName) const {
+    JTokenPtr cell = (*this)[columnName];
+    return cell ? cell->OptString() : std::string();
+}
+
 const JToken& TableReader::At(std::string_view columnName) const {
     int column = table->GetColumeOrdinal(columnName);
     if (column < 0)

@@ -54,6 +54,8 @@ class TableReader {
     JTokenPtr operator[](std::string_view columnName) const;
     // The current row's cell; TableException naming the table, column and row when absent.
     const JToken& At(std::string_view columnName) const;
+    // The current row's cell as text; empty when the cell is absent or not text.
+    std::string OptText(std::string_view columnName) const;
 
     // The current row as compact JSON; "null" when there is no current row.
     std::string ToString() const;

@@ -35,7 +35,7 @@ namespace {
 
 using Op = FaultFileSystem::Op;
 
-BagItemInfo& Coins() {
+BagItemInfo& CoinItem() {
     const ItemData* gold = Client::Ins->Item->FindItemByType(ItemType::Gold);
     return *Client::Ins->Bag->AcquireItemInfo(gold->ID);
 }
@@ -82,7 +82,7 @@ TEST(CrashSafetyTest, EveryFailingCallAndEveryPowerCutDuringASaveLeavesTheOldOrT
     const std::string save = dir.File(Client::SAVE_FILE);
     auto running = std::make_unique<Start>(dir.path());
     ASSERT_TRUE(running->ok);
-    Coins().Amount += 1;
+    CoinItem().Amount += 1;
     Client::Ins->Save();
     const std::string first = ReadFile(save);
     ASSERT_GT(CoinsIn(first), 0);
@@ -93,7 +93,7 @@ TEST(CrashSafetyTest, EveryFailingCallAndEveryPowerCutDuringASaveLeavesTheOldOrT
     {
         FaultFileSystem layer(dir.path());
         layer.maxWrite = first.size() / 3 + 1;
-        Coins().Amount += 1;
+        CoinItem().Amount += 1;
         Client::Ins->Save();
         ASSERT_EQ(ReadFile(save), Client::Ins->BuildSaveDocument()->ToString());
         for (const auto& call : layer.Calls()) {
@@ -118,7 +118,7 @@ TEST(CrashSafetyTest, EveryFailingCallAndEveryPowerCutDuringASaveLeavesTheOldOrT
                                              : "power cut before call #" + std::to_string(point.call);
         SCOPED_TRACE(what);
         const std::string old = ReadFile(save);
-        Coins().Amount += 1;
+        CoinItem().Amount += 1;
         {
             FaultFileSystem layer(dir.path());
             layer.maxWrite = old.size() / 3 + 1;
@@ -142,9 +142,9 @@ TEST(CrashSafetyTest, EveryFailingCallAndEveryPowerCutDuringASaveLeavesTheOldOrT
         running.reset();
         running = std::make_unique<Start>(dir.path());
         ASSERT_TRUE(running->ok);
-        const bool loaded = Coins().Amount == CoinsIn(left);
+        const bool loaded = CoinItem().Amount == CoinsIn(left);
         const std::vector<std::string> temporaries = Temporaries(dir.path());
-        EXPECT_TRUE(loaded) << "the next start holds " << Coins().Amount << " coins, the file "
+        EXPECT_TRUE(loaded) << "the next start holds " << CoinItem().Amount << " coins, the file "
                             << CoinsIn(left);
         EXPECT_EQ(temporaries, std::vector<std::string>{});
         if (loaded && temporaries.empty()) ++survived;
@@ -170,7 +170,7 @@ TEST(CrashSafetyTest, EveryFailingCallAndEveryPowerCutDuringASaveLeavesTheOldOrT
     const int journal = ::open((dir + "/journal").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (journal < 0) _exit(4);
     for (int generation = 1;; ++generation) {
-        Coins().Amount = generation;
+        CoinItem().Amount = generation;
         Client::Ins->Game->LocalSaveTime = SUtility::Stamp_NowDateTime();
         const std::string line = Client::Ins->BuildSaveDocument()->ToString() + "\n";
         if (::write(journal, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(5);
@@ -233,7 +233,7 @@ TEST(CrashSafetyTest, KillingTheProcessWhileItSavesLeavesTheOldOrTheNewDocumentA
 
         Start next(dir.path());
         ASSERT_TRUE(next.ok);
-        EXPECT_EQ(Coins().Amount, CoinsIn(left));
+        EXPECT_EQ(CoinItem().Amount, CoinsIn(left));
         EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{})
             << "a temporary file outlived the start";
         ++rounds;

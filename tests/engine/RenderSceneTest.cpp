@@ -16,7 +16,7 @@
 
 namespace {
 
-bool Near(Color32 a, Color32 b, int tolerance = 8) {
+bool CloseTo(Color32 a, Color32 b, int tolerance = 8) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;
 }
@@ -75,12 +75,13 @@ TEST_F(RenderSceneTest, AScreenshotDrawsCanvasesInSortingThenHierarchyOrder) {
     auto shot = Texture::LoadFile(file);
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width(), 108);
-    EXPECT_TRUE(Near(At(*shot, 100, 100), {0, 255, 0, 255})) << "the sorting order 0 canvas is behind";
-    EXPECT_TRUE(Near(At(*shot, 400, 960), {255, 0, 0, 255})) << "order 5 over order 0";
-    EXPECT_TRUE(Near(At(*shot, 700, 960), {0, 0, 255, 255})) << "same order: later in the hierarchy on top";
-    EXPECT_TRUE(Near(At(*shot, 540, 200), {128, 255, 128, 255})) << "half-transparent white over green";
-    EXPECT_TRUE(Near(At(*shot, 200, 1600), {255, 255, 0, 255})) << "inside the mask";
-    EXPECT_TRUE(Near(At(*shot, 420, 1600), {0, 255, 0, 255})) << "clipped by the mask";
+    EXPECT_TRUE(CloseTo(At(*shot, 100, 100), {0, 255, 0, 255})) << "the sorting order 0 canvas is behind";
+    EXPECT_TRUE(CloseTo(At(*shot, 400, 960), {255, 0, 0, 255})) << "order 5 over order 0";
+    EXPECT_TRUE(CloseTo(At(*shot, 700, 960), {0, 0, 255, 255}))
+        << "same order: later in the hierarchy on top";
+    EXPECT_TRUE(CloseTo(At(*shot, 540, 200), {128, 255, 128, 255})) << "half-transparent white over green";
+    EXPECT_TRUE(CloseTo(At(*shot, 200, 1600), {255, 255, 0, 255})) << "inside the mask";
+    EXPECT_TRUE(CloseTo(At(*shot, 420, 1600), {0, 255, 0, 255})) << "clipped by the mask";
     EXPECT_GE(Renderer::lastStats().drawCalls, 1);
 
     EXPECT_FALSE(Renderer::Screenshot(root + "/no/such/folder/shot.png", 108, 192));
@@ -130,7 +131,7 @@ TEST_F(RenderSceneTest, AScreenshotCanWaitForAFrame) {
     EXPECT_TRUE(result);
     auto shot = Texture::LoadFile(file);
     ASSERT_TRUE(shot);
-    EXPECT_TRUE(Near(shot->GetPixel(shot->width() / 2, shot->height() / 2), {0, 0, 255, 255}))
+    EXPECT_TRUE(CloseTo(shot->GetPixel(shot->width() / 2, shot->height() / 2), {0, 0, 255, 255}))
         << "taken at the end of the third frame";
     Engine::RunFrames(3);
     EXPECT_EQ(calls, 1) << "once";

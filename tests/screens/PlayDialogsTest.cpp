@@ -40,9 +40,6 @@ using testing_support::LogCapture;
 
 namespace {
 
-// Seconds a rewarded video of the desktop host takes, plus a margin.
-constexpr double VIDEO_SECONDS = 3.2;
-
 class PlayDialogsTest : public MenuSceneTest {
   protected:
     void SetUp() override {

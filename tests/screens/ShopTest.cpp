@@ -38,9 +38,6 @@ using testing_support::WriteFile;
 
 namespace {
 
-// Seconds a rewarded video of the desktop host takes, plus a margin.
-constexpr double VIDEO_SECONDS = 3.2;
-
 class ShopTest : public MenuSceneTest {
   protected:
     void SetUp() override {

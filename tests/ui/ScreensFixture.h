@@ -112,6 +112,9 @@ inline std::vector<std::string> Visible(const UIStack& stack) {
     return out;
 }
 
+// Seconds a rewarded video of the desktop host takes, plus a margin.
+inline constexpr double VIDEO_SECONDS = 3.2;
+
 // The menu scene with a started client, on a fresh data folder.
 class MenuSceneTest : public ::testing::Test {
   protected:

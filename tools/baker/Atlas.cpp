@@ -12,7 +12,7 @@ namespace baker {
 
 namespace {
 
-constexpr int PAD = 2;
+constexpr int ATLAS_PAD = 2;
 
 std::string Num(float v) {
     std::ostringstream s;
@@ -50,20 +50,20 @@ bool WriteAtlas(const std::string& basePath, const std::vector<SpriteImage>& spr
         int x, y;
     };
     std::vector<Place> at(sprites.size());
-    int x = PAD, y = PAD, rowH = 0, width = 0;
+    int x = ATLAS_PAD, y = ATLAS_PAD, rowH = 0, width = 0;
     for (int i : order) {
         const Image& img = sprites[i].image;
-        if (x + img.w + PAD > maxWidth && x > PAD) {
-            y += rowH + PAD;
-            x = PAD;
+        if (x + img.w + ATLAS_PAD > maxWidth && x > ATLAS_PAD) {
+            y += rowH + ATLAS_PAD;
+            x = ATLAS_PAD;
             rowH = 0;
         }
         at[i] = {x, y};
-        x += img.w + PAD;
+        x += img.w + ATLAS_PAD;
         rowH = std::max(rowH, img.h);
         width = std::max(width, x);
     }
-    int height = y + rowH + PAD;
+    int height = y + rowH + ATLAS_PAD;
     // The sheet is put together in its 8-bit form (a quarter of the float one).
     std::vector<uint8_t> sheet(static_cast<size_t>(width) * height * 4, 0);
     for (size_t i = 0; i < sprites.size(); i++) {

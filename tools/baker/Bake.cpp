@@ -15,6 +15,13 @@
 
 namespace baker {
 
+std::string ReadAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 uint64_t HashBytes(const void* data, size_t size, uint64_t h) {
     const auto* p = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < size; i++) {

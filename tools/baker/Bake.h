@@ -22,6 +22,9 @@ struct Job {
     std::function<bool(const std::string& outDir)> run;
 };
 
+// The whole file as bytes (empty when it cannot be read).
+std::string ReadAll(const std::string& file);
+
 uint64_t HashBytes(const void* data, size_t size, uint64_t seed = 1469598103934665603ull);
 
 struct BakeReport {

@@ -29,13 +29,6 @@ std::vector<std::string> Split(const std::string& s, char sep) {
     return parts;
 }
 
-std::string ReadAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The blurred backdrop is shown stretched over the screen; a quarter of the pixels looks the same
 // after the blur and keeps the files small.
 constexpr int BLURRY_W = 540, BLURRY_H = 960;

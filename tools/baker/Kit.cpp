@@ -9,8 +9,6 @@ namespace baker {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-
 // The palette of the look (sRGB).
 const Col WHITE{1, 1, 1, 1};
 const Col FACE = Hex(0xFFF6E4), FACE_LIP = Hex(0xE2C9A0);
@@ -27,9 +25,6 @@ const Col SHADOW{0, 0, 0, 0.25f};
 
 Col Black(float a) {
     return {0, 0, 0, a};
-}
-float Rad(float d) {
-    return d * PI / 180.f;
 }
 V2 Polar(float cx, float cy, float r, float deg) {
     return {cx + r * std::cos(Rad(deg)), cy + r * std::sin(Rad(deg))};

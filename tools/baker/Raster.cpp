@@ -15,16 +15,11 @@ namespace baker {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-
 float Clamp01(float v) {
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
 float Len(float x, float y) {
     return std::sqrt(x * x + y * y);
-}
-float Rad(float deg) {
-    return deg * PI / 180.f;
 }
 
 // One-dimensional box blur of `n` values spaced `stride` apart, radius r, edges clamped or zero.

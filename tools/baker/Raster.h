@@ -12,6 +12,12 @@ struct SDL_Surface;
 
 namespace baker {
 
+inline constexpr float PI = 3.14159265358979f;
+
+inline float Rad(float deg) {
+    return deg * PI / 180.f;
+}
+
 struct V2 {
     float x = 0, y = 0;
 };

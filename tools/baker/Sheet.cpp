@@ -1,5 +1,7 @@
 #include "Sheet.h"
 
+#include "Bake.h"
+
 #include "Raster.h"
 #include "Text.h"
 #include "json/JToken.h"
@@ -17,7 +19,7 @@ namespace {
 
 // A cell: the picture fitted into PIC x PIC at the top, under it up to NAME_LINES lines of the
 // name wrapped to the cell's width and a line with the native size.
-constexpr int CELL_W = 200, COLS = 12, PIC = 140, PAD = 8, NAME_LINES = 2, FONT_PX = 13;
+constexpr int CELL_W = 200, COLS = 12, PIC = 140, CELL_PAD = 8, NAME_LINES = 2, FONT_PX = 13;
 
 // One picture on the sheet: a rectangle of a loaded atlas, or a loose file read when its row is
 // drawn (so only one row's pictures are held at a time).
@@ -27,13 +29,6 @@ struct Item {
     int x = 0, y = 0, w = 0, h = 0;
     std::string file;
 };
-
-std::string ReadAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void AtlasItems(const std::string& base, const Rgba8& sheet, std::vector<Item>& items) {
     if (sheet.w == 0) {
@@ -138,7 +133,7 @@ bool WriteSheet(const std::string& dir, const std::string& file) {
     bool haveFont = !fontFile.empty() && font.Open(fontFile, FONT_PX);
     if (!haveFont) std::fprintf(stderr, "baker: NotoSans-Regular.ttf is missing; the sheet has no labels\n");
     int line = haveFont ? font.LineHeight() : 0;
-    const int cellH = PAD + PIC + PAD / 2 + line * (NAME_LINES + 1) + PAD;
+    const int cellH = CELL_PAD + PIC + CELL_PAD / 2 + line * (NAME_LINES + 1) + CELL_PAD;
     const int rows = (static_cast<int>(items.size()) + COLS - 1) / COLS;
     const int sheetW = COLS * CELL_W, sheetH = rows * cellH;
     const Col ink = Hex(0x5A3A1A), faint = Hex(0x8A6A4A);
@@ -163,16 +158,16 @@ bool WriteSheet(const std::string& dir, const std::string& file) {
             Image f = k < 1 ? Fit(pic, std::max(1, static_cast<int>(pic.w * k)),
                                   std::max(1, static_cast<int>(pic.h * k)))
                             : std::move(pic);
-            band.Draw(f, static_cast<float>(x + (CELL_W - f.w) / 2), top + PAD + (PIC - f.h) / 2);
+            band.Draw(f, static_cast<float>(x + (CELL_W - f.w) / 2), top + CELL_PAD + (PIC - f.h) / 2);
             if (!haveFont) continue;
             // The name's lines, then the size on the last line of every cell, so sizes align in a row.
-            float y = top + PAD + PIC + PAD / 2;
+            float y = top + CELL_PAD + PIC + CELL_PAD / 2;
             auto put = [&](const std::string& text, Col col, float at) {
                 Image label = font.Render(text, col);
                 if (label.w)
                     band.Draw(label, static_cast<float>(x + std::max(0, (CELL_W - label.w) / 2)), at);
             };
-            std::vector<std::string> lines = WrapName(item.name, font, CELL_W - PAD, NAME_LINES);
+            std::vector<std::string> lines = WrapName(item.name, font, CELL_W - CELL_PAD, NAME_LINES);
             for (size_t l = 0; l < lines.size(); l++)
                 put(lines[l], ink, y + l * line);
             put(std::to_string(nativeW) + " x " + std::to_string(nativeH), faint, y + NAME_LINES * line);

@@ -13,7 +13,6 @@ namespace baker {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr float TAU = 2 * PI;
 constexpr int SFX_RATE = 44100;
 constexpr int MUSIC_RATE = 32000;

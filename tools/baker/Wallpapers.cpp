@@ -10,8 +10,6 @@ namespace baker {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-
 // A small deterministic generator, so every bake draws the same picture.
 struct Rng {
     uint64_t s;

@@ -59,16 +59,7 @@ std::vector<int> Deal(const Layout& layout, std::uint32_t seed) {
     return kinds;
 }
 
-namespace {
-
-std::uint64_t Mix(std::uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-} // namespace
+namespace {} // namespace
 
 // ---- generation ----
 

@@ -80,13 +80,6 @@ Sight SightOf(const Layout& layout) {
 
 namespace {
 
-std::uint64_t Mix(std::uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
 constexpr int KINDS = 29;
 constexpr int LOSE = -1'000'000;
 // A tap scoring below this leaves the tray one slot short of full with no match in sight: stuck.

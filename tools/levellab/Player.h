@@ -11,6 +11,14 @@
 
 namespace levellab {
 
+// The 64-bit mixer of the lab's seeded generators (splitmix64's finaliser).
+inline std::uint64_t Mix(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
 using Solver::Layout;
 
 // The uses of each prop the player may make in one game.

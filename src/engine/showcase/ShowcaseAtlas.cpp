@@ -33,8 +33,6 @@ float Circle(float px, float py, float cx, float cy, float r) {
 // Drawn the way the asset baker's kit draws the game's star and coin (the same shapes, proportions
 // and palette), on a premultiplied float canvas so shadows and gradients compose as they do there.
 
-constexpr float PI = std::numbers::pi_v<float>;
-
 struct Shape {
     std::function<float(float, float)> d; // signed distance, negative inside, in pixels
     float x0, y0, x1, y1;                 // holds every pixel with coverage
@@ -97,7 +95,8 @@ Shape Oval(float cx, float cy, float rx, float ry) {
 Shape StarShape(float cx, float cy, float outer, float inner, int n, float round) {
     std::vector<std::array<float, 2>> pts;
     for (int i = 0; i < 2 * n; i++) {
-        float r = (i % 2 ? inner : outer) - round, a = (-90 + i * 180.f / n) * PI / 180;
+        float r = (i % 2 ? inner : outer) - round,
+              a = (-90 + i * 180.f / n) * std::numbers::pi_v<float> / 180;
         pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
     }
     return Grow(Polygon(std::move(pts)), round);
@@ -136,10 +135,11 @@ Color Tint(Color c, float t) {
 }
 
 // A cell of the atlas in premultiplied float RGBA, put into the texture when finished.
-struct Canvas {
+struct AtlasCanvas {
     int w, h;
     std::vector<float> px;
-    Canvas(int width, int height) : w(width), h(height), px(static_cast<size_t>(width) * height * 4, 0.f) {}
+    AtlasCanvas(int width, int height)
+        : w(width), h(height), px(static_cast<size_t>(width) * height * 4, 0.f) {}
 
     void Over(int x, int y, Color c, float a) {
         float* p = &px[(static_cast<size_t>(y) * w + x) * 4];
@@ -207,7 +207,7 @@ const Color WHITE{1, 1, 1, 1};
 
 // A raised piece of the look: soft shadow, a darker lip under the face, a face lit from above and
 // a thin white highlight along its top edge.
-void Raised(Canvas& c, const Shape& face, float lip, Color faceC, Color lipC, float shadow, float hi) {
+void Raised(AtlasCanvas& c, const Shape& face, float lip, Color faceC, Color lipC, float shadow, float hi) {
     float size = std::min(face.x1 - face.x0, face.y1 - face.y0);
     Shape body = Join(face, Move(face, 0, lip));
     c.Shadow(body, 0, std::max(1.5f, size * 0.035f) * shadow, std::max(2.f, size * 0.07f) * shadow,
@@ -218,7 +218,7 @@ void Raised(Canvas& c, const Shape& face, float lip, Color faceC, Color lipC, fl
 }
 
 // The game's star: five rounded tips, gold face on its lip, and a small shine.
-void StarPicture(Canvas& c, float s) {
+void StarPicture(AtlasCanvas& c, float s) {
     float cx = c.w / 2.f, cy = c.h / 2.f;
     Shape star = StarShape(cx, cy + s * 0.02f - s * 0.03f, s * 0.45f, s * 0.22f, 5, s * 0.05f);
     Raised(c, star, s * 0.05f, Hex(0xFFD23F), Hex(0xE0A100), 0.8f, 0.7f);
@@ -226,7 +226,7 @@ void StarPicture(Canvas& c, float s) {
 }
 
 // The game's coin seen from the front: its edge below, an inner ring and an embossed star.
-void CoinPicture(Canvas& c, float cx, float cy, float r) {
+void CoinPicture(AtlasCanvas& c, float cx, float cy, float r) {
     float edge = std::max(2.f, r * 0.12f);
     Shape face = Disc(cx, cy, r), body = Join(face, Move(face, 0, edge));
     c.Shadow(body, 0, r * 0.06f, r * 0.12f, {0, 0, 0, 0.22f});
@@ -240,7 +240,7 @@ void CoinPicture(Canvas& c, float cx, float cy, float r) {
 }
 
 // A heart in the danger red of the palette, raised like the star.
-void HeartPicture(Canvas& c, float s) {
+void HeartPicture(AtlasCanvas& c, float s) {
     Shape heart = HeartShape(c.w / 2.f, c.h / 2.f + s * 0.35f, s * 0.86f);
     Raised(c, heart, s * 0.05f, Hex(0xF25C5C), Hex(0xC43C3C), 0.8f, 0.6f);
     c.Fill(Oval(c.w / 2.f - s * 0.24f, c.h / 2.f - s * 0.24f, s * 0.07f, s * 0.045f), WHITE, 0.6f);
@@ -266,7 +266,7 @@ struct Painter {
 };
 
 // A rounded button face with its darker lip below and a thin highlight along the top.
-void Button(Painter& p, int x, int y, int size, uint32_t face, uint32_t lip) {
+void PaintButton(Painter& p, int x, int y, int size, uint32_t face, uint32_t lip) {
     float s = static_cast<float>(size), r = s / 4, cx = x + s / 2;
     float lipH = s * 0.1f;
     p.Fill(x, y, size, size, Hex(lip),
@@ -294,9 +294,9 @@ std::shared_ptr<SpriteAtlas> MakeAtlas() {
     p.Fill(0, 0, 128, 128, Hex(0xFFF6E4),
            [](float x, float y) { return RoundedBox(x, y, 64, 62, 59, 59, 28); });
     atlas->Add("Panel", {0, 0, 128, 128}, {40, 40, 40, 40});
-    Button(p, 128, 0, 128, 0x5CC85A, 0x3E9A3C);
+    PaintButton(p, 128, 0, 128, 0x5CC85A, 0x3E9A3C);
     atlas->Add("ButtonGreen", {128, 0, 128, 128}, {40, 40, 40, 40});
-    Button(p, 256, 0, 128, 0x4AA3F0, 0x2F7CC4);
+    PaintButton(p, 256, 0, 128, 0x4AA3F0, 0x2F7CC4);
     atlas->Add("ButtonBlue", {256, 0, 128, 128}, {40, 40, 40, 40});
 
     // A tile: cream face on its lip.
@@ -310,15 +310,15 @@ std::shared_ptr<SpriteAtlas> MakeAtlas() {
 
     // Star, coin and heart as the game draws them, and the red dot.
     {
-        Canvas star(128, 128);
+        AtlasCanvas star(128, 128);
         StarPicture(star, 120);
         star.Put(*tex, 160, 128);
         atlas->Add("Star", {160, 128, 128, 128});
-        Canvas coin(128, 128);
+        AtlasCanvas coin(128, 128);
         CoinPicture(coin, 64, 59, 51);
         coin.Put(*tex, 288, 128);
         atlas->Add("Coin", {288, 128, 128, 128});
-        Canvas heart(128, 128);
+        AtlasCanvas heart(128, 128);
         HeartPicture(heart, 120);
         heart.Put(*tex, 0, 288);
         atlas->Add("Heart", {0, 288, 128, 128});

@@ -52,7 +52,7 @@ CacheState& C() {
     return state;
 }
 
-void EnsureHooked() {
+void EnsureTemplatesHooked() {
     auto& c = C();
     if (c.hooked) return;
     c.hooked = true;
@@ -290,7 +290,7 @@ std::shared_ptr<const Template> Template::Compile(std::string_view json, std::st
 }
 
 std::shared_ptr<const Template> Template::LoadNested(std::string_view path, std::string& why) {
-    EnsureHooked();
+    EnsureTemplatesHooked();
     auto& c = C();
     if (auto it = c.cache.find(path); it != c.cache.end()) return it->second;
     if (std::find(c.loading.begin(), c.loading.end(), path) != c.loading.end()) {

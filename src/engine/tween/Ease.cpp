@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <iterator>
+#include <numbers>
 
 namespace {
-
-constexpr float PI = 3.14159265358979323846f;
 
 using Curve = float (*)(float t, const EaseParams& p);
 
@@ -30,18 +29,18 @@ float ElasticShift(float& a, float period) {
         a = 1;
         return period / 4;
     }
-    return period / (2 * PI) * std::asin(1 / a);
+    return period / (2 * std::numbers::pi_v<float>)*std::asin(1 / a);
 }
 
 float OutElastic(float t, float a, float period) {
     float s = ElasticShift(a, period);
-    return a * std::pow(2.f, -10 * t) * std::sin((t - s) * (2 * PI) / period) + 1;
+    return a * std::pow(2.f, -10 * t) * std::sin((t - s) * (2 * std::numbers::pi_v<float>) / period) + 1;
 }
 
 float InElastic(float t, float a, float period) {
     float s = ElasticShift(a, period);
     t -= 1;
-    return -(a * std::pow(2.f, 10 * t) * std::sin((t - s) * (2 * PI) / period));
+    return -(a * std::pow(2.f, 10 * t) * std::sin((t - s) * (2 * std::numbers::pi_v<float>) / period));
 }
 
 struct Entry {
@@ -72,9 +71,10 @@ const Entry TABLE[] = {
      [](float t, const EaseParams&) {
          return t < 0.5f ? 16 * std::pow(t, 5.f) : 1 - std::pow(-2 * t + 2, 5.f) / 2;
      }},
-    {"InSine", [](float t, const EaseParams&) { return 1 - std::cos(t * PI / 2); }},
-    {"OutSine", [](float t, const EaseParams&) { return std::sin(t * PI / 2); }},
-    {"InOutSine", [](float t, const EaseParams&) { return -(std::cos(PI * t) - 1) / 2; }},
+    {"InSine", [](float t, const EaseParams&) { return 1 - std::cos(t * std::numbers::pi_v<float> / 2); }},
+    {"OutSine", [](float t, const EaseParams&) { return std::sin(t * std::numbers::pi_v<float> / 2); }},
+    {"InOutSine",
+     [](float t, const EaseParams&) { return -(std::cos(std::numbers::pi_v<float> * t) - 1) / 2; }},
     {"InExpo", [](float t, const EaseParams&) { return std::pow(2.f, 10 * t - 10); }},
     {"OutExpo", [](float t, const EaseParams&) { return 1 - std::pow(2.f, -10 * t); }},
     {"InOutExpo",

@@ -42,7 +42,7 @@ void Compact() {
     std::erase_if(s.active, [](const std::unique_ptr<Tween>& t) { return !t || !t->IsActive(); });
 }
 
-void EnsureHooked() {
+void EnsureTweensHooked() {
     auto& s = S();
     if (s.hooked) return;
     s.hooked = true;
@@ -509,7 +509,7 @@ void Tween::UpdateAll(float scaledDelta, float unscaledDelta) {
 // ---- factories' plumbing
 
 PropertyTween* TweenAccess::Make(std::unique_ptr<TweenValue> value, float duration, const Object* target) {
-    EnsureHooked();
+    EnsureTweensHooked();
     auto* t = new PropertyTween(std::move(value), duration);
     t->SetTargetImpl(target);
     S().active.emplace_back(t);
@@ -517,7 +517,7 @@ PropertyTween* TweenAccess::Make(std::unique_ptr<TweenValue> value, float durati
 }
 
 Sequence* TweenAccess::MakeSequence() {
-    EnsureHooked();
+    EnsureTweensHooked();
     auto* t = new Sequence();
     S().active.emplace_back(t);
     return t;

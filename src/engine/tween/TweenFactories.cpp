@@ -10,11 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace {
-
-constexpr float PI = 3.14159265358979323846f;
 
 float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
@@ -162,7 +161,7 @@ void OffsetValue::Apply(float e, int) {
 
 Vector3 PunchValue::Offset(float e) const {
     // `vibrato` swings, alternating sides, under an amplitude falling linearly to zero.
-    float s = std::sin(PI * static_cast<float>(vibrato) * e);
+    float s = std::sin(std::numbers::pi_v<float> * static_cast<float>(vibrato) * e);
     if (s < 0) s *= elasticity;
     return punch * (s * (1 - e));
 }
@@ -173,7 +172,7 @@ void ShakeValue::Prepare() {
     float angle = zOnly ? 0.f : Random::Range(0.f, 360.f);
     for (int i = 1; i < n; ++i) {
         float fade = fadeOut ? 1 - static_cast<float>(i) / static_cast<float>(n) : 1.f;
-        float a = angle * PI / 180;
+        float a = angle * std::numbers::pi_v<float> / 180;
         if (zOnly) {
             knots[static_cast<size_t>(i)] = {0, 0, strength.z * fade * std::cos(a)};
         } else {

@@ -22,13 +22,13 @@ struct SystemState {
     bool selecting = false;
 };
 
-SystemState& S() {
+SystemState& EventData() {
     static SystemState s;
     return s;
 }
 
 PointerEventData& Pointer(int id, Vector2 position) {
-    auto [it, fresh] = S().pointers.try_emplace(id);
+    auto [it, fresh] = EventData().pointers.try_emplace(id);
     if (fresh) {
         it->second.pointerId = id;
         it->second.position = position;
@@ -134,7 +134,7 @@ void Move(PointerEventData& d, Vector2 position, bool hoverOnly) {
     if (!isTouch || d.pressed) HandleEnterExit(d, d.pointerCurrentRaycast.gameObject.Get());
     if (hoverOnly || !d.pressed || !d.pointerDrag) return;
     if (!d.dragging) {
-        bool farEnough = Vector2::Distance(d.pressPosition, position) >= S().dragThreshold;
+        bool farEnough = Vector2::Distance(d.pressPosition, position) >= EventData().dragThreshold;
         if (!d.useDragThreshold || farEnough) {
             d.dragging = true;
             ExecuteEvents::Execute<IBeginDragHandler>(d.pointerDrag.Get(), d,
@@ -181,16 +181,16 @@ void CallSelect(GameObject* g, bool select) {
 namespace EventSystem {
 
 float pixelDragThreshold() {
-    return S().dragThreshold;
+    return EventData().dragThreshold;
 }
 void SetPixelDragThreshold(float pixels) {
-    S().dragThreshold = pixels < 0 ? 0 : pixels;
+    EventData().dragThreshold = pixels < 0 ? 0 : pixels;
 }
 bool enabled() {
-    return S().enabled;
+    return EventData().enabled;
 }
 void SetEnabled(bool on) {
-    S().enabled = on;
+    EventData().enabled = on;
 }
 
 std::vector<RaycastResult> RaycastAll(Vector2 canvasPoint) {
@@ -202,17 +202,17 @@ GameObject* RaycastTop(Vector2 canvasPoint) {
 }
 
 bool IsPointerOverGameObject(int pointerId) {
-    auto it = S().pointers.find(pointerId);
-    if (it == S().pointers.end()) return false;
+    auto it = EventData().pointers.find(pointerId);
+    if (it == EventData().pointers.end()) return false;
     return RaycastTop(it->second.position) != nullptr;
 }
 
 GameObject* currentSelectedGameObject() {
-    return S().selected.Get();
+    return EventData().selected.Get();
 }
 
 void SetSelectedGameObject(GameObject* object) {
-    auto& s = S();
+    auto& s = EventData();
     if (s.selected.Get() == object) return;
     if (s.selecting) {
         Debug::LogWarning("EventSystem: selection changed from inside a select or deselect handler; ignored");
@@ -227,8 +227,8 @@ void SetSelectedGameObject(GameObject* object) {
 }
 
 const PointerEventData* GetPointer(int pointerId) {
-    auto it = S().pointers.find(pointerId);
-    return it == S().pointers.end() ? nullptr : &it->second;
+    auto it = EventData().pointers.find(pointerId);
+    return it == EventData().pointers.end() ? nullptr : &it->second;
 }
 
 void ProcessPointerDown(int pointerId, Vector2 position) {
@@ -276,8 +276,8 @@ void ProcessPointerMove(int pointerId, Vector2 position) {
 }
 
 void RefreshHover(int pointerId) {
-    auto it = S().pointers.find(pointerId);
-    if (it != S().pointers.end()) Move(it->second, it->second.position, true);
+    auto it = EventData().pointers.find(pointerId);
+    if (it != EventData().pointers.end()) Move(it->second, it->second.position, true);
 }
 
 void ProcessPointerUp(int pointerId, Vector2 position) {
@@ -290,8 +290,8 @@ void ProcessPointerUp(int pointerId, Vector2 position) {
 }
 
 void ProcessPointerCancel(int pointerId) {
-    auto it = S().pointers.find(pointerId);
-    if (it == S().pointers.end()) return;
+    auto it = EventData().pointers.find(pointerId);
+    if (it == EventData().pointers.end()) return;
     PointerEventData& d = it->second;
     if (d.pressed) EndPress(d, false);
     if (pointerId != Input::MOUSE_POINTER_ID) ExitAll(d);
@@ -308,7 +308,7 @@ void ProcessScroll(int pointerId, Vector2 position, Vector2 scrollDelta) {
 }
 
 void Reset() {
-    auto& s = S();
+    auto& s = EventData();
     s.pointers.clear();
     s.selected = nullptr;
     s.selecting = false;

@@ -43,7 +43,7 @@ struct InputState {
     std::vector<KeyboardEvent> keyboard;
 };
 
-InputState& S() {
+InputState& InputData() {
     static InputState s;
     return s;
 }
@@ -74,7 +74,7 @@ bool OfferToSelected(const KeyboardEvent& e) {
 }
 
 void Handle(Event& e) {
-    auto& s = S();
+    auto& s = InputData();
     bool ui = EventSystem::enabled();
     switch (e.kind) {
     case Kind::Down:
@@ -181,7 +181,7 @@ void Handle(Event& e) {
 }
 
 void Drain() {
-    auto& s = S();
+    auto& s = InputData();
     if (s.processing) return; // an event raised by a handler joins the running drain
     s.processing = true;
     while (!s.queue.empty()) {
@@ -198,7 +198,7 @@ void Drain() {
 
 void Push(Event e) {
     Input::EnsureInstalled();
-    auto& s = S();
+    auto& s = InputData();
     s.queue.push_back(std::move(e));
     if (s.frameOpen) Drain();
 }
@@ -264,45 +264,45 @@ void InjectKeyPress(KeyCode key) {
 }
 
 bool GetKey(KeyCode key) {
-    return S().held.count(Normalize(static_cast<int32_t>(key))) > 0;
+    return InputData().held.count(Normalize(static_cast<int32_t>(key))) > 0;
 }
 bool GetKeyDown(KeyCode key) {
-    return S().downNow.count(Normalize(static_cast<int32_t>(key))) > 0;
+    return InputData().downNow.count(Normalize(static_cast<int32_t>(key))) > 0;
 }
 bool GetKeyUp(KeyCode key) {
-    return S().upNow.count(Normalize(static_cast<int32_t>(key))) > 0;
+    return InputData().upNow.count(Normalize(static_cast<int32_t>(key))) > 0;
 }
 bool anyKeyDown() {
-    return !S().downNow.empty() || S().pointerDownNow;
+    return !InputData().downNow.empty() || InputData().pointerDownNow;
 }
 
 bool GetMouseButton(int button) {
     if (button != 0) return false;
-    auto& s = S();
+    auto& s = InputData();
     if (s.mouseHeld) return true;
     for (auto& [id, t] : s.touches)
         if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return true;
     return false;
 }
 bool GetMouseButtonDown(int button) {
-    return button == 0 && S().pointerDownNow;
+    return button == 0 && InputData().pointerDownNow;
 }
 bool GetMouseButtonUp(int button) {
-    return button == 0 && S().pointerUpNow;
+    return button == 0 && InputData().pointerUpNow;
 }
 Vector2 mousePosition() {
-    return S().mousePos;
+    return InputData().mousePos;
 }
 Vector2 mouseScrollDelta() {
-    return S().scroll;
+    return InputData().scroll;
 }
 
 int touchCount() {
-    return static_cast<int>(S().touches.size());
+    return static_cast<int>(InputData().touches.size());
 }
 
 Touch GetTouch(int index) {
-    auto& touches = S().touches;
+    auto& touches = InputData().touches;
     if (index < 0 || index >= static_cast<int>(touches.size())) {
         Debug::LogError("Input::GetTouch: index " + std::to_string(index) + " out of range for " +
                         std::to_string(touches.size()) + " touches");
@@ -314,14 +314,14 @@ Touch GetTouch(int index) {
 }
 
 const std::string& inputString() {
-    return S().text;
+    return InputData().text;
 }
 const std::vector<KeyboardEvent>& keyboardEvents() {
-    return S().keyboard;
+    return InputData().keyboard;
 }
 
 void Update() {
-    auto& s = S();
+    auto& s = InputData();
     s.frameOpen = true;
     s.downNow.clear();
     s.upNow.clear();
@@ -344,23 +344,23 @@ void Update() {
 }
 
 void EnsureInstalled() {
-    auto& s = S();
+    auto& s = InputData();
     if (s.installed) return;
     s.installed = true;
     Engine::AddPhaseHook(EnginePhase::Input, [] { Update(); });
-    Engine::AddPhaseHook(EnginePhase::EndOfFrame, [] { S().frameOpen = false; });
+    Engine::AddPhaseHook(EnginePhase::EndOfFrame, [] { InputData().frameOpen = false; });
     Engine::AddPhaseHook(EnginePhase::Shutdown, [] {
         Reset();
         EventSystem::Reset();
         UiDetail::ResetUi();
-        S().installed = false;
+        InputData().installed = false;
     });
 }
 
 void Reset() {
-    bool installed = S().installed;
-    S() = InputState{};
-    S().installed = installed;
+    bool installed = InputData().installed;
+    InputData() = InputState{};
+    InputData().installed = installed;
 }
 
 } // namespace Input

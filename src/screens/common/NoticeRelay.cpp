@@ -4,6 +4,7 @@
 #include "core/EventModule.h"
 #include "core/Notices.h"
 #include "engine/Debug.h"
+#include "screens/common/ScreenKit.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
 #include "ui/CommonTip.h"
@@ -13,11 +14,9 @@
 #include <any>
 #include <string>
 
-namespace {
+using ScreenKit::Arg;
 
-template <class T> const T* Arg(const EventArgs& args, std::size_t index) {
-    return index < args.size() ? std::any_cast<T>(&args[index]) : nullptr;
-}
+namespace {
 
 void ShowTip(ClientEvent&, const EventArgs& args) {
     const std::string* key = Arg<std::string>(args, 0);

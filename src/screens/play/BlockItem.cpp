@@ -1,6 +1,7 @@
 #include "screens/play/BlockItem.h"
 
 #include "screens/common/Modules.h"
+#include "screens/common/ScreenKit.h"
 
 #include "core/Client.h"
 #include "engine/Debug.h"
@@ -22,15 +23,12 @@
 
 using ScreenModules::Level;
 
+using ScreenKit::ICON_ATLAS;
+using ScreenKit::PlaySfx;
+
 namespace {
 
-constexpr const char* ICON_ATLAS = "UI/Atlas/Icon";
 constexpr float COVERED_TINT = 0.5f;
-
-void PlaySfx(AudioClip* AudioManager::*clip) {
-    AudioManager* audio = AudioManager::Ins.Get();
-    if (audio && audio->SfxPlayer) audio->SfxPlayer->Play(audio->*clip);
-}
 
 } // namespace
 

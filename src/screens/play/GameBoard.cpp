@@ -1,6 +1,7 @@
 #include "screens/play/GameBoard.h"
 
 #include "screens/common/Modules.h"
+#include "screens/common/ScreenKit.h"
 
 #include "config/ClientConfig.h"
 #include "core/Client.h"
@@ -55,22 +56,15 @@ using ScreenModules::Config;
 using ScreenModules::Game;
 using ScreenModules::Level;
 
-namespace {
+using ScreenKit::Arg;
+using ScreenKit::ICON_ATLAS;
+using ScreenKit::PlaySfx;
 
-constexpr const char* ICON_ATLAS = "UI/Atlas/Icon";
+namespace {
 
 int OwnedAmount(ItemType type) {
     const ItemData* item = C() && C()->Item ? C()->Item->FindItemByType(type) : nullptr;
     return item ? item->NowAmount() : 0;
-}
-
-void PlaySfx(AudioClip* AudioManager::*clip) {
-    AudioManager* audio = AudioManager::Ins.Get();
-    if (audio && audio->SfxPlayer) audio->SfxPlayer->Play(audio->*clip);
-}
-
-template <class T> const T* Arg(const EventArgs& args, size_t i) {
-    return i < args.size() ? std::any_cast<T>(&args[i]) : nullptr;
 }
 
 void Erase(std::vector<Ref<BlockItem>>& list, BlockItem* item) {

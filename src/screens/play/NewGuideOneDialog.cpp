@@ -5,17 +5,15 @@
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
+#include "screens/common/ScreenKit.h"
 #include "screens/menu/ModMenu.h"
 #include "screens/play/Lessons.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
 
-namespace {
+using ScreenKit::PlaySfx;
 
-void PlaySfx(AudioClip* AudioManager::*clip) {
-    AudioManager* audio = AudioManager::Ins.Get();
-    if (audio && audio->SfxPlayer) audio->SfxPlayer->Play(audio->*clip);
-}
+namespace {
 
 // The tile's hint: its second child.
 void ShowHint(Button* tile, bool on) {

@@ -1,5 +1,6 @@
 #include "screens/progress/GameWinDialog.h"
 
+#include "screens/common/ScreenKit.h"
 #include "screens/play/PlayDialogs.h"
 
 #include "screens/common/Modules.h"
@@ -42,15 +43,10 @@ using ScreenModules::Config;
 using ScreenModules::Game;
 using ScreenModules::Level;
 
-namespace {
+using ScreenKit::ICON_ATLAS;
+using ScreenKit::SetActive;
 
-constexpr const char* ICON_ATLAS = "UI/Atlas/Icon";
-
-void SetActive(const Ref<GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-
-} // namespace
+namespace {} // namespace
 
 void GameWinDialog::Show(PlayType playType) {
     if (!ModMenu::Ins) {

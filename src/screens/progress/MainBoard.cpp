@@ -1,6 +1,7 @@
 #include "screens/progress/MainBoard.h"
 
 #include "screens/common/Modules.h"
+#include "screens/common/ScreenKit.h"
 
 #include "config/ClientConfig.h"
 #include "core/Client.h"
@@ -41,16 +42,13 @@ using ScreenModules::Config;
 using ScreenModules::Game;
 using ScreenModules::Level;
 
-namespace {
+using ScreenKit::ICON_ATLAS;
+using ScreenKit::SetActive;
 
-constexpr const char* ICON_ATLAS = "UI/Atlas/Icon";
+namespace {
 
 int UnlockMaxLevel() {
     return Level() ? Level()->UnlockMaxLevel : 1;
-}
-
-void SetActive(const Ref<GameObject>& go, bool on) {
-    if (go && go->activeSelf() != on) go->SetActive(on);
 }
 
 // A button that leads to another screen shows only when that screen is wired in.

@@ -1,0 +1,33 @@
+#pragma once
+// Small helpers every screen uses: the icon atlas, one-shot sound cues, typed event arguments and
+// showing or hiding a part that may be missing from its template.
+#include "engine/GameObject.h"
+#include "events/ClientEvent.h"
+#include "ui/AudioManager.h"
+#include "ui/AudioPlayer.h"
+
+#include <any>
+#include <cstddef>
+
+namespace ScreenKit {
+
+// The atlas of item, prop and currency pictures.
+inline constexpr const char* ICON_ATLAS = "UI/Atlas/Icon";
+
+// Plays one of the audio manager's clips on its effects player; nothing while there is no audio.
+inline void PlaySfx(AudioClip* AudioManager::*clip) {
+    AudioManager* audio = AudioManager::Ins.Get();
+    if (audio && audio->SfxPlayer) audio->SfxPlayer->Play(audio->*clip);
+}
+
+// The event's argument at `index` when it is a T; null when it is missing or of another type.
+template <class T> const T* Arg(const EventArgs& args, std::size_t index) {
+    return index < args.size() ? std::any_cast<T>(&args[index]) : nullptr;
+}
+
+// Shows or hides a part; a part the template lacks is left alone.
+inline void SetActive(const Ref<GameObject>& go, bool on) {
+    if (go && go->activeSelf() != on) go->SetActive(on);
+}
+
+} // namespace ScreenKit
