@@ -258,7 +258,7 @@ TEST(RasterizerTest, BandsThreadsAndTheWideLoopDrawWhatOnePassDraws) {
         for (int x = Scene::WIDTH; x < Scene::PITCH; x++)
             ASSERT_EQ(reference[static_cast<size_t>(y) * Scene::PITCH + x], Scene::PADDING)
                 << "row padding " << y;
-    if (std::thread::hardware_concurrency() > 1) {
+    if (UsableCores() > 1) {
         ASSERT_GT(ThreadsFor(Scene::WIDTH, Scene::HEIGHT), 1) << "the automatic split is to use the threads";
     }
     const struct {

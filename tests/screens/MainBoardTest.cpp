@@ -39,11 +39,15 @@ namespace {
 
 class MainBoardTest : public ::testing::Test {
   protected:
-    void SetUp() override { Start(-1); }
+    void SetUp() override {
+        Start(-1);
+        wired = MainBoard::Features;
+    }
     void TearDown() override {
         harness.reset();
         Clock::UseSystem();
-        MainBoard::Features = {};
+        // The entries the screens wire once per process, as this test found them.
+        MainBoard::Features = wired;
         ModMenu::StartLevel = -1;
         LevelItem::isChooseLevel = false;
     }
@@ -96,6 +100,7 @@ class MainBoardTest : public ::testing::Test {
         return go ? go->GetComponent<LevelItem>() : nullptr;
     }
 
+    MainBoardFeatures wired;
     testing_support::TempDir dir;
     std::unique_ptr<ClientHarness> harness;
     LevelModule* level = nullptr;

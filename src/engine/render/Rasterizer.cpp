@@ -21,6 +21,14 @@
 
 namespace RasterDetail {
 
+int UsableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 namespace {
 
 // Below this many pixels a frame is drawn on the calling thread: waking the workers (some tens of
@@ -511,14 +519,6 @@ void ClearRows(Target& target, uint32_t argb, int rowLo, int rowHi) {
 // that wakes late finds no job and sleeps again. Waking takes the threads some tens of
 // microseconds, so a renderer that is about to draw calls Expect first: the workers wake while it
 // gathers the frame and wait for it awake, for a millisecond at most.
-// Processors this process may run on (a container or `taskset` may allow fewer than the machine has).
-int UsableCores() {
-#if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-#endif
-    return static_cast<int>(std::thread::hardware_concurrency());
-}
 
 class BandPool {
   public:

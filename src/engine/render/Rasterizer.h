@@ -53,6 +53,8 @@ Image FromRgba(const uint8_t* rgba, int width, int height);
 // coordinates 0..1. Returns when the whole frame is drawn; calls from several threads take turns.
 void DrawFrame(Target& target, uint32_t clear, const SDL_Vertex* vertices, const int* indices,
                const std::vector<DrawCommand>& commands, const FrameOptions& options = {});
+// Processors this process may run on (a container or `taskset` may allow fewer than the machine has).
+int UsableCores();
 // Threads DrawFrame draws a target of this size with, the calling thread included.
 int ThreadsFor(int width, int height);
 // A frame of this size is about to be drawn: wakes the worker threads now, so they are running when
