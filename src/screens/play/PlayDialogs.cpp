@@ -98,10 +98,9 @@ bool Close(const Component* dialog) {
 
 void LeaveToMainMenu(const Component* dialog) {
     const GameObject* board = GameBoard::Ins ? GameBoard::Ins->gameObject() : nullptr;
-    // The main menu's group takes over here once that screen exists (BackTo it, and a daily
-    // challenge reopens its calendar); until then leaving closes the play screen and its dialogs.
+    // Closing the play screen and the dialogs over it uncovers the main menu below them.
     if (!(board && CloseUpTo(board)) && dialog) CloseUpTo(dialog->gameObject());
-    Debug::Log("Left the level for the main menu (no main menu screen in this build yet)");
+    Debug::Log("Left the level for the main menu");
 }
 
 void Toast(const std::string& key, std::optional<int> value) {
