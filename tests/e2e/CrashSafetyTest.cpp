@@ -197,6 +197,10 @@ pid_t StartSavingChild(const std::string& dir) {
     const pid_t child = fork();
     if (child != 0) return child;
     setenv("TILETRIO_SAVE_FOREVER_DIR", dir.c_str(), 1);
+    // The child runs its one case whatever shard of the program this process runs.
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
+    unsetenv("GTEST_SHARD_STATUS_FILE");
     const char* argv[] = {"/proc/self/exe", "--gtest_filter=CrashSafetyChild.DISABLED_SavesForeverWhenAsked",
                           "--gtest_also_run_disabled_tests", nullptr};
     execv(argv[0], const_cast<char* const*>(argv));
