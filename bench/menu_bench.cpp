@@ -7,6 +7,7 @@
 // Cells are pooled, so the cost follows the cells in view, never the 500 levels. The peer of each
 // figure is the engine's own busy-screen frame of bench_ui_bench / bench_render_bench, measured in the
 // same run by running those programs beside this one.
+#include "BenchReport.h"
 #include "core/Client.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -24,8 +25,6 @@
 #include "ui/RecycleGrid.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -121,11 +120,7 @@ void BM_DrawScroll(benchmark::State& state) {
         state.ResumeTiming();
         stats = surface.DrawScene();
     }
-    state.counters["drawCalls"] = stats.drawCalls;
-    state.counters["triangles"] = stats.triangles;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peakRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    ReportScreenFrame(state, stats);
 }
 BENCHMARK(BM_DrawScroll)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 //   DrawPlay     drawing that frame into the 1080 x 1920 software surface (under 3 ms).
 // The peer of each figure is the engine's own busy-screen frame of bench_ui_bench / bench_render_bench,
 // measured in the same run by running those programs beside this one.
+#include "BenchReport.h"
 #include "core/Client.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -21,8 +22,6 @@
 #include "storage/CacheFile.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -136,11 +135,7 @@ void BM_DrawPlay(benchmark::State& state) {
         state.ResumeTiming();
         stats = surface.DrawScene();
     }
-    state.counters["drawCalls"] = stats.drawCalls;
-    state.counters["triangles"] = stats.triangles;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peakRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    ReportScreenFrame(state, stats);
 }
 BENCHMARK(BM_DrawPlay)->Unit(benchmark::kMillisecond);
 

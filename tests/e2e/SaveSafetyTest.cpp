@@ -91,7 +91,9 @@ TEST_F(SaveSafetyTest, AFileThatCannotBeReadIsNeverWrittenOverAndThePlayerIsTold
             Client::Ins->Item->FindItemByType(ItemType::Gold)->ChangeAmount(5);
             Client::Ins->Save();
             PlayerPrefs::SetString("new", "value");
-            if (std::string(c.file) == "prefs") EXPECT_FALSE(PlayerPrefs::Save());
+            if (std::string(c.file) == "prefs") {
+                EXPECT_FALSE(PlayerPrefs::Save());
+            }
             harness->Frames(2);
             Stop();
         }

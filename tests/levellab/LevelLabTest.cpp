@@ -26,13 +26,7 @@ std::string ShippedLevels() {
 
 class LevelLabTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        EngineOptions options;
-        options.headless = true;
-        options.dataDir = dir.path();
-        options.seed = 7;
-        Engine::Init(options);
-    }
+    void SetUp() override { testing_support::StartHeadlessEngine(dir.path()); }
     void TearDown() override {
         model.Destroy();
         Engine::Shutdown();

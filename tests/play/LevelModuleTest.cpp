@@ -26,13 +26,7 @@ namespace {
 
 class LevelModuleTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        EngineOptions options;
-        options.headless = true;
-        options.dataDir = dir.path();
-        options.seed = 7;
-        Engine::Init(options);
-    }
+    void SetUp() override { testing_support::StartHeadlessEngine(dir.path()); }
     void TearDown() override { Engine::Shutdown(); }
 
     void Load(const JObjectPtr& tables, const std::string& save = "{}") {

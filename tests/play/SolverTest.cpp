@@ -22,13 +22,7 @@ namespace {
 
 class SolverTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        EngineOptions options;
-        options.headless = true;
-        options.dataDir = dir.path();
-        options.seed = 7;
-        Engine::Init(options);
-    }
+    void SetUp() override { testing_support::StartHeadlessEngine(dir.path()); }
     void TearDown() override {
         level.Destroy();
         Engine::Shutdown();

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "engine/Engine.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,14 @@ int LogCapture::Count(std::string_view text) const {
     for (auto& [level, line] : captured)
         if (line.find(text) != std::string::npos) ++n;
     return n;
+}
+
+void StartHeadlessEngine(const std::string& dataDir, uint32_t seed) {
+    EngineOptions options;
+    options.headless = true;
+    options.dataDir = dataDir;
+    options.seed = seed;
+    Engine::Init(options);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -2,6 +2,8 @@
 // Helpers shared by the game's tests: a fresh temporary folder per test and a capture of log lines.
 #include "engine/Debug.h"
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -37,6 +39,10 @@ class LogCapture {
     int sink = 0;
     std::vector<std::pair<LogLevel, std::string>> captured;
 };
+
+// Starts a headless engine on `dataDir` with a fixed random seed (no resources folder: the model's
+// tests load their tables themselves).
+void StartHeadlessEngine(const std::string& dataDir, uint32_t seed = 7);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);

@@ -59,8 +59,6 @@ std::vector<int> Deal(const Layout& layout, std::uint32_t seed) {
     return kinds;
 }
 
-namespace {} // namespace
-
 // ---- generation ----
 
 namespace {

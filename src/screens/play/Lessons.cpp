@@ -21,8 +21,6 @@ namespace Lessons {
 using ScreenModules::Game;
 using ScreenModules::Level;
 
-namespace {} // namespace
-
 bool* FinishFlag(GameModule& game, int level) {
     switch (level) {
     case 1:

@@ -46,8 +46,6 @@ using ScreenModules::Level;
 using ScreenKit::ICON_ATLAS;
 using ScreenKit::SetActive;
 
-namespace {} // namespace
-
 void GameWinDialog::Show(PlayType playType) {
     if (!ModMenu::Ins) {
         Debug::LogError("GameWinDialog.Show: no screen stack");
