@@ -18,9 +18,9 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
 #include "play/LevelModule.h"
-#include "screens/menu/MenuScene.h"
-#include "screens/menu/ModMenu.h"
-#include "screens/progress/MainBoard.h"
+#include "screens/menu/MainBoard.h"
+#include "screens/startup/MenuScene.h"
+#include "screens/startup/ModMenu.h"
 #include "storage/CacheFile.h"
 #include "ui/RecycleGrid.h"
 

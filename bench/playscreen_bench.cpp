@@ -16,9 +16,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 #include "play/LevelModule.h"
-#include "screens/menu/MenuScene.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
+#include "screens/startup/MenuScene.h"
 #include "storage/CacheFile.h"
 
 #include <benchmark/benchmark.h>

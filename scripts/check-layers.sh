@@ -17,7 +17,7 @@ grep -rnE --include='*.h' --include='*.cpp' --include='*.inl' \
 function layer(path) {
     if (path ~ /^json\//) return "json"
     if (path ~ /^engine\//) return "engine"
-    if (path ~ /^(storage|tables|config|events)\//) return "base"
+    if (path ~ /^(storage|tables|config|events|time)\//) return "base"
     if (path ~ /^platform\/host\//) return "host"
     if (path ~ /^ui\//) return "ui"
     if (path ~ /^(core|play|progress|features|ballsort|platform)\//) return "model"

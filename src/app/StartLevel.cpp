@@ -3,7 +3,7 @@
 #include "core/Client.h"
 #include "engine/Engine.h"
 #include "play/LevelModule.h"
-#include "screens/menu/ModMenu.h"
+#include "screens/startup/ModMenu.h"
 
 #include <cstdio>
 

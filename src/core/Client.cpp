@@ -8,7 +8,6 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/audio/Audio.h"
-#include "events/SUtility.h"
 #include "features/WallPaperModule.h"
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
@@ -23,6 +22,7 @@
 #include "tables/JsonLiteDB.h"
 #include "tables/TableSchema.h"
 #include "tables/UResources.h"
+#include "time/SUtility.h"
 
 #include <cxxabi.h>
 #include <filesystem>

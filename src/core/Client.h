@@ -7,7 +7,7 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
-#include "events/Utility.h"
+#include "time/Utility.h"
 
 #include <functional>
 #include <memory>

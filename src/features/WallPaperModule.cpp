@@ -2,10 +2,10 @@
 
 #include "core/Client.h"
 #include "engine/Debug.h"
-#include "events/DateTime.h"
 #include "progress/ItemModule.h"
 #include "progress/PlayerModule.h"
 #include "tables/JsonLiteDB.h"
+#include "time/DateTime.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // because they are its rules (reward only on a completed video, the daily counter, the toasts).
 #include "core/Client.h"
 #include "core/Notices.h"
-#include "events/Utility.h"
 #include "platform/AdsModule.h"
 #include "storage/PlayerPrefsAES.h"
+#include "time/Utility.h"
 
 namespace {
 

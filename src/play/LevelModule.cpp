@@ -5,8 +5,6 @@
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
-#include "events/DateTime.h"
-#include "events/Utility.h"
 #include "platform/AnalytcsModule.h"
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
@@ -16,6 +14,8 @@
 #include "progress/ItemModule.h"
 #include "storage/SavedNumber.h"
 #include "tables/JsonLiteDB.h"
+#include "time/DateTime.h"
+#include "time/Utility.h"
 
 #include "core/Notices.h"
 

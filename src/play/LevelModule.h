@@ -12,10 +12,10 @@
 #include "core/BaseModule.h"
 #include "engine/Math.h"
 #include "events/ClientEvent.h"
-#include "events/DateTime.h"
 #include "play/BlockItemCommand.h"
 #include "play/LevelData.h"
 #include "progress/ItemType.h"
+#include "time/DateTime.h"
 
 #include <array>
 #include <cstdint>

@@ -7,8 +7,6 @@
 #include "engine/Math.h"
 #include "engine/Random.h"
 #include "engine/Routine.h"
-#include "events/SUtility.h"
-#include "events/Utility.h"
 #include "features/WallPaperModule.h"
 #include "platform/AdsModule.h"
 #include "platform/NativeModule.h"
@@ -18,6 +16,8 @@
 #include "storage/CacheFile.h"
 #include "storage/PlayerPrefsAES.h"
 #include "storage/SavedNumber.h"
+#include "time/SUtility.h"
+#include "time/Utility.h"
 
 #include <algorithm>
 #include <cstdio>

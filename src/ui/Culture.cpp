@@ -1,6 +1,6 @@
 #include "ui/Culture.h"
 
-#include "events/DateTime.h"
+#include "time/DateTime.h"
 #include "ui/StringFormat.h"
 #include "json/JToken.h"
 

@@ -4,7 +4,7 @@
 #include "engine/Debug.h"
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
-#include "events/SUtility.h"
+#include "time/SUtility.h"
 
 const DialogAnimation SUtility::UI_DialogAnimation_1{};
 

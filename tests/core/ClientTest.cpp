@@ -2,10 +2,10 @@
 #include "core/AsyncExt.h"
 #include "core/EventModule.h"
 #include "engine/PlayerPrefs.h"
-#include "events/Utility.h"
-#include "screens/menu/ModMenu.h"
+#include "screens/startup/ModMenu.h"
 #include "storage/PlayerPrefsAES.h"
 #include "support/ClientHarness.h"
+#include "time/Utility.h"
 #include "ui/Localization.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 #include "core/Client.h"
 #include "engine/AtomicFile.h"
 #include "engine/Clock.h"
-#include "events/SUtility.h"
 #include "progress/BagModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemModule.h"
 #include "support/ClientHarness.h"
 #include "support/FaultFileSystem.h"
 #include "support/TestSupport.h"
+#include "time/SUtility.h"
 
 #include <gtest/gtest.h>
 

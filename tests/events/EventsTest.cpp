@@ -1,9 +1,9 @@
 #include "core/EventModule.h"
 #include "engine/Time.h"
 #include "events/ClientEvent.h"
-#include "events/SUtility.h"
-#include "events/Utility.h"
 #include "support/ClientHarness.h"
+#include "time/SUtility.h"
+#include "time/Utility.h"
 
 #include <gtest/gtest.h>
 

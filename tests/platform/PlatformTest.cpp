@@ -6,7 +6,6 @@
 #include "engine/Engine.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
-#include "events/Utility.h"
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
 #include "platform/NativeModule.h"
@@ -18,6 +17,7 @@
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
 #include "tables/JsonLiteDB.h"
+#include "time/Utility.h"
 #include "ui/LocalizedUtil.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,6 @@
 #include "core/Client.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
-#include "events/Utility.h"
 #include "platform/NativeModule.h"
 #include "platform/host/HostValue.h"
 #include "platform/host/TestHost.h"
@@ -18,6 +17,7 @@
 #include "storage/CacheFile.h"
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
+#include "time/Utility.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The game-state module on a started client with a settable clock.
-#include "events/SUtility.h"
 #include "platform/NativeModule.h"
 #include "platform/host/TestHost.h"
 #include "progress/EconomyHarness.h"
 #include "storage/CacheFile.h"
 #include "storage/PlayerPrefsAES.h"
+#include "time/SUtility.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
-#include "screens/menu/ModMenu.h"
 #include "screens/play/BlockItem.h"
 #include "screens/progress/GameWinDialog.h"
+#include "screens/startup/ModMenu.h"
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
 

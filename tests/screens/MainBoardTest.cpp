@@ -2,7 +2,7 @@
 // cells and scrolls to its target, the cells show and start levels, the two layouts, the back key
 // and the exit dialog, the drawers, the free-coins hint, the gift clock, the cloud marks and the
 // red dots.
-#include "screens/progress/MainBoard.h"
+#include "screens/menu/MainBoard.h"
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Clock.h"
@@ -19,9 +19,9 @@
 #include "progress/GameModule.h"
 #include "progress/NotifyMark.h"
 #include "screens/common/CommonRedPoint.h"
-#include "screens/menu/ModMenu.h"
-#include "screens/progress/ExitGameDialog.h"
-#include "screens/progress/LevelItem.h"
+#include "screens/menu/ExitGameDialog.h"
+#include "screens/menu/LevelItem.h"
+#include "screens/startup/ModMenu.h"
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
 #include "ui/AudioManager.h"

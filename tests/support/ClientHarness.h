@@ -6,7 +6,7 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
-#include "screens/menu/MenuScene.h"
+#include "screens/startup/MenuScene.h"
 #include "storage/CacheFile.h"
 #include "support/TestSupport.h"
 

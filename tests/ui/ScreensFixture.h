@@ -6,7 +6,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Template.h"
 #include "engine/ui/Canvas.h"
-#include "screens/menu/ModMenu.h"
+#include "screens/startup/ModMenu.h"
 #include "support/ClientHarness.h"
 #include "ui/ModTip.h"
 #include "ui/UIBehaviour.h"

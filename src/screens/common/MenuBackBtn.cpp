@@ -4,7 +4,7 @@
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
-#include "screens/menu/ModMenu.h"
+#include "screens/startup/ModMenu.h"
 #include "ui/WaitingDialog.h"
 
 void MenuBackBtn::Awake() {

@@ -7,10 +7,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "play/LevelModule.h"
-#include "screens/menu/ModMenu.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Guide.h"
 #include "screens/play/Lessons.h"
+#include "screens/startup/ModMenu.h"
 #include "ui/DialogAnimation.h"
 #include "ui/LocalizedUtil.h"
 

@@ -6,15 +6,15 @@
 #include "core/Client.h"
 #include "engine/Debug.h"
 #include "engine/template/ComponentRegistry.h"
-#include "events/Utility.h"
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
-#include "screens/menu/ModMenu.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Guide.h"
 #include "screens/play/GuideDialog.h"
 #include "screens/play/NewGuideOneDialog.h"
 #include "screens/play/NewGuidePropDialogs.h"
+#include "screens/startup/ModMenu.h"
+#include "time/Utility.h"
 
 namespace Lessons {
 

@@ -6,8 +6,8 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "screens/common/ScreenKit.h"
-#include "screens/menu/ModMenu.h"
 #include "screens/play/Lessons.h"
+#include "screens/startup/ModMenu.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
 

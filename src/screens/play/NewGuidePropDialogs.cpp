@@ -2,9 +2,9 @@
 
 #include "engine/Debug.h"
 #include "engine/ui/Button.h"
-#include "screens/menu/ModMenu.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Lessons.h"
+#include "screens/startup/ModMenu.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
 

@@ -8,12 +8,12 @@
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
-#include "events/SUtility.h"
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
 #include "progress/GameModule.h"
-#include "screens/menu/ModMenu.h"
 #include "screens/progress/ProgressScreens.h"
+#include "screens/startup/ModMenu.h"
+#include "time/SUtility.h"
 #include "ui/DialogAnimation.h"
 
 #include <string>

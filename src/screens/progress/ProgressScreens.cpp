@@ -1,16 +1,16 @@
 #include "screens/progress/ProgressScreens.h"
 
-#include "screens/progress/MainBoard.h"
+#include "screens/menu/MainBoard.h"
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Template.h"
-#include "screens/menu/ModMenu.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/CoinDiamond.h"
 #include "screens/progress/GameWinDialog.h"
 #include "screens/progress/GoodReputationDialog.h"
+#include "screens/startup/ModMenu.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "screens/progress/ShopScreens.h"
 
-#include "screens/progress/MainBoard.h"
+#include "screens/menu/MainBoard.h"
 
 #include "config/ClientConfig.h"
 #include "core/Client.h"

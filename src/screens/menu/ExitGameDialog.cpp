@@ -1,11 +1,11 @@
-#include "screens/progress/ExitGameDialog.h"
+#include "screens/menu/ExitGameDialog.h"
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
-#include "events/SUtility.h"
-#include "screens/menu/ModMenu.h"
+#include "screens/startup/ModMenu.h"
+#include "time/SUtility.h"
 #include "ui/DialogAnimation.h"
 
 std::shared_ptr<UIGroup> ExitGameDialog::Show() {

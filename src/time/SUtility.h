@@ -2,7 +2,7 @@
 // The game's time functions. Local-time stamps count wall-clock seconds since 1970-01-01 00:00:00
 // with no time-zone conversion: they are the day clock of every daily feature. True Unix time is
 // `TimeUtil::Timestamp`.
-#include "events/DateTime.h"
+#include "time/DateTime.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "screens/menu/MenuScene.h"
+#include "screens/startup/MenuScene.h"
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -6,9 +6,9 @@
 #include "engine/template/Template.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "events/Utility.h"
 #include "screens/UIRegistry.h"
-#include "screens/menu/ModMenu.h"
+#include "screens/startup/ModMenu.h"
+#include "time/Utility.h"
 #include "ui/ModTip.h"
 
 namespace MenuScene {

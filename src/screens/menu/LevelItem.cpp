@@ -1,4 +1,4 @@
-#include "screens/progress/LevelItem.h"
+#include "screens/menu/LevelItem.h"
 
 #include "core/Client.h"
 #include "engine/GameObject.h"

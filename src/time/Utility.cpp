@@ -1,9 +1,9 @@
-#include "events/Utility.h"
+#include "time/Utility.h"
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
-#include "events/SUtility.h"
+#include "time/SUtility.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "events/SUtility.h"
+#include "time/SUtility.h"
 
 #include "engine/Clock.h"
 #include "engine/Time.h"

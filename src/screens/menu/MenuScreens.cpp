@@ -1,10 +1,10 @@
-#include "screens/progress/MenuScreens.h"
+#include "screens/menu/MenuScreens.h"
 
 #include "engine/template/ComponentRegistry.h"
 #include "screens/common/CommonRedPoint.h"
-#include "screens/progress/ExitGameDialog.h"
-#include "screens/progress/LevelItem.h"
-#include "screens/progress/MainBoard.h"
+#include "screens/menu/ExitGameDialog.h"
+#include "screens/menu/LevelItem.h"
+#include "screens/menu/MainBoard.h"
 #include "ui/RecycleGrid.h"
 
 void RegisterMenuScreens() {

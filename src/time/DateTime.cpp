@@ -1,4 +1,4 @@
-#include "events/DateTime.h"
+#include "time/DateTime.h"
 
 #include "engine/Clock.h"
 
