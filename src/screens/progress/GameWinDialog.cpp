@@ -90,7 +90,8 @@ void GameWinDialog::OnUIShowArgs(PlayType type) {
     GameModule* game = Game();
     if (level) {
         if (playType == PlayType::Normal)
-            StatEvent::LevelSuccess.Trigger({"level", level->CurrentLevel, "time", level->LeftOverTime});
+            StatEvent::LevelSuccess.Trigger(
+                {"level", level->CurrentLevel, "time", level->Play().LeftOverTime});
         else
             // The challenge's date and its chests arrive with the daily-challenge calendar.
             Debug::LogWarning("GameWinDialog: a won daily challenge is shown as a normal level");
@@ -139,7 +140,7 @@ void GameWinDialog::ShowTrySkin() {
 
 Routine GameWinDialog::StarAnimation() {
     LevelModule* level = Level();
-    const int n = level ? level->GetStars() : 0;
+    const int n = level ? level->Play().GetStars() : 0;
     for (int i = 0; i < 3; ++i) {
         if (!stars[i]) continue;
         Transform* star = stars[i]->transform();
