@@ -774,7 +774,7 @@ void GameBoard::ShowWallPaper() {
     Client* client = C();
     if (!client || !client->WallPaper || !rawPaper) return;
     const int now = client->WallPaper->NowIndex();
-    if (client->Game) client->Game->CurrentPaperIndex = now;
+    if (client->Game) client->Game->ShowingWallPaper(now);
     const auto& infos = client->WallPaper->Infos;
     if (infos.empty() || now == infos[0]->Data->ID) {
         rawPaper->gameObject()->SetActive(false);

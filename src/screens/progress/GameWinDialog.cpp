@@ -154,22 +154,13 @@ Routine GameWinDialog::StarAnimation() {
     GameModule* game = Game();
     level = Level();
     if (!game || !level) co_return;
-    const ClientConfig& config = Config();
-    const int every = config.rate_open;
-    const bool due = every == -1 || (every > 0 && level->CurrentLevel % every == 0);
-    // The flag of a store prompt no screen of this client opens; kept for the save.
-    if (!game->IsAlreadyPraise && game->IsFirstPraise && playType == PlayType::Normal &&
-        config.SupportReview && due)
-        game->IsFirstPraise = false;
+    game->OfferFirstPraise(level->CurrentLevel, playType == PlayType::Normal);
 }
 
 void GameWinDialog::RatingPrompt() {
     GameModule* game = Game();
     if (!game) return;
-    game->QzNewlevelNum += 1;
-    if (Client* client = C()) client->Save();
-    if (game->QzNewlevelNum == RATING_WIN || game->IsNeedShowGoodReputationDialog())
-        if (!GoodReputationDialog::Ins) GoodReputationDialog::Show();
+    if (game->CountWinScreen(RATING_WIN) && !GoodReputationDialog::Ins) GoodReputationDialog::Show();
 }
 
 void GameWinDialog::RefreshBanner() {
