@@ -13,6 +13,7 @@
 #include "platform/StatEvent.h"
 #include "play/LevelModule.h"
 #include "progress/PlayerModule.h"
+#include "progress/Props.h"
 #include "storage/CacheFile.h"
 #include "storage/PlayerPrefsAES.h"
 #include "storage/SavedNumber.h"
@@ -643,21 +644,8 @@ void GameModule::RefreshWallPaperlockList() {
 
 void GameModule::AddItemIAP(int type, int num) {
     PlayerModule* player = Client::Ins ? Client::Ins->Player : nullptr;
-    if (player) {
-        switch (type) {
-        case 1:
-            player->AddItem(ItemType::PropRevoke, num);
-            break;
-        case 2:
-            player->AddItem(ItemType::PropMagic, num);
-            break;
-        case 3:
-            player->AddItem(ItemType::PropShuffling, num);
-            break;
-        default:
-            break;
-        }
-    }
+    const PropRule* prop = FindPropByGrantCode(type);
+    if (player && prop) player->AddItem(prop->type, num);
     EventOnRefreshPropNum.Trigger();
 }
 
@@ -673,18 +661,13 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
         if (player) player->AddCoin(Clamp32(coins), false);
     };
     for (const auto& [kind, amount] : goods) {
+        if (const PropRule* prop = FindPropByGoods(kind)) {
+            AddItemIAP(prop->grantCode, amount);
+            continue;
+        }
         switch (kind) {
         case ItemTypeIAP::Coin:
             addCoin(amount);
-            break;
-        case ItemTypeIAP::RevokeItem:
-            AddItemIAP(1, amount);
-            break;
-        case ItemTypeIAP::MagicItem:
-            AddItemIAP(2, amount);
-            break;
-        case ItemTypeIAP::ShufflingItem:
-            AddItemIAP(3, amount);
             break;
         case ItemTypeIAP::Bank_GetCoin_1:
         case ItemTypeIAP::Bank_GetCoin_3:

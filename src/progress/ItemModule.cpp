@@ -3,26 +3,24 @@
 #include "core/Client.h"
 #include "engine/Debug.h"
 #include "progress/BagModule.h"
+#include "progress/Props.h"
 #include "tables/JsonLiteDB.h"
 
 #include <map>
 
 std::string ItemTypeName(ItemType type) {
+    if (const PropRule* prop = FindProp(type)) return prop->name;
     switch (type) {
     case ItemType::Gold:
         return "Gold";
-    case ItemType::PropRevoke:
-        return "PropRevoke";
-    case ItemType::PropMagic:
-        return "PropMagic";
-    case ItemType::PropShuffling:
-        return "PropShuffling";
     case ItemType::WallPaper:
         return "WallPaper";
     case ItemType::Grid:
         return "Grid";
     case ItemType::Sock:
         return "Sock";
+    default:
+        break;
     }
     return std::to_string(static_cast<int>(type));
 }

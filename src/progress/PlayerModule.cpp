@@ -6,6 +6,7 @@
 #include "progress/BagModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemModule.h"
+#include "progress/Props.h"
 
 namespace {
 const ItemData* ItemOfType(ItemType type) {
@@ -126,19 +127,5 @@ bool PlayerModule::BuyProp(::ItemType type, int num, bool isCost) {
 
 void PlayerModule::AddItem(::ItemType type, int num) {
     ChangeOfType(type, num);
-    const char* key = nullptr;
-    switch (type) {
-    case ItemType::PropRevoke:
-        key = "UI_LUCKEYDIALOG_ONUISHOWARGS_1";
-        break;
-    case ItemType::PropMagic:
-        key = "UI_LUCKEYDIALOG_ONUISHOWARGS_2";
-        break;
-    case ItemType::PropShuffling:
-        key = "UI_LUCKEYDIALOG_ONUISHOWARGS_3";
-        break;
-    default:
-        break;
-    }
-    if (key) Notices::Tip(key, num);
+    if (const PropRule* prop = FindProp(type)) Notices::Tip(prop->grantedKey, num);
 }
