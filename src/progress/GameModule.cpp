@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <optional>
 #include <set>
+#include <variant>
 
 namespace {
 
@@ -170,6 +171,50 @@ class SavedReader {
     JObjectPtr obj;
 };
 
+// The members of "ModGame" in their written order, each read back from the same row. "Coin",
+// "Diamond" and the prop counts moved into the bag: they are written as 0 for older readers of the
+// save and never read here. "CurrentPaperIndex" is written and not read back.
+using SavedMember =
+    std::variant<std::monostate, bool GameModule::*, int GameModule::*, int64_t GameModule::*>;
+enum class ReadBack { Yes, No };
+struct SavedField {
+    const char* key;
+    SavedMember member; // monostate: the constant 0
+    ReadBack read = ReadBack::Yes;
+};
+
+const SavedField SAVED_FIELDS[] = {
+    {"PlayedData", &GameModule::playedDate},
+    {"FirstLoginDay", &GameModule::FirstLoginDay},
+    {"IsLoggedIn", &GameModule::IsLoggedIn},
+    {"IsAutoUpload", &GameModule::IsAutoUpload},
+    {"IsUpLoadSuccess", &GameModule::IsUpLoadSuccess},
+    {"Coin", {}},
+    {"Diamond", {}},
+    {"TodayTime235959", &GameModule::TodayTime235959},
+    {"IsNewGuideFinishLevel1", &GameModule::IsNewGuideFinishLevel1},
+    {"IsNewGuideFinishLevel3", &GameModule::IsNewGuideFinishLevel3},
+    {"IsNewGuideFinishLevel5", &GameModule::IsNewGuideFinishLevel5},
+    {"IsNewGuideFinishLevel8", &GameModule::IsNewGuideFinishLevel8},
+    {"IsFirstPraise", &GameModule::IsFirstPraise},
+    {"StampFirstPraise", &GameModule::StampFirstPraise},
+    {"IsAlreadyPraise", &GameModule::IsAlreadyPraise},
+    {"isTriggerShowDalogLogic", &GameModule::isTriggerShowDalogLogic},
+    {"QzNewlevelNum", &GameModule::QzNewlevelNum},
+    {"Prop_RevokeNum", {}},
+    {"Prop_MagicNum", {}},
+    {"Prop_ShufflingNum", {}},
+    {"CurrentPaperIndex", &GameModule::CurrentPaperIndex, ReadBack::No},
+    {"FirstInChristmasDay", &GameModule::FirstInChristmasDay},
+    {"IsGetCoin", &GameModule::IsGetCoin},
+    {"LocalSaveTime", &GameModule::LocalSaveTime},
+    {"IsUploadFinish", &GameModule::IsUploadFinish},
+    {"DaysNotPurchased", &GameModule::DaysNotPurchased},
+    {"LastBuyTime", &GameModule::LastBuyTime},
+};
+
+template <class... F> struct Overloaded : F... { using F::operator()...; };
+
 } // namespace
 
 // ---- ActionList ----
@@ -256,27 +301,14 @@ void GameModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()>
 
 void GameModule::ReadSaved(const JObjectPtr& modGame) {
     const SavedReader in(modGame);
-    in.Int("PlayedData", playedDate);
-    in.Int("FirstLoginDay", FirstLoginDay);
-    in.Bool("IsLoggedIn", IsLoggedIn);
-    in.Bool("IsAutoUpload", IsAutoUpload);
-    in.Bool("IsUpLoadSuccess", IsUpLoadSuccess);
-    in.Long("TodayTime235959", TodayTime235959);
-    in.Bool("IsNewGuideFinishLevel1", IsNewGuideFinishLevel1);
-    in.Bool("IsNewGuideFinishLevel3", IsNewGuideFinishLevel3);
-    in.Bool("IsNewGuideFinishLevel5", IsNewGuideFinishLevel5);
-    in.Bool("IsNewGuideFinishLevel8", IsNewGuideFinishLevel8);
-    in.Bool("IsFirstPraise", IsFirstPraise);
-    in.Long("StampFirstPraise", StampFirstPraise);
-    in.Bool("IsAlreadyPraise", IsAlreadyPraise);
-    in.Bool("isTriggerShowDalogLogic", isTriggerShowDalogLogic);
-    in.Int("QzNewlevelNum", QzNewlevelNum);
-    in.Bool("FirstInChristmasDay", FirstInChristmasDay);
-    in.Bool("IsGetCoin", IsGetCoin);
-    in.Long("LocalSaveTime", LocalSaveTime);
-    in.Bool("IsUploadFinish", IsUploadFinish);
-    in.Int("DaysNotPurchased", DaysNotPurchased);
-    in.Long("LastBuyTime", LastBuyTime);
+    for (const SavedField& field : SAVED_FIELDS) {
+        if (field.read == ReadBack::No) continue;
+        std::visit(Overloaded{[](std::monostate) {},
+                              [&](bool GameModule::*m) { in.Bool(field.key, this->*m); },
+                              [&](int GameModule::*m) { in.Int(field.key, this->*m); },
+                              [&](int64_t GameModule::*m) { in.Long(field.key, this->*m); }},
+                   field.member);
+    }
 }
 
 void GameModule::CopyMirroredPreferences(const JObjectPtr& modGame) {
@@ -295,33 +327,10 @@ void GameModule::Destroy() {
 
 JObjectPtr GameModule::ToJsonValue() {
     JObjectPtr obj = JObject::New();
-    obj->Add("PlayedData", playedDate);
-    obj->Add("FirstLoginDay", FirstLoginDay);
-    obj->Add("IsLoggedIn", IsLoggedIn);
-    obj->Add("IsAutoUpload", IsAutoUpload);
-    obj->Add("IsUpLoadSuccess", IsUpLoadSuccess);
-    obj->Add("Coin", 0);
-    obj->Add("Diamond", 0);
-    obj->Add("TodayTime235959", TodayTime235959);
-    obj->Add("IsNewGuideFinishLevel1", IsNewGuideFinishLevel1);
-    obj->Add("IsNewGuideFinishLevel3", IsNewGuideFinishLevel3);
-    obj->Add("IsNewGuideFinishLevel5", IsNewGuideFinishLevel5);
-    obj->Add("IsNewGuideFinishLevel8", IsNewGuideFinishLevel8);
-    obj->Add("IsFirstPraise", IsFirstPraise);
-    obj->Add("StampFirstPraise", StampFirstPraise);
-    obj->Add("IsAlreadyPraise", IsAlreadyPraise);
-    obj->Add("isTriggerShowDalogLogic", isTriggerShowDalogLogic);
-    obj->Add("QzNewlevelNum", QzNewlevelNum);
-    obj->Add("Prop_RevokeNum", 0);
-    obj->Add("Prop_MagicNum", 0);
-    obj->Add("Prop_ShufflingNum", 0);
-    obj->Add("CurrentPaperIndex", CurrentPaperIndex);
-    obj->Add("FirstInChristmasDay", FirstInChristmasDay);
-    obj->Add("IsGetCoin", IsGetCoin);
-    obj->Add("LocalSaveTime", LocalSaveTime);
-    obj->Add("IsUploadFinish", IsUploadFinish);
-    obj->Add("DaysNotPurchased", DaysNotPurchased);
-    obj->Add("LastBuyTime", LastBuyTime);
+    for (const SavedField& field : SAVED_FIELDS)
+        std::visit(Overloaded{[&](std::monostate) { obj->Add(field.key, 0); },
+                              [&](auto GameModule::*m) { obj->Add(field.key, this->*m); }},
+                   field.member);
     // The mirrored "IsNewPlayer" is the test's result: running the test leaves its result in the store.
     IsNewPlayer();
     mirrored.SaveAll(*obj);
