@@ -15,6 +15,7 @@
 #include "play/BlockItemCommand.h"
 #include "play/LevelData.h"
 #include "progress/ItemType.h"
+#include "progress/LevelCounters.h"
 #include "time/DateTime.h"
 
 #include <array>
@@ -34,7 +35,7 @@ class LevelDataException : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class LevelModule : public BaseModule {
+class LevelModule : public BaseModule, public LevelCounters {
   public:
     static constexpr int MAX_COLROW_NUM = 9;
     static constexpr int MAX_BLOCKTYPE_NUM = 28;
@@ -195,6 +196,9 @@ class LevelModule : public BaseModule {
     bool IsCanUseMagic = true;
     int PlayNum = 0; // levels started since the client started
     int UnlockMaxLevel = 1;
+    int PlayedLevels() const override { return PlayNum; }
+    int UnlockedMaxLevel() const override { return UnlockMaxLevel; }
+    int LevelInPlay() const override { return CurrentLevel; }
     const LevelData* CurrentLevelData = nullptr;
     bool IsNeedWaitDestroy = false; // the last landing removed a match
     bool CanFreeContinue = true;    // the failure dialog's free continue is still unused

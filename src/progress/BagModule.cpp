@@ -202,3 +202,24 @@ bool BagModule::AddItem(int itemID, int amount) {
     BagItemInfo* info = AcquireItemInfo(itemID);
     return info && info->ChangeAmount(amount);
 }
+
+// ---- ItemData: its bag entry ----
+
+BagItemInfo* ItemData::MyInfo() const {
+    if (!Client::Ins || !Client::Ins->Bag) return nullptr;
+    return Client::Ins->Bag->Item(ID);
+}
+
+int ItemData::NowAmount() const {
+    if (BagItemInfo* info = MyInfo()) return info->Amount;
+    return ItemType == ::ItemType::Gold ? InitAmount : 0;
+}
+
+bool ItemData::ChangeAmount(int delta) const {
+    if (!Client::Ins || !Client::Ins->Bag) {
+        Debug::LogError("Item " + std::to_string(ID) + ": no bag to change the amount in");
+        return false;
+    }
+    BagItemInfo* info = Client::Ins->Bag->AcquireItemInfo(ID);
+    return info && info->ChangeAmount(delta);
+}

@@ -11,7 +11,7 @@
 #include "platform/AdsModule.h"
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
-#include "play/LevelModule.h"
+#include "progress/LevelCounters.h"
 #include "progress/PlayerModule.h"
 #include "progress/Props.h"
 #include "storage/CacheFile.h"
@@ -38,19 +38,23 @@ std::string DateText(const DateTime& date) {
 }
 
 // Reads of the level module; before it exists, the values of a fresh start.
+const LevelCounters* Levels() {
+    return Client::Ins ? Client::Ins->LevelReads() : nullptr;
+}
+
 int LevelPlayNum() {
-    if (Client::Ins && Client::Ins->Level) return Client::Ins->Level->PlayNum;
-    return 0;
+    const LevelCounters* levels = Levels();
+    return levels ? levels->PlayedLevels() : 0;
 }
 
 int LevelUnlockMax() {
-    if (Client::Ins && Client::Ins->Level) return Client::Ins->Level->UnlockMaxLevel;
-    return 1;
+    const LevelCounters* levels = Levels();
+    return levels ? levels->UnlockedMaxLevel() : 1;
 }
 
 int LevelCurrent() {
-    if (Client::Ins && Client::Ins->Level) return Client::Ins->Level->CurrentLevel;
-    return 1;
+    const LevelCounters* levels = Levels();
+    return levels ? levels->LevelInPlay() : 1;
 }
 
 // The members of "ModGame" in their written order, each read back from the same row. "Coin",

@@ -11,6 +11,7 @@
 #include "events/Delegate.h"
 #include "progress/ItemType.h"
 #include "progress/PrefMirrors.h"
+#include "progress/WalletEvents.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,7 +35,8 @@ class ActionList {
     std::vector<Action> actions;
 };
 
-class GameModule : public BaseModule {
+// PROP_COST, EventOnRefreshCoinDiamond and EventOnRefreshPropNum come from WalletEvents.
+class GameModule : public BaseModule, public WalletEvents {
   private:
     // The preference values mirrored into "ModGame". Each enrols itself while the module is
     // constructed, so the list is declared before all of them.
@@ -44,7 +46,6 @@ class GameModule : public BaseModule {
     }
 
   public:
-    static constexpr int PROP_COST = 100;            // coins per prop bought with coins
     static constexpr int PROP_COST_IN_SHOP = 100;    // coins per prop in the shop
     static constexpr int PROP_NUM_IN_SHOP = 1;       // props per shop purchase
     static constexpr int ADS_REWARD_COIN = 100;      // coins for watching an advert
@@ -54,10 +55,6 @@ class GameModule : public BaseModule {
 
     // A new local calendar day began (no arguments).
     static inline ClientEvent EventOnTomorrow;
-    // Currency displays refresh (no arguments).
-    static inline ClientEvent EventOnRefreshCoinDiamond;
-    // Prop counters refresh (no arguments).
-    static inline ClientEvent EventOnRefreshPropNum;
     // The play screen re-applies its tray slots.
     static inline ClientEvent EventOnRefreshCellState;
     // The main menu's wallpaper refreshes.

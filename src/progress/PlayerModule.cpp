@@ -4,9 +4,9 @@
 #include "core/Notices.h"
 #include "engine/Debug.h"
 #include "progress/BagModule.h"
-#include "progress/GameModule.h"
 #include "progress/ItemModule.h"
 #include "progress/Props.h"
+#include "progress/WalletEvents.h"
 
 namespace {
 const ItemData* ItemOfType(ItemType type) {
@@ -71,7 +71,7 @@ bool PlayerModule::UseCoin(int coin, const std::string& sourcePage) {
         return false;
     }
     ChangeOfType(ItemType::Gold, -coin);
-    GameModule::EventOnRefreshCoinDiamond.Trigger();
+    WalletEvents::EventOnRefreshCoinDiamond.Trigger();
     return true;
 }
 
@@ -82,7 +82,7 @@ void PlayerModule::AddCoin(int coin, bool isTip) {
     }
     ChangeOfType(ItemType::Gold, coin);
     PlayCoinSound();
-    GameModule::EventOnRefreshCoinDiamond.Trigger();
+    WalletEvents::EventOnRefreshCoinDiamond.Trigger();
     if (isTip) Notices::Tip("GAMECLIENT_GAMEMODULE_ADDCOIN", coin);
 }
 
@@ -96,7 +96,7 @@ bool PlayerModule::UseSock(int sock) {
         return false;
     }
     ChangeOfType(ItemType::Sock, -sock);
-    GameModule::EventOnRefreshCoinDiamond.Trigger();
+    WalletEvents::EventOnRefreshCoinDiamond.Trigger();
     return true;
 }
 
@@ -107,7 +107,7 @@ void PlayerModule::AddSock(int sock, bool) {
     }
     ChangeOfType(ItemType::Sock, sock);
     PlayCoinSound();
-    GameModule::EventOnRefreshCoinDiamond.Trigger();
+    WalletEvents::EventOnRefreshCoinDiamond.Trigger();
 }
 
 bool PlayerModule::BuyProp(::ItemType type, int num, bool isCost) {
@@ -116,12 +116,12 @@ bool PlayerModule::BuyProp(::ItemType type, int num, bool isCost) {
         return false;
     }
     if (isCost) {
-        const int64_t price = static_cast<int64_t>(num) * GameModule::PROP_COST;
+        const int64_t price = static_cast<int64_t>(num) * WalletEvents::PROP_COST;
         if (Coin() < price) return false;
         UseCoin(static_cast<int>(price), "UseCoin_BuyProp");
     }
     ChangeOfType(type, num);
-    GameModule::EventOnRefreshPropNum.Trigger();
+    WalletEvents::EventOnRefreshPropNum.Trigger();
     return true;
 }
 
