@@ -13,6 +13,7 @@
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
+#include "progress/Props.h"
 #include "storage/SavedNumber.h"
 #include "tables/JsonLiteDB.h"
 #include "time/DateTime.h"
@@ -360,16 +361,8 @@ void LevelModule::OpenWinDialog(PlayType playType) {
 // ---- props ----
 
 int LevelModule::PropUnlockLevel(::ItemType prop) const {
-    switch (prop) {
-    case ::ItemType::PropRevoke:
-        return Config().back_rune_unlock;
-    case ::ItemType::PropMagic:
-        return Config().seek_rune_unlock;
-    case ::ItemType::PropShuffling:
-        return Config().transform_rune_unlock;
-    default:
-        return 0;
-    }
+    const PropRule* rule = FindProp(prop);
+    return rule ? Config().*rule->unlock : 0;
 }
 
 bool LevelModule::IsPropAvailable(::ItemType prop, PlayType playType) const {

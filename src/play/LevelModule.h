@@ -14,6 +14,7 @@
 #include "play/LevelData.h"
 #include "play/LevelPlay.h"
 #include "progress/ItemType.h"
+#include "progress/LevelCounters.h"
 #include "time/DateTime.h"
 
 #include <array>
@@ -33,16 +34,16 @@ class LevelDataException : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class LevelModule : public BaseModule {
+class LevelModule : public BaseModule, public LevelCounters, public LevelPlayOwner {
   public:
-    static constexpr int MAX_COLROW_NUM = 9;
+    static constexpr int MAX_COLROW_NUM = LevelPlay::MAX_COLROW_NUM;
     static constexpr int MAX_BLOCKTYPE_NUM = 28;
-    static constexpr int DESTROY_NUM = 3;
-    static constexpr float LEVEL_TIME = 100.0f;     // star timer at the start, seconds
-    static constexpr float DESTROY_ADD_TIME = 5.0f; // seconds added per match
-    static constexpr float STARS_3_TIME = 80.0f;
-    static constexpr float STARS_2_TIME = 50.0f;
-    static constexpr float STARS_1_TIME = 20.0f;
+    static constexpr int DESTROY_NUM = LevelPlay::DESTROY_NUM;
+    static constexpr float LEVEL_TIME = LevelPlay::LEVEL_TIME;
+    static constexpr float DESTROY_ADD_TIME = LevelPlay::DESTROY_ADD_TIME;
+    static constexpr float STARS_3_TIME = LevelPlay::STARS_3_TIME;
+    static constexpr float STARS_2_TIME = LevelPlay::STARS_2_TIME;
+    static constexpr float STARS_1_TIME = LevelPlay::STARS_1_TIME;
     static constexpr int EXTRA_REVOKE_NUM = 3; // moves undone by a continue
 
     // The board or the tray changed. No arguments.
@@ -116,8 +117,8 @@ class LevelModule : public BaseModule {
     // then (when the piggy bank is full: after 0.2 s; otherwise the coin effect after 0.5 s and the
     // rest after 1.7 s, on the game clock) raises EventOnShowWinDialog and runs the piggy-bank
     // prompt rule. The screens act on the events.
-    void GameLoseAction();
-    void GameWinAction(PlayType playType);
+    void GameLoseAction() override;
+    void GameWinAction(PlayType playType) override;
 
     // ---- props ----
 
@@ -127,7 +128,7 @@ class LevelModule : public BaseModule {
     // Normal: CurrentLevel >= unlock level. DailyChallenge: UnlockMaxLevel - 1 >= unlock level.
     bool IsPropAvailable(::ItemType prop, PlayType playType) const;
     // The prop costs nothing on its unlock level (by level number, in daily challenges too).
-    bool IsPropFree(::ItemType prop) const { return CurrentLevel == PropUnlockLevel(prop); }
+    bool IsPropFree(::ItemType prop) const override { return CurrentLevel == PropUnlockLevel(prop); }
     // A press must open the purchase dialog instead: not free here and none owned.
     bool PropNeedsPurchase(::ItemType prop) const;
 
@@ -136,6 +137,9 @@ class LevelModule : public BaseModule {
     int CurrentLevel = 1;
     int PlayNum = 0; // levels started since the client started
     int UnlockMaxLevel = 1;
+    int PlayedLevels() const override { return PlayNum; }
+    int UnlockedMaxLevel() const override { return UnlockMaxLevel; }
+    int LevelInPlay() const override { return CurrentLevel; }
     const LevelData* CurrentLevelData = nullptr;
     // The calendar day of the daily challenge being played, set by the daily challenge when it
     // starts one; the analytics report uses today when it is unset.
@@ -144,14 +148,14 @@ class LevelModule : public BaseModule {
     const std::map<int, LevelInfo>& dicLevelInfo() const { return levelInfos; }
 
   private:
-    friend class LevelPlay;
-
     void LoadFloors(JsonLiteDB& db, std::vector<std::string>& errors);
     void LoadLevels(JsonLiteDB& db, std::vector<std::string>& errors);
     void LoadSave(const JObjectPtr& json);
     // Steps 2-4 of ResetLevel: the level in play and every tile of the level back to their defaults.
     void ClearLiveState();
-    void SpendProp(::ItemType prop);
+    void SpendProp(::ItemType prop) override;
+    const LevelData* PlayedLevel() const override { return CurrentLevelData; }
+    void RefreshGameBoard() override { EventOnRefreshGameBoard.Trigger(); }
     void RunPiggyPromptOnLose();
     void OpenWinDialog(PlayType playType);
 

@@ -3,7 +3,6 @@
 #include "core/Client.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
-#include "play/LevelModule.h"
 #include "progress/GameModule.h"
 
 #include <algorithm>
@@ -31,7 +30,7 @@ void LevelPlay::ReleaseTimer(const void* owner) {
 
 void LevelPlay::Update(float deltaTime) {
     if (!IsLevelStart() || LeftOverTime <= 0) return;
-    LeftOverTime = std::clamp(LeftOverTime - deltaTime, 0.0f, LevelModule::LEVEL_TIME);
+    LeftOverTime = std::clamp(LeftOverTime - deltaTime, 0.0f, LEVEL_TIME);
 }
 
 // ---- the tap sequence ----
@@ -54,7 +53,7 @@ std::optional<LevelPlay::TapAnswer> LevelPlay::Tap(BlockData& tile) {
 LevelPlay::LandAnswer LevelPlay::Land(BlockData& tile) {
     tile.IsFlyEnd = true;
     const PlayType type = playType;
-    LevelModule& model = level;
+    LevelPlayOwner& model = level;
     LandAnswer answer;
     answer.matched = DestroyThreeBlocks(
         tile,
@@ -115,8 +114,8 @@ int LevelPlay::BlocksNum() const {
 }
 
 double LevelPlay::LevelProgress() const {
-    if (!level.CurrentLevelData || level.CurrentLevelData->TotalNum <= 0) return 0;
-    const int total = level.CurrentLevelData->TotalNum;
+    if (!level.PlayedLevel() || level.PlayedLevel()->TotalNum <= 0) return 0;
+    const int total = level.PlayedLevel()->TotalNum;
     const double share =
         static_cast<double>(total - BlocksNum() - static_cast<int>(storeBlockData.size())) / total;
     // nearbyint rounds halves to even in the default rounding mode.
@@ -124,9 +123,9 @@ double LevelPlay::LevelProgress() const {
 }
 
 int LevelPlay::GetStars() const {
-    if (LeftOverTime > LevelModule::STARS_3_TIME) return 3;
-    if (LeftOverTime > LevelModule::STARS_2_TIME) return 2;
-    if (LeftOverTime > LevelModule::STARS_1_TIME) return 1;
+    if (LeftOverTime > STARS_3_TIME) return 3;
+    if (LeftOverTime > STARS_2_TIME) return 2;
+    if (LeftOverTime > STARS_1_TIME) return 1;
     return 0;
 }
 
@@ -160,9 +159,9 @@ void LevelPlay::Deal(const LevelData& data, PlayType type) {
     }
 
     if (data.BlockTypeNum < 1) return;
-    for (int i = 0; i < data.TotalNum / LevelModule::DESTROY_NUM; ++i) {
+    for (int i = 0; i < data.TotalNum / DESTROY_NUM; ++i) {
         const auto kind = static_cast<BlockType>(1 + i % data.BlockTypeNum);
-        for (int n = 0; n < LevelModule::DESTROY_NUM && !pool.empty(); ++n) {
+        for (int n = 0; n < DESTROY_NUM && !pool.empty(); ++n) {
             const int index = Random::Range(0, static_cast<int>(pool.size()));
             blockData[static_cast<size_t>(pool[static_cast<size_t>(index)])]->Type = kind;
             pool.erase(pool.begin() + index);
@@ -202,11 +201,10 @@ bool LevelPlay::IsBeCovered(int floor, int x, int y) const {
 
 bool LevelPlay::IsHaveBlock(int floor, int _x, int _y) const {
     const int number = 10 - floor;
-    if (!level.CurrentLevelData || number > level.CurrentLevelData->MaxFloor) return false;
+    if (!level.PlayedLevel() || number > level.PlayedLevel()->MaxFloor) return false;
     const int index = number - gridBaseFloor;
     if (index < 0 || index >= static_cast<int>(grids.size())) return false;
-    if (_x < 0 || _y < 0 || _x > LevelModule::MAX_COLROW_NUM + 1 || _y > LevelModule::MAX_COLROW_NUM + 1)
-        return false;
+    if (_x < 0 || _y < 0 || _x > MAX_COLROW_NUM + 1 || _y > MAX_COLROW_NUM + 1) return false;
     return grids[static_cast<size_t>(index)][static_cast<size_t>(_x)][static_cast<size_t>(_y)] > 0;
 }
 
@@ -246,7 +244,7 @@ int LevelPlay::SetStoreBlock(BlockData& _data) {
     }
     storeBlockData.insert(storeBlockData.begin() + static_cast<std::ptrdiff_t>(index), &_data);
     TakeOffBoard(_data);
-    LevelModule::EventOnRefreshGameBoard.Trigger();
+    level.RefreshGameBoard();
     return static_cast<int>(index);
 }
 
@@ -261,19 +259,19 @@ std::vector<BlockData*> LevelPlay::DestroyThreeBlocks(BlockData& _data, const st
     for (BlockData* b : storeBlockData) {
         if (b->Type != _data.Type || !b->IsFlyEnd) continue;
         list.push_back(b);
-        if (static_cast<int>(list.size()) == LevelModule::DESTROY_NUM) break;
+        if (static_cast<int>(list.size()) == DESTROY_NUM) break;
     }
-    if (static_cast<int>(list.size()) == LevelModule::DESTROY_NUM) {
+    if (static_cast<int>(list.size()) == DESTROY_NUM) {
         std::erase_if(storeBlockData, [&](const BlockData* b) {
             return std::find(list.begin(), list.end(), b) != list.end();
         });
         IsNeedWaitDestroy = true;
-        LeftOverTime = std::min(LeftOverTime + LevelModule::DESTROY_ADD_TIME, LevelModule::LEVEL_TIME);
+        LeftOverTime = std::min(LeftOverTime + DESTROY_ADD_TIME, LEVEL_TIME);
         IsCanUseMagic = true;
     } else {
         IsNeedWaitDestroy = false;
     }
-    LevelModule::EventOnRefreshGameBoard.Trigger();
+    level.RefreshGameBoard();
     if (!isAllBlocksFlyEnd()) return list;
     if (_actLose && static_cast<int>(storeBlockData.size()) >= maxStoreNum) _actLose();
     if (_actWin && BlocksNum() <= 0) _actWin();
@@ -305,7 +303,7 @@ std::shared_ptr<BlockItemCommand> LevelPlay::Prop_Revoke(bool isUseProp) {
     commands.pop_back();
     storeBlockData.erase(storeBlockData.begin() + index);
     PutOnBoard(*command->Data);
-    LevelModule::EventOnRefreshGameBoard.Trigger();
+    level.RefreshGameBoard();
     return command;
 }
 
@@ -331,7 +329,7 @@ std::optional<std::vector<BlockData*>> LevelPlay::Prop_Magic() {
             if (floor->second.empty()) continue;
             BlockData* pick =
                 floor->second[static_cast<size_t>(Random::Range(0, static_cast<int>(floor->second.size())))];
-            return SearchOtherBlock(*pick, LevelModule::DESTROY_NUM, {pick});
+            return SearchOtherBlock(*pick, DESTROY_NUM, {pick});
         }
         return std::nullopt;
     }

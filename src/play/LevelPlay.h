@@ -11,6 +11,7 @@
 #include "engine/Math.h"
 #include "play/BlockItemCommand.h"
 #include "play/LevelData.h"
+#include "progress/ItemType.h"
 
 #include <array>
 #include <cstdint>
@@ -20,14 +21,35 @@
 #include <optional>
 #include <vector>
 
-class LevelModule;
+// What the level in play needs of the level model that owns it (LevelModule).
+class LevelPlayOwner {
+  public:
+    // The definition of the level being played; null when none is.
+    virtual const LevelData* PlayedLevel() const = 0;
+    virtual bool IsPropFree(::ItemType prop) const = 0;
+    virtual void SpendProp(::ItemType prop) = 0;
+    // Raises LevelModule::EventOnRefreshGameBoard.
+    virtual void RefreshGameBoard() = 0;
+    virtual void GameLoseAction() = 0;
+    virtual void GameWinAction(PlayType playType) = 0;
+
+  protected:
+    ~LevelPlayOwner() = default;
+};
 
 class LevelPlay {
   public:
+    static constexpr int MAX_COLROW_NUM = 9;
+    static constexpr int DESTROY_NUM = 3;
+    static constexpr float LEVEL_TIME = 100.0f;     // star timer at the start, seconds
+    static constexpr float DESTROY_ADD_TIME = 5.0f; // seconds added per match
+    static constexpr float STARS_3_TIME = 80.0f;
+    static constexpr float STARS_2_TIME = 50.0f;
+    static constexpr float STARS_1_TIME = 20.0f;
     // The tray capacity of the play screen; 7 until the screen's cell state is applied.
     static constexpr int TRAY_SIZE = 8;
 
-    explicit LevelPlay(LevelModule& level) : level(level) {}
+    explicit LevelPlay(LevelPlayOwner& level) : level(level) {}
     LevelPlay(const LevelPlay&) = delete;
     LevelPlay& operator=(const LevelPlay&) = delete;
 
@@ -176,7 +198,7 @@ class LevelPlay {
     void TakeOffBoard(BlockData& data);
     void PutOnBoard(BlockData& data);
 
-    LevelModule& level;
+    LevelPlayOwner& level;
     PlayType playType = PlayType::Normal;
     bool started = false;
     std::vector<const void*> holds;

@@ -7,11 +7,14 @@
 #include "core/Client.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "platform/NativeModule.h"
+#include "platform/host/TestHost.h"
 #include "play/BlockItemCommand.h"
 #include "play/LevelModule.h"
 #include "progress/BagModule.h"
@@ -422,6 +425,41 @@ TEST_F(PlayDialogsTest, ThePurchaseDialogKeepsItsQuantityAboveZeroAndBuysWithCoi
     EXPECT_EQ(Owned(ItemType::PropMagic), owned + 2);
     EXPECT_EQ(CommonTip::Ins->text(), LocalizedUtil::T("UI_BUYPROPDIALOG_BTNOK"));
     EXPECT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(PlayDialogsTest, EachPropShowsItsTitleAndPictureAndReportsItsPurchase) {
+    StartLevel();
+    auto host = std::make_shared<TestHost>();
+    NativeModule::SetHost(host);
+    const struct Case {
+        ItemType type;
+        const char* title;
+        const char* sprite;
+        const char* bought;
+    } cases[] = {
+        {ItemType::PropRevoke, "UI_BUYPROPDIALOG_ONUISHOWARGS", "Icon_BtnAdorn11", "Buy_Back_Rune"},
+        {ItemType::PropMagic, "UI_BUYPROPDIALOG_ONUISHOWARGS_1", "Icon_BtnAdorn13", "Buy_Seek_Rune"},
+        {ItemType::PropShuffling, "UI_BUYPROPDIALOG_ONUISHOWARGS_2", "Icon_BtnAdorn5", "Buy_Transform_Rune"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ItemTypeName(c.type));
+        SetCoins(100);
+        BuyPropDialog::Show(c.type);
+        BuyPropDialog* dialog = BuyPropDialog::Ins.Get();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->txtName->text(), LocalizedUtil::T(c.title));
+        ASSERT_TRUE(dialog->imgProp->sprite());
+        EXPECT_EQ(dialog->imgProp->sprite()->name(), c.sprite);
+        host->ClearCalls();
+        dialog->btnOK->Press();
+        Frames(1);
+        EXPECT_FALSE(BuyPropDialog::Ins);
+        std::vector<std::string> reported;
+        for (const auto& call : host->CallsOf("reportEvent"))
+            reported.push_back(call.args[1].Text());
+        EXPECT_EQ(reported, std::vector<std::string>{c.bought});
+    }
+    NativeModule::SetHost(nullptr);
 }
 
 TEST_F(PlayDialogsTest, APropForAVideoAndTypesThatAreNoPropsAreRefused) {

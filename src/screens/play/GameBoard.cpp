@@ -26,6 +26,7 @@
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
+#include "progress/Props.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/menu/LevelItem.h"
 #include "screens/menu/MainBoard.h"
@@ -671,13 +672,11 @@ void GameBoard::RefreshPropState() {
         if (p.count) p.count->SetText(owned > 0 ? std::to_string(owned) : "+");
     }
     if (level->Play().Type() != PlayType::Normal) return;
-    const ClientConfig& config = Config();
-    if (level->CurrentLevel == config.back_rune_unlock) {
-        if (txtRevokeNum) txtRevokeNum->SetText("∞");
-    } else if (level->CurrentLevel == config.seek_rune_unlock) {
-        if (txtMagicNum) txtMagicNum->SetText("∞");
-    } else if (level->CurrentLevel == config.transform_rune_unlock) {
-        if (txtShufflingNum) txtShufflingNum->SetText("∞");
+    // Only the first prop unlocked on this level shows its free use.
+    for (const PropView& p : props) {
+        if (level->CurrentLevel != Config().*FindProp(p.type)->unlock) continue;
+        if (p.count) p.count->SetText("∞");
+        break;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "play/LevelModule.h"
+#include "progress/Props.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Guide.h"
 #include "screens/play/Lessons.h"
@@ -38,17 +39,8 @@ std::shared_ptr<UIGroup> GuideDialog::Show(GuideType type, bool isManual) {
 }
 
 std::string GuideDialog::DescriptionKey(GuideType type) {
-    switch (type) {
-    case GuideType::Revoke:
-        return "UI_GUIDEDIALOG_ONUISHOWARGS_1";
-    case GuideType::Magic:
-        return "UI_GUIDEDIALOG_ONUISHOWARGS_2";
-    case GuideType::Shuffling:
-        return "UI_GUIDEDIALOG_ONUISHOWARGS_3";
-    case GuideType::FirstLevel:
-        break;
-    }
-    return "UI_GUIDEDIALOG_ONUISHOWARGS";
+    const PropRule* prop = GuidedProp(type);
+    return prop ? prop->guideKey : "UI_GUIDEDIALOG_ONUISHOWARGS";
 }
 
 void GuideDialog::Bind(TemplateBinder& b) {

@@ -80,11 +80,10 @@ void OnTileTapped() {
 
 std::optional<GuideType> GuideTopic(int currentLevel, int unlockMaxLevel, const ClientConfig& config) {
     if (currentLevel == 1 && unlockMaxLevel < 2) return GuideType::FirstLevel;
-    const std::pair<int, GuideType> props[] = {{config.back_rune_unlock, GuideType::Revoke},
-                                               {config.seek_rune_unlock, GuideType::Magic},
-                                               {config.transform_rune_unlock, GuideType::Shuffling}};
-    for (auto [unlock, topic] : props)
-        if (currentLevel == unlock && unlock >= unlockMaxLevel) return topic;
+    for (const PropRule& prop : PROPS) {
+        const int unlock = config.*prop.unlock;
+        if (currentLevel == unlock && unlock >= unlockMaxLevel) return GuideTopicOf(prop);
+    }
     return std::nullopt;
 }
 
