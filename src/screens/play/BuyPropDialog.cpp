@@ -14,8 +14,8 @@
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 #include "ui/DialogAnimation.h"
@@ -49,11 +49,11 @@ void BuyPropDialog::Show(ItemType type) {
         Debug::LogError("BuyPropDialog: " + ItemTypeName(type) + " is not a prop; nothing opened");
         return;
     }
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("BuyPropDialog: no menu stack to open on");
         return;
     }
-    ModMenu::Ins->Overlay({PlayDialogs::BACKDROP, PATH}, {type});
+    Navigator::Active()->OverlayWith({PlayDialogs::BACKDROP, PATH}, {type});
 }
 
 void BuyPropDialog::Bind(TemplateBinder& b) {
@@ -87,11 +87,11 @@ void BuyPropDialog::OnDestroy() {
 }
 
 void BuyPropDialog::OnEnable() {
-    Time::SetTimeScale(0);
+    Navigator::HoldTimeScale(this);
 }
 
 void BuyPropDialog::OnDisable() {
-    Time::SetTimeScale(1);
+    Navigator::ReleaseTimeScale(this);
 }
 
 void BuyPropDialog::Update() {

@@ -27,8 +27,8 @@
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
 #include "screens/common/MenuBackBtn.h"
-#include "screens/menu/LevelItem.h"
-#include "screens/menu/MainBoard.h"
+#include "screens/common/Navigator.h"
+#include "screens/common/ScreenLinks.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/BuyPropDialog.h"
 #include "screens/play/CellAddDialog.h"
@@ -36,9 +36,6 @@
 #include "screens/play/GamePauseDialog.h"
 #include "screens/play/Lessons.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/progress/AddDiamondDialog.h"
-#include "screens/progress/GameWinDialog.h"
-#include "screens/startup/ModMenu.h"
 #include "time/Utility.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
@@ -100,11 +97,11 @@ class CurrencyFly : public MonoBehaviour {
 } // namespace
 
 void GameBoard::Show(PlayType playType) {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GameBoard.Show: no screen stack");
         return;
     }
-    ModMenu::Ins->Cover({PATH}, false, {playType});
+    Navigator::Active()->CoverWith({PATH}, {playType});
 }
 
 void GameBoard::Bind(TemplateBinder& b) {
@@ -212,7 +209,7 @@ void GameBoard::Awake() {
     onGameLose = EventListener([](ClientEvent&, const EventArgs&) { GameFailedProDialog::Show(); });
     onShowWinDialog = EventListener([](ClientEvent&, const EventArgs& args) {
         const PlayType* type = Arg<PlayType>(args, 0);
-        GameWinDialog::Show(type ? *type : PlayType::Normal);
+        Navigator::Open(ScreenId::LevelWon, {type ? *type : PlayType::Normal});
     });
     onShowPiggyBank = EventListener([](ClientEvent&, const EventArgs& args) {
         const std::string* page = Arg<std::string>(args, 0);
@@ -265,10 +262,7 @@ void GameBoard::OnUIShow(const UIArgs& args) {
     SingleUiBehaviour<GameBoard>::OnUIShow(args);
     Debug::LogError("GameBoard--UISHOW");
     Lessons::OnBoardShown();
-    if (LevelItem::isChooseLevel) {
-        LevelItem::isChooseLevel = false;
-        if (MainBoard::Ins) MainBoard::Ins->BtnCloseSelectLevel();
-    }
+    if (ScreenLinks::Menu.levelShown) ScreenLinks::Menu.levelShown();
     if (!args.empty())
         if (auto type = UIArgDetail::As<PlayType>(args[0])) playType = *type;
     SetTitle(false);
@@ -642,7 +636,7 @@ void GameBoard::OnBankBtnClick() {
 }
 
 void GameBoard::OnGiftBtnClick() {
-    AddDiamondDialog::Show();
+    Navigator::Open(ScreenId::FreeCoins);
     if (gift && giftRowPOS) gift->transform()->SetPosition(giftRowPOS->position());
 }
 
@@ -800,7 +794,8 @@ void GameBoard::ChangeWallPaperInGame(int _index, bool reset) {
     if (!info) return;
     Texture* texture = Resources::Load<Texture>("Wallpapers/" + info->Data->BigTexture);
     if (!texture) return;
-    if (ModMenu::Ins && ModMenu::Ins->rawWallPaper) ModMenu::Ins->rawWallPaper->SetTexture(texture);
+    Navigator* navigator = Navigator::Active();
+    if (navigator && navigator->WallPaper()) navigator->WallPaper()->SetTexture(texture);
     rawPaper->SetTexture(texture);
     rawPaper->gameObject()->SetActive(true);
 }
