@@ -4,14 +4,13 @@
 #     ballsort and platform, not platform/host), leaving out the includes of core/Client.cpp, which
 #     creates every module: each loop is printed as "model include loop: a -> b -> a" and fails;
 #   - among the screen areas (the folders under src/screens), at folder level: printed as
-#     "screens include loop: play -> menu -> play"; it fails only with SCREEN_LOOPS=fail, and only
-#     reports otherwise.
+#     "screens include loop: play -> menu -> play"; it fails, or only reports with SCREEN_LOOPS=report.
 # Usage: scripts/check-loops.sh [ROOT]   (ROOT defaults to the repository).
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 [ -d src ] || { echo "loops: no src/ under $root" >&2; exit 1; }
-screens_mode=${SCREEN_LOOPS:-report}
+screens_mode=${SCREEN_LOOPS:-fail}
 
 grep -rnE --include='*.h' --include='*.cpp' --include='*.inl' \
     '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src | sort -t: -k1,1 -k2,2n |
@@ -88,6 +87,6 @@ END {
     s = loops("screens", "screens")
     if (!s) print "loops: no include loop among the screen areas"
     else if (screens_mode == "fail") bad += s
-    else print "loops: " s " loop(s) among the screen areas reported, not refused (SCREEN_LOOPS=fail refuses them)"
+    else print "loops: " s " loop(s) among the screen areas reported, not refused (SCREEN_LOOPS=report)"
     exit bad ? 1 : 0
 }'

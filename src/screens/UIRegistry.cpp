@@ -2,6 +2,8 @@
 
 #include "engine/template/ComponentRegistry.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
+#include "screens/menu/MainBoard.h"
 #include "screens/menu/MenuScreens.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
@@ -40,6 +42,9 @@ void RegisterScreenComponents() {
     ShopScreens::Register();
     Lessons::RegisterScreens();
     RegisterMenuScreens();
+    // The main menu's buttons to the shop and the free-coins offer, which another area owns.
+    MainBoard::Features.freeCoins = [] { Navigator::Open(ScreenId::FreeCoins); };
+    MainBoard::Features.shop = [](const std::string& source) { Navigator::Open(ScreenId::Shop, {source}); };
     StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));
     StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
     ComponentRegistry::Register<CommonTip>("CommonTip");

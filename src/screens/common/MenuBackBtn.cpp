@@ -4,7 +4,7 @@
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
-#include "screens/startup/ModMenu.h"
+#include "screens/common/Navigator.h"
 #include "ui/WaitingDialog.h"
 
 void MenuBackBtn::Awake() {
@@ -22,7 +22,7 @@ void MenuBackBtn::Update() {
 bool MenuBackBtn::ClaimBackKey(GameObject* screen) {
     if (!screen || !Application::hasBackKey() || !Input::GetKeyUp(KeyCode::Escape)) return false;
     if (BackKeyUsedThisFrame() || WaitingDialog::Ins) return false;
-    if (!ModMenu::Ins || !ModMenu::Ins->IsInTopGroup(screen)) return false;
+    if (!Navigator::Active() || !Navigator::Active()->IsInTopGroup(screen)) return false;
     answeredBy = screen;
     answeredFrame = Time::frameCount();
     return true;
@@ -30,7 +30,7 @@ bool MenuBackBtn::ClaimBackKey(GameObject* screen) {
 
 void MenuBackBtn::OnBackClick() {
     if (WaitingDialog::Ins) return;
-    if (ModMenu::Ins) ModMenu::Ins->Back(true);
+    if (Navigator::Active()) Navigator::Active()->GoBack();
 }
 
 bool MenuBackBtn::BackKeyUsedThisFrame() {

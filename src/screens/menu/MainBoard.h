@@ -85,7 +85,7 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
 
     static inline MainBoardFeatures Features;
 
-    // The group Show made; other screens return to the menu with ModMenu's BackTo(uiGroup).
+    // The group Show made; other screens return to the menu with the navigator's GoBackTo(uiGroup).
     static inline std::shared_ptr<UIGroup> uiGroup;
 
     // Replaces the screens below with the main menu (a cover).

@@ -15,8 +15,8 @@
 #include "progress/PlayerModule.h"
 #include "progress/Props.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 #include "ui/DialogAnimation.h"
@@ -37,11 +37,11 @@ void BuyPropDialog::Show(ItemType type) {
         Debug::LogError("BuyPropDialog: " + ItemTypeName(type) + " is not a prop; nothing opened");
         return;
     }
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("BuyPropDialog: no menu stack to open on");
         return;
     }
-    ModMenu::Ins->Overlay({PlayDialogs::BACKDROP, PATH}, {type});
+    Navigator::Active()->OverlayWith({PlayDialogs::BACKDROP, PATH}, {type});
 }
 
 void BuyPropDialog::Bind(TemplateBinder& b) {
@@ -75,11 +75,11 @@ void BuyPropDialog::OnDestroy() {
 }
 
 void BuyPropDialog::OnEnable() {
-    Time::SetTimeScale(0);
+    Navigator::HoldTimeScale(this);
 }
 
 void BuyPropDialog::OnDisable() {
-    Time::SetTimeScale(1);
+    Navigator::ReleaseTimeScale(this);
 }
 
 void BuyPropDialog::Update() {

@@ -28,8 +28,8 @@
 #include "progress/ItemModule.h"
 #include "progress/Props.h"
 #include "screens/common/MenuBackBtn.h"
-#include "screens/menu/LevelItem.h"
-#include "screens/menu/MainBoard.h"
+#include "screens/common/Navigator.h"
+#include "screens/common/ScreenLinks.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/BuyPropDialog.h"
 #include "screens/play/CellAddDialog.h"
@@ -37,9 +37,6 @@
 #include "screens/play/GamePauseDialog.h"
 #include "screens/play/Lessons.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/progress/AddDiamondDialog.h"
-#include "screens/progress/GameWinDialog.h"
-#include "screens/startup/ModMenu.h"
 #include "time/Utility.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
@@ -101,11 +98,11 @@ class CurrencyFly : public MonoBehaviour {
 } // namespace
 
 void GameBoard::Show(PlayType playType) {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GameBoard.Show: no screen stack");
         return;
     }
-    ModMenu::Ins->Cover({PATH}, false, {playType});
+    Navigator::Active()->CoverWith({PATH}, {playType});
 }
 
 void GameBoard::Bind(TemplateBinder& b) {
@@ -213,7 +210,7 @@ void GameBoard::Awake() {
     onGameLose = EventListener([](ClientEvent&, const EventArgs&) { GameFailedProDialog::Show(); });
     onShowWinDialog = EventListener([](ClientEvent&, const EventArgs& args) {
         const PlayType* type = Arg<PlayType>(args, 0);
-        GameWinDialog::Show(type ? *type : PlayType::Normal);
+        Navigator::Open(ScreenId::LevelWon, {type ? *type : PlayType::Normal});
     });
     onShowPiggyBank = EventListener([](ClientEvent&, const EventArgs& args) {
         const std::string* page = Arg<std::string>(args, 0);
@@ -266,10 +263,7 @@ void GameBoard::OnUIShow(const UIArgs& args) {
     SingleUiBehaviour<GameBoard>::OnUIShow(args);
     Debug::LogDebug("GameBoard--UISHOW");
     Lessons::OnBoardShown();
-    if (LevelItem::isChooseLevel) {
-        LevelItem::isChooseLevel = false;
-        if (MainBoard::Ins) MainBoard::Ins->BtnCloseSelectLevel();
-    }
+    if (ScreenLinks::Menu.levelShown) ScreenLinks::Menu.levelShown();
     if (!args.empty())
         if (auto type = UIArgDetail::As<PlayType>(args[0]);
             type && Level() && *type != Level()->Play().Type())
@@ -651,7 +645,7 @@ void GameBoard::OnBankBtnClick() {
 }
 
 void GameBoard::OnGiftBtnClick() {
-    AddDiamondDialog::Show();
+    Navigator::Open(ScreenId::FreeCoins);
     if (gift && giftRowPOS) gift->transform()->SetPosition(giftRowPOS->position());
 }
 
@@ -807,7 +801,8 @@ void GameBoard::ChangeWallPaperInGame(int _index, bool reset) {
     if (!info) return;
     Texture* texture = Resources::Load<Texture>("Wallpapers/" + info->Data->BigTexture);
     if (!texture) return;
-    if (ModMenu::Ins && ModMenu::Ins->rawWallPaper) ModMenu::Ins->rawWallPaper->SetTexture(texture);
+    Navigator* navigator = Navigator::Active();
+    if (navigator && navigator->WallPaper()) navigator->WallPaper()->SetTexture(texture);
     rawPaper->SetTexture(texture);
     rawPaper->gameObject()->SetActive(true);
 }

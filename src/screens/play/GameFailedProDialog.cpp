@@ -17,11 +17,11 @@
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/CellAddDialog.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/startup/ModMenu.h"
 #include "time/DateTime.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
@@ -45,11 +45,11 @@ void SetActive(const Ref<Button>& button, bool active) {
 } // namespace
 
 void GameFailedProDialog::Show() {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GameFailedProDialog: no menu stack to open on");
         return;
     }
-    ModMenu::Ins->Overlay({PlayDialogs::BACKDROP, PATH});
+    Navigator::Active()->OverlayWith({PlayDialogs::BACKDROP, PATH});
 }
 
 void GameFailedProDialog::Bind(TemplateBinder& b) {
@@ -87,11 +87,11 @@ void GameFailedProDialog::OnDestroy() {
 }
 
 void GameFailedProDialog::OnEnable() {
-    Time::SetTimeScale(0);
+    Navigator::HoldTimeScale(this);
 }
 
 void GameFailedProDialog::OnDisable() {
-    Time::SetTimeScale(1);
+    Navigator::ReleaseTimeScale(this);
 }
 
 void GameFailedProDialog::OnUIShow(const UIArgs& args) {
@@ -162,7 +162,8 @@ void GameFailedProDialog::BtnExtra() {
     Utility::Ads_ShowVideo([self] {
         StatEvent::AdRewardAnyFinish.Trigger({"scene", "WatchAds", "local", PAGE});
         StatEvent::AdRewardRevivalFinish.Trigger({"local", PAGE});
-        Time::SetTimeScale(1);
+        // The watched video gives the game its time back, whether or not the dialog goes on.
+        if (self) Navigator::ReleaseTimeScale(self.Get());
         LevelModule* level = Level();
         if (!self || !PlayDialogs::IsOpen(self.Get()) || !level || !level->Play().isAllBlocksFlyEnd()) return;
         self->Revoke();

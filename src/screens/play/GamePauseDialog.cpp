@@ -18,10 +18,10 @@
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/CellAddDialog.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/startup/ModMenu.h"
 #include "time/DateTime.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
@@ -43,11 +43,11 @@ void ShowOneOf(const Ref<GameObject>& on, const Ref<GameObject>& off, bool isOn)
 } // namespace
 
 void GamePauseDialog::Show() {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GamePauseDialog: no menu stack to open on");
         return;
     }
-    ModMenu::Ins->Overlay({PlayDialogs::BACKDROP, PATH});
+    Navigator::Active()->OverlayWith({PlayDialogs::BACKDROP, PATH});
 }
 
 void GamePauseDialog::Bind(TemplateBinder& b) {

@@ -8,10 +8,10 @@
 #include "engine/ui/Text.h"
 #include "play/LevelModule.h"
 #include "progress/Props.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Guide.h"
 #include "screens/play/Lessons.h"
-#include "screens/startup/ModMenu.h"
 #include "ui/DialogAnimation.h"
 #include "ui/LocalizedUtil.h"
 
@@ -31,11 +31,11 @@ void RestartPronGuide() {
 } // namespace
 
 std::shared_ptr<UIGroup> GuideDialog::Show(GuideType type, bool isManual) {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GuideDialog.Show: no screen stack");
         return nullptr;
     }
-    return ModMenu::Ins->Overlay({BACKDROP, PATH}, {type, isManual});
+    return Navigator::Active()->OverlayWith({BACKDROP, PATH}, {type, isManual});
 }
 
 std::string GuideDialog::DescriptionKey(GuideType type) {

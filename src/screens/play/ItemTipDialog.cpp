@@ -11,8 +11,8 @@
 #include "progress/PlayerModule.h"
 #include "progress/Props.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 #include "ui/DialogAnimation.h"
@@ -27,11 +27,11 @@ void ItemTipDialog::Show(ItemType type) {
                         " is not a prop); nothing opened");
         return;
     }
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("ItemTipDialog: no menu stack to open on");
         return;
     }
-    ModMenu::Ins->Overlay({PlayDialogs::BACKDROP, PATH}, {type});
+    Navigator::Active()->OverlayWith({PlayDialogs::BACKDROP, PATH}, {type});
 }
 
 void ItemTipDialog::Bind(TemplateBinder& b) {

@@ -8,12 +8,12 @@
 #include "engine/template/ComponentRegistry.h"
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Guide.h"
 #include "screens/play/GuideDialog.h"
 #include "screens/play/NewGuideOneDialog.h"
 #include "screens/play/NewGuidePropDialogs.h"
-#include "screens/startup/ModMenu.h"
 #include "time/Utility.h"
 
 namespace Lessons {
@@ -105,8 +105,8 @@ void HoldTimer(const void* owner, bool hold) {
 }
 
 void Close(GameObject* dialog) {
-    if (ModMenu::Ins && dialog && ModMenu::Ins->IsInTopGroup(dialog))
-        ModMenu::Ins->Back(true);
+    if (Navigator::Active() && dialog && Navigator::Active()->IsInTopGroup(dialog))
+        Navigator::Active()->GoBack();
     else
         Debug::LogWarning(
             "A lesson or guide dialog that is not the top dialog was asked to close; left open");

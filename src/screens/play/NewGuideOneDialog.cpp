@@ -5,9 +5,9 @@
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
+#include "screens/common/Navigator.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/play/Lessons.h"
-#include "screens/startup/ModMenu.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
 
@@ -39,11 +39,11 @@ void Offer(Button* tile, bool on) {
 } // namespace
 
 std::shared_ptr<UIGroup> NewGuideOneDialog::Show() {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("NewGuideOneDialog.Show: no screen stack");
         return nullptr;
     }
-    return ModMenu::Ins->Overlay({PATH});
+    return Navigator::Active()->OverlayWith({PATH});
 }
 
 void NewGuideOneDialog::Bind(TemplateBinder& b) {

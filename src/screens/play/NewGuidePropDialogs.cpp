@@ -2,9 +2,9 @@
 
 #include "engine/Debug.h"
 #include "engine/ui/Button.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Lessons.h"
-#include "screens/startup/ModMenu.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
 
@@ -16,11 +16,11 @@ void PlayClick() {
 }
 
 std::shared_ptr<UIGroup> Open(const char* path) {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError(std::string("No screen stack for ") + path);
         return nullptr;
     }
-    return ModMenu::Ins->Overlay({path});
+    return Navigator::Active()->OverlayWith({path});
 }
 
 } // namespace

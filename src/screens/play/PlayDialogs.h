@@ -5,6 +5,7 @@
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
 #include "progress/ItemType.h"
+#include "screens/common/ScreenKit.h"
 
 #include <optional>
 #include <string>
@@ -26,10 +27,10 @@ inline constexpr const char* BACKDROP = "UI/Menu/AlphaBlock";
 // when the sprite is missing.
 bool ShowPropPicture(Image* image, const PropRule& prop);
 
-// Whether `dialog` is still one of the open screens of ModMenu. Actions that end a dialog check it
+// Whether `dialog` is still one of the open screens of the stack. Actions that end a dialog check it
 // first, so a second press in the same frame does nothing twice.
 bool IsOpen(const Component* dialog);
-// Closes the group on ModMenu that holds `dialog` (and whatever was opened above it). False, and
+// Closes the group on the stack that holds `dialog` (and whatever was opened above it). False, and
 // nothing closed, when it is no longer open: a second press never closes the screen below.
 bool Close(const Component* dialog);
 
@@ -43,13 +44,6 @@ void Toast(const std::string& key, std::optional<int> value = std::nullopt);
 // The rule of the native advertisement slot of the pre-level and pause dialogs.
 bool NativeAdsAllowed();
 
-// Runs `action` of `dialog` on each click of `button`, while the dialog lives.
-template <class D> void Wire(const Ref<Button>& button, D* dialog, void (D::*action)()) {
-    if (!button) return;
-    Ref<D> self(dialog);
-    button->onClick.AddListener([self, action] {
-        if (D* d = self.Get()) (d->*action)();
-    });
-}
+using ScreenKit::Wire;
 
 } // namespace PlayDialogs

@@ -1,7 +1,6 @@
 #include "screens/progress/GameWinDialog.h"
 
 #include "screens/common/ScreenKit.h"
-#include "screens/play/PlayDialogs.h"
 
 #include "screens/common/Modules.h"
 
@@ -24,11 +23,10 @@
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
 #include "screens/common/MenuBackBtn.h"
-#include "screens/play/CellAddDialog.h"
-#include "screens/play/GameBoard.h"
+#include "screens/common/Navigator.h"
+#include "screens/common/ScreenLinks.h"
 #include "screens/progress/GoodReputationDialog.h"
 #include "screens/progress/ProgressScreens.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 #include "ui/CommonTip.h"
@@ -47,11 +45,11 @@ using ScreenKit::ICON_ATLAS;
 using ScreenKit::SetActive;
 
 void GameWinDialog::Show(PlayType playType) {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GameWinDialog.Show: no screen stack");
         return;
     }
-    ModMenu::Ins->Overlay({ProgressScreens::BACKDROP, PATH}, {playType});
+    Navigator::Active()->OverlayWith({ProgressScreens::BACKDROP, PATH}, {playType});
 }
 
 void GameWinDialog::Bind(TemplateBinder& b) {
@@ -74,11 +72,11 @@ void GameWinDialog::Bind(TemplateBinder& b) {
         const std::string slot = "Content/Stars/Star" + std::to_string(i + 1);
         b.Bind(slot, starBgs[i]).Bind(slot + "/Star", stars[i]);
     }
-    PlayDialogs::Wire(btnNextLevel, this, &GameWinDialog::BtnNextLevel);
-    PlayDialogs::Wire(btnRePlay, this, &GameWinDialog::BtnRePlay);
-    PlayDialogs::Wire(btnToMainBoard, this, &GameWinDialog::BtnToMainBoard);
-    PlayDialogs::Wire(btnADs, this, &GameWinDialog::BtnADs);
-    PlayDialogs::Wire(btnTrySkin, this, &GameWinDialog::BtnTrySkin);
+    ScreenKit::Wire(btnNextLevel, this, &GameWinDialog::BtnNextLevel);
+    ScreenKit::Wire(btnRePlay, this, &GameWinDialog::BtnRePlay);
+    ScreenKit::Wire(btnToMainBoard, this, &GameWinDialog::BtnToMainBoard);
+    ScreenKit::Wire(btnADs, this, &GameWinDialog::BtnADs);
+    ScreenKit::Wire(btnTrySkin, this, &GameWinDialog::BtnTrySkin);
 }
 
 void GameWinDialog::OnUIShowArgs(PlayType type) {
@@ -108,7 +106,8 @@ void GameWinDialog::OnUIShowArgs(PlayType type) {
     SetActive(bgNormal, true);
     ShowTrySkin();
     if (content) SUtility::UI_DialogAnimation_1(content.Get());
-    if (GameBoard::Ins && game) GameBoard::Ins->ChangeWallPaperInGame(game->CurrentPaperIndex, true);
+    if (ScreenLinks::Play.changeWallPaper && game)
+        ScreenLinks::Play.changeWallPaper(game->CurrentPaperIndex, true);
     RatingPrompt();
     RefreshBanner();
 }
@@ -203,8 +202,8 @@ void GameWinDialog::BtnNextLevel() {
     GameModule::EventOnRefreshCellState.Trigger();
     level->ResetLevel("NextLevel", true);
     level->InitLevel(next, type);
-    if (GameBoard::Ins) GameBoard::Ins->ResetData();
-    CellAddDialog::Show(false, PlayType::Normal, false);
+    if (ScreenLinks::Play.resetData) ScreenLinks::Play.resetData();
+    Navigator::Open(ScreenId::PreLevel, {false, PlayType::Normal, false});
     if (GameModule* game = Game()) game->CheckCloudSave();
 }
 
@@ -246,7 +245,7 @@ void GameWinDialog::BtnTrySkin() {
         Tween::Interval(TRY_SKIN_WAIT)->SetUpdate(true)->OnComplete([id] {
             StatEvent::AdRewardAnyFinish.Trigger({"scene", "TrySkin", "local", PAGE});
             CommonTip::Show(LocalizedUtil::T("UI_GET_ITEM_SUCCESS"));
-            if (GameBoard::Ins) GameBoard::Ins->ChangeWallPaperInGame(id, false);
+            if (ScreenLinks::Play.changeWallPaper) ScreenLinks::Play.changeWallPaper(id, false);
         });
     });
 }

@@ -11,8 +11,8 @@
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
 #include "progress/GameModule.h"
+#include "screens/common/Navigator.h"
 #include "screens/progress/ProgressScreens.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "ui/DialogAnimation.h"
 
@@ -29,11 +29,11 @@ void SaveClient() {
 } // namespace
 
 void GoodReputationDialog::Show() {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GoodReputationDialog.Show: no screen stack");
         return;
     }
-    ModMenu::Ins->Overlay({ProgressScreens::BACKDROP, PATH});
+    Navigator::Active()->OverlayWith({ProgressScreens::BACKDROP, PATH});
 }
 
 void GoodReputationDialog::Bind(TemplateBinder& b) {

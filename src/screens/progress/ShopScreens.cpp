@@ -1,7 +1,5 @@
 #include "screens/progress/ShopScreens.h"
 
-#include "screens/menu/MainBoard.h"
-
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "core/EventModule.h"
@@ -13,6 +11,7 @@
 #include "progress/ItemType.h"
 #include "progress/PlayerModule.h"
 #include "progress/Props.h"
+#include "screens/common/Navigator.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/SandboxPayDialog.h"
 #include "screens/progress/ShopDialog.h"
@@ -30,7 +29,8 @@ void Register() {
     ComponentRegistry::Register<ShopDialog>("ShopDialog");
     ComponentRegistry::Register<ShopItem>("ShopItem");
     ComponentRegistry::Register<SandboxPayDialog>("SandboxPayDialog");
-    MainBoard::Features.shop = [](const std::string& source) { ShopDialog::Show(source); };
+    Navigator::Register(ScreenId::Shop,
+                        [](const UIArgs& a) { ShopDialog::Show(Navigator::Arg(a, 0, std::string())); });
     SandboxStore::Confirm = [](const StoreProduct& product, std::function<void(bool)> answer) {
         SandboxPayDialog::Show(product, std::move(answer));
     };
