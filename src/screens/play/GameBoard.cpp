@@ -1,4 +1,5 @@
 #include "screens/play/GameBoard.h"
+#include "screens/features/FeatureScreens.h"
 
 #include "screens/common/Modules.h"
 #include "screens/common/ScreenKit.h"
@@ -216,7 +217,7 @@ void GameBoard::Awake() {
     });
     onShowPiggyBank = EventListener([](ClientEvent&, const EventArgs& args) {
         const std::string* page = Arg<std::string>(args, 0);
-        Debug::Log("Piggy-bank prompt due (from " + (page ? *page : std::string("?")) + ")");
+        FeatureScreens::ShowPiggyBank(page ? *page : std::string("GameBoard"), false);
     });
     onCurrencyEffect = EventListener([self](ClientEvent&, const EventArgs& args) {
         const Vector3* from = Arg<Vector3>(args, 0);
@@ -637,7 +638,7 @@ void GameBoard::BtnPause() {
 }
 
 void GameBoard::OnBankBtnClick() {
-    // The piggy-bank dialog arrives with its feature; the click is reported already.
+    FeatureScreens::ShowPiggyBank("gaming", false);
     StatEvent::PiggyIconClick.Trigger({"Scenes", "gaming", "Config", Config().piggy_icon});
 }
 

@@ -1,4 +1,5 @@
 #include "screens/play/GamePauseDialog.h"
+#include "screens/features/FeatureScreens.h"
 
 #include "screens/common/Modules.h"
 
@@ -68,6 +69,8 @@ void GamePauseDialog::Bind(TemplateBinder& b) {
         .Bind("Panel/BtnToMainBoard", btnToMainBoard)
         .Bind("Panel/BtnContinue", btnContinue)
         .Bind("NativeAds", rectNativeAds);
+    if (Ref<Button> lucky; b.Bind("Panel/BtnLucky", lucky), lucky)
+        lucky->onClick.AddListener([] { FeatureScreens::ShowSpecialLuckyTurn("GamePauseDialog", false); });
 }
 
 void GamePauseDialog::Awake() {

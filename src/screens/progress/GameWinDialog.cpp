@@ -1,4 +1,5 @@
 #include "screens/progress/GameWinDialog.h"
+#include "screens/features/FeatureScreens.h"
 
 #include "screens/common/ScreenKit.h"
 #include "screens/play/PlayDialogs.h"
@@ -79,6 +80,9 @@ void GameWinDialog::Bind(TemplateBinder& b) {
     PlayDialogs::Wire(btnToMainBoard, this, &GameWinDialog::BtnToMainBoard);
     PlayDialogs::Wire(btnADs, this, &GameWinDialog::BtnADs);
     PlayDialogs::Wire(btnTrySkin, this, &GameWinDialog::BtnTrySkin);
+    if (btnDailyDraw)
+        btnDailyDraw->onClick.AddListener(
+            [] { FeatureScreens::ShowSpecialLuckyTurn("GameWinDialog_Btn", false); });
 }
 
 void GameWinDialog::OnUIShowArgs(PlayType type) {
@@ -102,8 +106,8 @@ void GameWinDialog::OnUIShowArgs(PlayType type) {
         txtLevel->SetText(StringFormat(LocalizedUtil::T("UI_GAMEWINDIALOG_ONUISHOW"), {level->CurrentLevel}));
     if (corStars.IsRunning()) StopCoroutine(corStars);
     corStars = StartCoroutine(StarAnimation());
-    // The lucky draw button stays hidden until the lucky turn exists.
-    if (btnDailyDraw) btnDailyDraw->gameObject()->SetActive(false);
+    if (level && level->UnlockMaxLevel == Config().Daily_Draw + 1)
+        FeatureScreens::ShowSpecialLuckyTurn("GameWinDialog_AutoShow", true);
     SetActive(bgNormal, true);
     ShowTrySkin();
     if (content) SUtility::UI_DialogAnimation_1(content.Get());
