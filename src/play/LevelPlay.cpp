@@ -25,7 +25,6 @@ void LevelPlay::ReleaseTimer(const void* owner) {
     auto it = std::find(holds.begin(), holds.end(), owner);
     if (it == holds.end()) return;
     holds.erase(it);
-    if (holds.empty()) started = true;
 }
 
 void LevelPlay::Update(float deltaTime) {

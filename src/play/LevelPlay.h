@@ -86,8 +86,8 @@ class LevelPlay {
     // Stops the timer until it is started again (a won level, a reset).
     void StopTimer() { started = false; }
     // A dialog or a lesson over the board stops the timer while it holds it; each owner holds once
-    // and releases only its own hold. The last release lets the timer run again, as closing a
-    // dialog over the board did before it was counted.
+    // and releases only its own hold. A started timer runs again at the last release; one that was
+    // not started (the board still flying in, a level won) waits for StartTimer.
     void HoldTimer(const void* owner);
     void ReleaseTimer(const void* owner);
     // Runs the timer with the scaled frame time (a time scale of 0 stops it).

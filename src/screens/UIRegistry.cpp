@@ -3,6 +3,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
+#include "screens/features/FeatureScreens.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/menu/MenuScreens.h"
 #include "screens/play/BlockItem.h"
@@ -40,6 +41,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<BlockItem>("BlockItem");
     ProgressScreens::Register();
     ShopScreens::Register();
+    FeatureScreens::Register();
     Lessons::RegisterScreens();
     RegisterMenuScreens();
     // The main menu's buttons to the shop and the free-coins offer, which another area owns.

@@ -165,6 +165,20 @@ TEST(PlayScenarios, AFirstStartPlaysThroughTheMenuToLevelThreeWithItsLessons) {
         }
         p.PlaySolution();
         p.Wait(2.5);
+        if (level == 1) {
+            // The first win opens the special wheel; closing it leads to the daily wheel, whose free
+            // spin pays its sector once the wheel stops.
+            ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/SpecialLuckyTurnDialog");
+            p.Tap("**/SpecialLuckyTurnDialog/Panel/BtnClose", 1);
+            ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/LuckyTurnDialog");
+            p.Tap("**/LuckyTurnDialog/Panel/BtnTurn", 0.5);
+            p.Tap("**/LuckyTurnDialog/Panel/BtnTurn", 5); // a second press while it turns does nothing
+            JObjectPtr spun = p.State();
+            EXPECT_EQ(spun["save"]["ModLuckyTurn"]["TodayTurnTimes"]->OptInt(0), 1);
+            EXPECT_EQ(spun["save"]["ModLuckyTurn"]["RejectionsNumsForTurn"]->OptInt(0), 1);
+            EXPECT_FALSE(spun["save"]["ModLuckyTurn"]->GetObject()->TryGet("PendingSpin"));
+            p.Tap("**/LuckyTurnDialog/Panel/BtnClose", 1);
+        }
         ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
         JObjectPtr state = p.State();
         EXPECT_EQ(state["save"]["ModLevel"]["UnlockMaxLevel"]->OptInt(0), level + 1);

@@ -12,10 +12,6 @@ using namespace testing_support;
 
 namespace {
 
-int64_t At(int y, int mo, int d, int hh = 0, int mm = 0, int ss = 0) {
-    return Clock::FromDateTime(y, mo, d, hh, mm, ss);
-}
-
 // The compact JSON of a node, or of a value as the save document would hold it.
 std::string Json(const JTokenPtr& node) {
     JArrayPtr wrap = JArray::New();

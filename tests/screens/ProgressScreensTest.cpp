@@ -48,6 +48,8 @@ class ProgressScreensTest : public ::testing::Test {
         player = Client::Ins->Player;
         // The lessons have their own tests; here they would hold the timer.
         game->IsNewGuideFinishLevel1 = game->IsNewGuideFinishLevel3 = true;
+        // The special wheel the first win opens has its own tests; here it would cover the win screen.
+        Client::Ins->Config->Daily_Draw = 1000;
         game->IsNewGuideFinishLevel5 = game->IsNewGuideFinishLevel8 = true;
     }
     void TearDown() override {

@@ -26,12 +26,15 @@ class RawImage;
 // The screens other areas open. The arguments an opener reads are listed with each id; an argument
 // missing or of another type is logged and read as the screen's default.
 enum class ScreenId {
-    MainMenu,  // the main menu (a cover); no arguments
-    PreLevel,  // the pre-level dialog: bool isShow, PlayType, bool isReStart
-    LevelWon,  // the win dialog of the level in play: PlayType
-    FreeCoins, // the free-coins (video) offer; no arguments
-    Shop,      // the shop: std::string source page
-    PropTip,   // the prop tip dialog: ItemType
+    MainMenu,         // the main menu (a cover); no arguments
+    PreLevel,         // the pre-level dialog: bool isShow, PlayType, bool isReStart
+    LevelWon,         // the win dialog of the level in play: PlayType
+    FreeCoins,        // the free-coins (video) offer; no arguments
+    Shop,             // the shop: std::string source page
+    PropTip,          // the prop tip dialog: ItemType
+    LuckyTurn,        // the daily wheel: std::string scenes, bool isFirst
+    SpecialLuckyTurn, // the special wheel: std::string scenes, bool isFirst
+    PiggyBank,        // the piggy-bank dialog: std::string fromPage, bool isFirst
 };
 
 class Navigator {

@@ -214,7 +214,7 @@ void GameBoard::Awake() {
     });
     onShowPiggyBank = EventListener([](ClientEvent&, const EventArgs& args) {
         const std::string* page = Arg<std::string>(args, 0);
-        Debug::Log("Piggy-bank prompt due (from " + (page ? *page : std::string("?")) + ")");
+        Navigator::Open(ScreenId::PiggyBank, {page ? *page : std::string("GameBoard"), false});
     });
     onCurrencyEffect = EventListener([self](ClientEvent&, const EventArgs& args) {
         const Vector3* from = Arg<Vector3>(args, 0);
@@ -640,7 +640,7 @@ void GameBoard::BtnPause() {
 }
 
 void GameBoard::OnBankBtnClick() {
-    // The piggy-bank dialog arrives with its feature; the click is reported already.
+    Navigator::Open(ScreenId::PiggyBank, {std::string("gaming"), false});
     StatEvent::PiggyIconClick.Trigger({"Scenes", "gaming", "Config", Config().piggy_icon});
 }
 

@@ -68,6 +68,10 @@ void GamePauseDialog::Bind(TemplateBinder& b) {
         .Bind("Panel/BtnToMainBoard", btnToMainBoard)
         .Bind("Panel/BtnContinue", btnContinue)
         .Bind("NativeAds", rectNativeAds);
+    if (Ref<Button> lucky; b.Bind("Panel/BtnLucky", lucky), lucky)
+        lucky->onClick.AddListener([] {
+            Navigator::Open(ScreenId::SpecialLuckyTurn, {std::string("GamePauseDialog"), false});
+        });
 }
 
 void GamePauseDialog::Awake() {

@@ -77,6 +77,10 @@ void GameWinDialog::Bind(TemplateBinder& b) {
     ScreenKit::Wire(btnToMainBoard, this, &GameWinDialog::BtnToMainBoard);
     ScreenKit::Wire(btnADs, this, &GameWinDialog::BtnADs);
     ScreenKit::Wire(btnTrySkin, this, &GameWinDialog::BtnTrySkin);
+    if (btnDailyDraw)
+        btnDailyDraw->onClick.AddListener([] {
+            Navigator::Open(ScreenId::SpecialLuckyTurn, {std::string("GameWinDialog_Btn"), false});
+        });
 }
 
 void GameWinDialog::OnUIShowArgs(PlayType type) {
@@ -101,8 +105,8 @@ void GameWinDialog::OnUIShowArgs(PlayType type) {
         txtLevel->SetText(StringFormat(LocalizedUtil::T("UI_GAMEWINDIALOG_ONUISHOW"), {level->CurrentLevel}));
     if (corStars.IsRunning()) StopCoroutine(corStars);
     corStars = StartCoroutine(StarAnimation());
-    // The lucky draw button stays hidden until the lucky turn exists.
-    if (btnDailyDraw) btnDailyDraw->gameObject()->SetActive(false);
+    if (level && level->UnlockMaxLevel == Config().Daily_Draw + 1)
+        Navigator::Open(ScreenId::SpecialLuckyTurn, {std::string("GameWinDialog_AutoShow"), true});
     SetActive(bgNormal, true);
     ShowTrySkin();
     if (content) SUtility::UI_DialogAnimation_1(content.Get());
