@@ -2,6 +2,7 @@
 
 #include "engine/template/ComponentRegistry.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/VideoPanel.h"
 #include "screens/menu/MenuScreens.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
@@ -44,6 +45,8 @@ void RegisterScreenComponents() {
     StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
     ComponentRegistry::Register<CommonTip>("CommonTip");
     ComponentRegistry::Register<WaitingDialog>("WaitingDialog");
+    ComponentRegistry::Register<VideoPanel>("VideoPanel");
+    VideoPanel::Install();
     ComponentRegistry::Register<MenuBackBtn>("MenuBackBtn")
         .Property<bool>("dontRespondToEscapeKey",
                         [](MenuBackBtn& b, bool v) { b.dontRespondToEscapeKey = v; });
