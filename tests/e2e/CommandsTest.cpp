@@ -193,14 +193,26 @@ TEST(CommandsTest, ANormalStartIsQuietVerboseShowsTheLogAndInfoPrintsTheReport) 
 
 TEST(CommandsTest, AWindowThatCannotOpenSaysSoInOneLineAndSuggestsHeadless) {
     TempDir dir;
-    Result r =
-        RunTiletrio("--data-dir " + dir.path(), "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, "");
-    ASSERT_FALSE(r.err.empty());
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-    EXPECT_TRUE(Has(r.err, "no window could be opened")) << r.err;
-    EXPECT_TRUE(Has(r.err, "--headless")) << r.err;
+    struct Case {
+        const char* env;
+        const char* reason;
+    } cases[] = {
+        // SDL left to choose: without a display it would fall back to drawing where nobody sees.
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER", "DISPLAY is not set"},
+        {"env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER DISPLAY=:97",
+         "no display answers at DISPLAY=:97"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "no window could be opened"},
+    };
+    for (const Case& c : cases) {
+        Result r = RunTiletrio("--data-dir " + dir.path(), c.env);
+        EXPECT_EQ(r.code, 1) << c.env;
+        EXPECT_EQ(r.out, "");
+        ASSERT_FALSE(r.err.empty()) << c.env;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.env << ": " << r.err;
+        EXPECT_TRUE(Has(r.err, "no window could be opened")) << r.err;
+        EXPECT_TRUE(Has(r.err, c.reason)) << r.err;
+        EXPECT_TRUE(Has(r.err, "--headless")) << r.err;
+    }
 }
 
 } // namespace
