@@ -64,6 +64,11 @@ TEST(CommandsTest, HelpExitsZeroAndBadCommandLinesExitTwoNamingTheOptionAndValue
         {"--headless json a.json", 2, "--headless is an option of the game"},
         {"info --seed -1 --data-dir " + data, 2, "--seed: -1"},
         {"info --window --data-dir " + data, 2, "--window"},
+        {"--level abc --headless --data-dir " + data, 2, "--level: abc is not a level number"},
+        {"--level 0 --headless --data-dir " + data, 2, "--level: 0 is not a level; the levels start at 1"},
+        {"--level -3 --headless --data-dir " + data, 2, "-3 is not a level"},
+        {"--headless --data-dir /proc/tiletrio-x", 1, "the data folder /proc/tiletrio-x cannot be written"},
+        {"info --data-dir /proc/tiletrio-x", 1, "cannot be written"},
     };
     for (const auto& c : cases) {
         Result r = RunTiletrio(c.args);
