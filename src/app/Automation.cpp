@@ -901,7 +901,11 @@ int RunAutomation(const RunOptions& options) {
     engine.resourcesDir = TILETRIO_BAKED_DIR;
     Debug::SetConsole(!options.quiet);
     Debug::SetConsoleLevel(options.verbose ? LogLevel::Debug : LogLevel::Warning);
+    // A data folder the engine cannot make is reported below in one line, not also by the engine.
+    Debug::SetConsole(false);
     Engine::Init(engine);
+    Debug::SetConsole(!options.quiet);
+    if (!DataFolderWritable()) return 1;
     Debug::Init(Application::persistentDataPath(), !options.quiet);
     Localization::DeviceLanguage = Application::systemLanguage;
     Renderer::Init(RendererOptions{});
@@ -917,8 +921,8 @@ int RunAutomation(const RunOptions& options) {
     }
     int code = 0;
     if (!Client::IsInited()) {
-        std::fprintf(stderr, "tiletrio: start-up did not complete within %d frames; see the log in %s\n",
-                     frames, Application::persistentDataPath().c_str());
+        std::fprintf(stderr, "tiletrio: start-up did not complete within %d frame%s; see the log in %s\n",
+                     frames, frames == 1 ? "" : "s", Application::persistentDataPath().c_str());
         code = 1;
     } else if (!StartLevel::Check()) {
         code = 2;

@@ -15,6 +15,7 @@
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "screens/common/Modules.h"
+#include "screens/common/VideoPanel.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/play/BlockItem.h"
@@ -60,12 +61,16 @@ struct Entry {
 };
 
 void CloseAll() {
+    // A video still running from an earlier entry is cut short (nothing is paid), its toast hidden.
+    const bool cutVideo = VideoPanel::Ins && VideoPanel::Ins->gameObject()->activeSelf();
+    if (cutVideo) VideoPanel::Ins->BtnClose();
     for (UIStack* stack :
          {static_cast<UIStack*>(ModMenu::Ins.Get()), static_cast<UIStack*>(ModTip::Ins.Get())})
         while (stack && stack->TopGroup())
             stack->Back(true);
     Time::SetTimeScale(1);
     Engine::RunFrames(2);
+    if (cutVideo && CommonTip::Ins) CommonTip::Ins->gameObject()->SetActive(false);
 }
 
 // Deals `level` and shows the play screen with its floors flown in.
@@ -234,6 +239,19 @@ std::vector<Entry> Entries() {
              ShopDialog::Ins->BtnBuy(ShopDialog::Ins->productItems[1]->productId);
              return static_cast<bool>(SandboxPayDialog::Ins);
          }},
+        {"video", "Substitute video of the desktop, started from the pause dialog's +100 (a second left)",
+         [] {
+             if (!Play(20)) return false;
+             Client::Ins->Game->AdsColdTime = 0;
+             GamePauseDialog::Show();
+             Engine::RunFrames(30);
+             if (!GamePauseDialog::Ins) return false;
+             GamePauseDialog::Ins->BtnADs();
+             Engine::RunFrames(2);
+             return VideoPanel::Ins && VideoPanel::Ins->gameObject()->activeSelf();
+         },
+         // Into the last second of the three, the bar two thirds full.
+         120},
         {"lesson-1", "Lesson of level 1: three tiles into the tray",
          [] { return Play(1) && NewGuideOneDialog::Show(); }},
         {"lesson-3", "Lesson of level 3: undo, after the first tap",

@@ -3,6 +3,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
+#include "screens/common/VideoPanel.h"
 #include "screens/features/FeatureScreens.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/menu/MenuScreens.h"
@@ -51,6 +52,8 @@ void RegisterScreenComponents() {
     StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
     ComponentRegistry::Register<CommonTip>("CommonTip");
     ComponentRegistry::Register<WaitingDialog>("WaitingDialog");
+    ComponentRegistry::Register<VideoPanel>("VideoPanel");
+    VideoPanel::Install();
     ComponentRegistry::Register<MenuBackBtn>("MenuBackBtn")
         .Property<bool>("dontRespondToEscapeKey",
                         [](MenuBackBtn& b, bool v) { b.dontRespondToEscapeKey = v; });

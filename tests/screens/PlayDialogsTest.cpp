@@ -9,8 +9,10 @@
 #include "engine/Time.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "platform/NativeModule.h"
@@ -22,6 +24,7 @@
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
 #include "progress/PlayerModule.h"
+#include "screens/common/VideoPanel.h"
 #include "screens/play/BuyPropDialog.h"
 #include "screens/play/CellAddDialog.h"
 #include "screens/play/GameFailedProDialog.h"
@@ -351,6 +354,72 @@ TEST_F(PlayDialogsTest, ThePauseDialogGivesCoinsForAVideoAfterItsCoolDown) {
     EXPECT_GT(game->AdsColdTime, GameModule::ADS_COLDTIME - 1);
     EXPECT_EQ(CommonTip::Ins->text(), "You got 100 coins!");
     ASSERT_TRUE(GamePauseDialog::Ins); // the coins do not close the dialog
+}
+
+// A finger down and up at the centre of `g`, through the engine's input, and one frame.
+void TapThrough(const GameObject* g) {
+    const Vector2 at = RectTransform::Of(g)->worldCenter();
+    Input::OnPointerDown(0, at);
+    Input::OnPointerUp(0, at);
+}
+
+bool IsUnder(const GameObject* g, const GameObject* root) {
+    for (const Transform* t = g ? g->transform() : nullptr; t; t = t->parent())
+        if (t->gameObject() == root) return true;
+    return false;
+}
+
+TEST_F(PlayDialogsTest, AVideoCoversTheScreenSilencesTheMusicAndPaysOnceHoweverOftenItIsAskedFor) {
+    StartLevel();
+    SetCoins(10);
+    Client::Ins->Game->AdsColdTime = 0;
+    AudioPlayer* music = AudioManager::Ins->MusicPlayer.Get();
+    music->SetVol(1);
+    GamePauseDialog::Show();
+    Frames(1);
+    GameObject* button = GamePauseDialog::Ins->btnADs->gameObject();
+    TapThrough(button);
+    Frames(2); // the tap, then the host's start answer
+    ASSERT_TRUE(VideoPanel::Ins && VideoPanel::Ins->gameObject()->activeSelf());
+    EXPECT_EQ(VideoPanel::Ins->txtCountdown->text(), "3");
+    EXPECT_TRUE(music->silenced());
+    // The panel takes every tap over the button; the button's own path is refused by the ads module.
+    EXPECT_TRUE(IsUnder(EventSystem::RaycastTop(RectTransform::Of(button)->worldCenter()),
+                        VideoPanel::Ins->gameObject()));
+    LogCapture log;
+    for (int tap = 0; tap < 3; ++tap) {
+        TapThrough(button);
+        GamePauseDialog::Ins->btnADs->Press();
+        Frames(20);
+    }
+    EXPECT_EQ(VideoPanel::Ins->txtCountdown->text(), "2");
+    Seconds(VIDEO_SECONDS);
+    EXPECT_EQ(player->Coin(), 110);
+    // Refused before the host was asked: no second video ended unwatched.
+    EXPECT_FALSE(log.Contains("[toast] " + LocalizedUtil::T("UTILITY_CHECKUPDATETIMER")));
+    EXPECT_FALSE(VideoPanel::Ins->gameObject()->activeSelf());
+    EXPECT_FALSE(music->silenced());
+    EXPECT_FLOAT_EQ(music->Vol(), 1);
+
+    // Cut short by the back key or the close button: no coins, the dialog below stays, music back.
+    for (const char* way : {"back key", "close button"}) {
+        SCOPED_TRACE(way);
+        Client::Ins->Game->AdsColdTime = 0;
+        TapThrough(button);
+        Frames(2);
+        ASSERT_TRUE(VideoPanel::Ins->gameObject()->activeSelf());
+        if (std::string(way) == "back key")
+            Input::InjectKeyPress(KeyCode::Escape);
+        else
+            TapThrough(VideoPanel::Ins->btnClose->gameObject());
+        Frames(3);
+        EXPECT_FALSE(VideoPanel::Ins->gameObject()->activeSelf());
+        ASSERT_TRUE(GamePauseDialog::Ins);
+        EXPECT_EQ(CommonTip::Ins->text(), LocalizedUtil::T("UTILITY_CHECKUPDATETIMER"));
+        EXPECT_FALSE(music->silenced());
+        Seconds(VIDEO_SECONDS);
+        EXPECT_EQ(player->Coin(), 110);
+    }
 }
 
 TEST_F(PlayDialogsTest, ThePauseDialogOffersAWallpaperNotOwnedOrSaysAllAreOwned) {

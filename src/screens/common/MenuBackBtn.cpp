@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "screens/common/Navigator.h"
+#include "screens/common/VideoPanel.h"
 #include "ui/WaitingDialog.h"
 
 void MenuBackBtn::Awake() {
@@ -34,5 +35,7 @@ void MenuBackBtn::OnBackClick() {
 }
 
 bool MenuBackBtn::BackKeyUsedThisFrame() {
+    // A video on screen owns the back key (it closes the video).
+    if (VideoPanel::HoldsBackKey()) return true;
     return answeredBy && answeredFrame == Time::frameCount();
 }

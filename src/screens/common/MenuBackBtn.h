@@ -5,7 +5,8 @@
 //
 // One press of the back key closes one dialog: only a button on the topmost group of the stack
 // answers it, and only the first answer of a frame counts, so a dialog opened over another one does
-// not close both, and screens that also watch the key can ask BackKeyUsedThisFrame.
+// not close both, and screens that also watch the key can ask BackKeyUsedThisFrame. While the
+// substitute video (VideoPanel) is up, the key is its own and no dialog answers it.
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 
