@@ -112,6 +112,13 @@ bool OpenWindow(const RendererOptions& o) {
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if (!asked || !*asked) SDL_SetError("%s", NoDisplayReason().c_str());
         Debug::LogError(std::string("Renderer: no video: ") + SDL_GetError() + "; running without a window");
+        // The failed probe may have started SDL's session-bus connection, which only SDL_Quit ends;
+        // with nothing else of SDL running, end it here (the error text survives it).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+            const std::string error = SDL_GetError();
+            SDL_Quit();
+            SDL_SetError("%s", error.c_str());
+        }
         return false;
     }
     s.videoInit = true;
