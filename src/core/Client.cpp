@@ -102,6 +102,10 @@ void Client::UpdateModules(float deltaTime) {
         module->Update(deltaTime);
 }
 
+const LevelCounters* Client::LevelReads() const {
+    return Level;
+}
+
 void Client::AddModules() {
     if (modulesAdded) return;
     modulesAdded = true;

@@ -13,6 +13,7 @@
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
+#include "progress/Props.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
 #include "screens/play/PlayDialogs.h"
@@ -29,23 +30,10 @@ namespace {
 PlayerModule* Player() {
     return Client::Ins ? Client::Ins->Player : nullptr;
 }
-
-const StatEvent* PurchaseEvent(ItemType type) {
-    switch (type) {
-    case ItemType::PropRevoke:
-        return &StatEvent::BuyBackRune;
-    case ItemType::PropMagic:
-        return &StatEvent::BuySeekRune;
-    case ItemType::PropShuffling:
-        return &StatEvent::BuyTransformRune;
-    default:
-        return nullptr;
-    }
-}
 } // namespace
 
 void BuyPropDialog::Show(ItemType type) {
-    if (!PlayDialogs::LookOf(type)) {
+    if (!FindProp(type)) {
         Debug::LogError("BuyPropDialog: " + ItemTypeName(type) + " is not a prop; nothing opened");
         return;
     }
@@ -97,13 +85,13 @@ void BuyPropDialog::OnUIShowArgs(ItemType shown) {
     num = 1;
     cost = 0;
     RefreshInfo();
-    const PlayDialogs::PropLook* look = PlayDialogs::LookOf(type);
-    if (!look) {
+    const PropRule* prop = FindProp(type);
+    if (!prop) {
         Debug::LogError("BuyPropDialog: " + ItemTypeName(type) + " is not a prop");
         return;
     }
-    if (txtName) txtName->SetText(LocalizedUtil::T(look->titleKey));
-    PlayDialogs::ShowPropPicture(imgProp.Get(), *look);
+    if (txtName) txtName->SetText(LocalizedUtil::T(prop->titleKey));
+    PlayDialogs::ShowPropPicture(imgProp.Get(), *prop);
 }
 
 void BuyPropDialog::RefreshInfo() {
@@ -139,8 +127,8 @@ void BuyPropDialog::BtnOk() {
         return;
     }
     if (num == 0 || !player->BuyProp(type, num, true)) return;
-    if (const StatEvent* bought = PurchaseEvent(type))
-        bought->Trigger({"level", Client::Ins->Level ? Client::Ins->Level->CurrentLevel : 0});
+    if (const PropRule* prop = FindProp(type))
+        prop->buyEvent->Trigger({"level", Client::Ins->Level ? Client::Ins->Level->CurrentLevel : 0});
     PlayDialogs::Toast("UI_BUYPROPDIALOG_BTNOK");
     PlayDialogs::Close(this);
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "platform/StatEvent.h"
 #include "progress/PlayerModule.h"
+#include "progress/Props.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
 #include "screens/play/PlayDialogs.h"
@@ -21,7 +22,7 @@
 #include <string>
 
 void ItemTipDialog::Show(ItemType type) {
-    if (!PlayDialogs::LookOf(type)) {
+    if (!FindProp(type)) {
         Debug::LogError("ItemTipDialog: 传入错误参数 (" + ItemTypeName(type) +
                         " is not a prop); nothing opened");
         return;
@@ -53,13 +54,13 @@ void ItemTipDialog::Update() {
 void ItemTipDialog::OnUIShowArgs(ItemType shown) {
     type = shown;
     if (transform()->childCount() > 0) SUtility::UI_DialogAnimation_1(transform()->GetChild(0));
-    const PlayDialogs::PropLook* look = PlayDialogs::LookOf(type);
-    if (!look) {
+    const PropRule* prop = FindProp(type);
+    if (!prop) {
         Debug::LogError("ItemTipDialog: 传入错误参数 (" + ItemTypeName(type) + " is not a prop)");
         return;
     }
-    if (txtname) txtname->SetText(LocalizedUtil::T(look->titleKey));
-    PlayDialogs::ShowPropPicture(imgProp.Get(), *look);
+    if (txtname) txtname->SetText(LocalizedUtil::T(prop->titleKey));
+    PlayDialogs::ShowPropPicture(imgProp.Get(), *prop);
 }
 
 void ItemTipDialog::ADs() {

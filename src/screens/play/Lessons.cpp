@@ -80,11 +80,10 @@ void OnTileTapped() {
 
 std::optional<GuideType> GuideTopic(int currentLevel, int unlockMaxLevel, const ClientConfig& config) {
     if (currentLevel == 1 && unlockMaxLevel < 2) return GuideType::FirstLevel;
-    const std::pair<int, GuideType> props[] = {{config.back_rune_unlock, GuideType::Revoke},
-                                               {config.seek_rune_unlock, GuideType::Magic},
-                                               {config.transform_rune_unlock, GuideType::Shuffling}};
-    for (auto [unlock, topic] : props)
-        if (currentLevel == unlock && unlock >= unlockMaxLevel) return topic;
+    for (const PropRule& prop : PROPS) {
+        const int unlock = config.*prop.unlock;
+        if (currentLevel == unlock && unlock >= unlockMaxLevel) return GuideTopicOf(prop);
+    }
     return std::nullopt;
 }
 
@@ -96,8 +95,13 @@ void OpenGuideDialog() {
         GuideDialog::Show(*topic, false);
 }
 
-void HoldTimer(bool hold) {
-    if (LevelModule* model = Level()) model->IsLevelStart = !hold;
+void HoldTimer(const void* owner, bool hold) {
+    LevelModule* model = Level();
+    if (!model) return;
+    if (hold)
+        model->Play().HoldTimer(owner);
+    else
+        model->Play().ReleaseTimer(owner);
 }
 
 void Close(GameObject* dialog) {

@@ -9,6 +9,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Image.h"
 #include "play/LevelModule.h"
+#include "progress/Props.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/ScreenLinks.h"
 #include "screens/play/BuyPropDialog.h"
@@ -84,25 +85,9 @@ bool CloseUpTo(const GameObject* object) {
 
 } // namespace
 
-const PropLook* LookOf(ItemType type) {
-    static constexpr PropLook REVOKE{"UI_BUYPROPDIALOG_ONUISHOWARGS", "Icon_BtnAdorn11"};
-    static constexpr PropLook MAGIC{"UI_BUYPROPDIALOG_ONUISHOWARGS_1", "Icon_BtnAdorn13"};
-    static constexpr PropLook SHUFFLING{"UI_BUYPROPDIALOG_ONUISHOWARGS_2", "Icon_BtnAdorn5"};
-    switch (type) {
-    case ItemType::PropRevoke:
-        return &REVOKE;
-    case ItemType::PropMagic:
-        return &MAGIC;
-    case ItemType::PropShuffling:
-        return &SHUFFLING;
-    default:
-        return nullptr;
-    }
-}
-
-bool ShowPropPicture(Image* image, const PropLook& look) {
+bool ShowPropPicture(Image* image, const PropRule& prop) {
     if (!image) return false;
-    Sprite* sprite = Resources::LoadSprite("UI/Atlas/Icon", look.sprite);
+    Sprite* sprite = Resources::LoadSprite("UI/Atlas/Icon", prop.icon);
     if (!sprite) return false;
     image->SetSprite(sprite);
     image->SetNativeSize();

@@ -1,7 +1,7 @@
 #pragma once
 // The dialogs of the play screen (the pre-level, failure, pause, prop purchase and prop tip dialogs
 // and the ScaleItem button helper) for templates, and what they share: closing a dialog, leaving
-// the level for the main menu, toasts and the looks of the three props.
+// the level for the main menu, toasts and the pictures of the three props.
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
 #include "progress/ItemType.h"
@@ -12,6 +12,7 @@
 
 class Component;
 class Image;
+struct PropRule;
 
 // Registers CellAddDialog, GameFailedProDialog, ScaleItem, GamePauseDialog, BuyPropDialog and
 // ItemTipDialog for templates. Calling it again does nothing.
@@ -22,15 +23,9 @@ namespace PlayDialogs {
 // The dimming layer every dialog of the play screen is laid on.
 inline constexpr const char* BACKDROP = "UI/Menu/AlphaBlock";
 
-// Title key and picture (in "UI/Atlas/Icon") of a prop; null for a type that is not a prop.
-struct PropLook {
-    const char* titleKey;
-    const char* sprite;
-};
-const PropLook* LookOf(ItemType type);
-// Puts the prop's picture in `image` at its native size, scaled 2x; false (logged) when the sprite
-// is missing.
-bool ShowPropPicture(Image* image, const PropLook& look);
+// Puts the prop's picture (PropRule::icon) in `image` at its native size, scaled 2x; false (logged)
+// when the sprite is missing.
+bool ShowPropPicture(Image* image, const PropRule& prop);
 
 // Whether `dialog` is still one of the open screens of the stack. Actions that end a dialog check it
 // first, so a second press in the same frame does nothing twice.

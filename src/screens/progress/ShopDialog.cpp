@@ -15,6 +15,7 @@
 #include "platform/StatEvent.h"
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
+#include "progress/Props.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/ScreenLinks.h"
 #include "screens/progress/CoinDiamond.h"
@@ -195,10 +196,8 @@ void ShopDialog::OnBought(const PurchaseModule::Goods& goods) {
     purchased = true;
     const bool coins =
         std::any_of(goods.begin(), goods.end(), [](const auto& g) { return g.first == ItemTypeIAP::Coin; });
-    const bool props = std::any_of(goods.begin(), goods.end(), [](const auto& g) {
-        return g.first == ItemTypeIAP::RevokeItem || g.first == ItemTypeIAP::MagicItem ||
-               g.first == ItemTypeIAP::ShufflingItem;
-    });
+    const bool props = std::any_of(goods.begin(), goods.end(),
+                                   [](const auto& g) { return FindPropByGoods(g.first) != nullptr; });
     // Props announce themselves with their own toasts; coins are granted silently.
     if (!props) CommonTip::Show(LocalizedUtil::T("UI_SHOPDIALOG_BOUGHT"));
     if (coins && CoinDiamond::Ins) CoinDiamond::Ins->GetCurrencyEff(0, 0, 0, CurrencyType::Coin);

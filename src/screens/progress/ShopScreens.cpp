@@ -10,6 +10,7 @@
 #include "platform/host/SandboxStore.h"
 #include "progress/ItemType.h"
 #include "progress/PlayerModule.h"
+#include "progress/Props.h"
 #include "screens/common/Navigator.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/SandboxPayDialog.h"
@@ -68,23 +69,12 @@ std::string GoodsText(const std::vector<std::pair<int, int>>& goods) {
     if (goods.size() < 2) return {};
     std::string out;
     for (const auto& [code, amount] : goods) {
-        const char* key = nullptr;
-        switch (static_cast<ItemTypeIAP>(code)) {
-        case ItemTypeIAP::Coin:
-            key = "UI_SHOP_GOOD_COIN";
-            break;
-        case ItemTypeIAP::RevokeItem:
-            key = "UI_SHOP_GOOD_REVOKE";
-            break;
-        case ItemTypeIAP::MagicItem:
-            key = "UI_SHOP_GOOD_MAGIC";
-            break;
-        case ItemTypeIAP::ShufflingItem:
-            key = "UI_SHOP_GOOD_SHUFFLING";
-            break;
-        default:
-            continue; // goods a screen of its own explains (packs, spins, the piggy bank)
-        }
+        const auto kind = static_cast<ItemTypeIAP>(code);
+        const PropRule* prop = FindPropByGoods(kind);
+        const char* key = kind == ItemTypeIAP::Coin ? "UI_SHOP_GOOD_COIN"
+                          : prop                    ? prop->shopGoodKey
+                                                    : nullptr;
+        if (!key) continue; // goods a screen of its own explains (packs, spins, the piggy bank)
         if (!out.empty()) out += ", ";
         out += StringFormat(LocalizedUtil::T(key), {amount});
     }

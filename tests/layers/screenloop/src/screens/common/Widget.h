@@ -1,3 +1,0 @@
-// A shared widget that names a menu screen.
-#pragma once
-#include "screens/menu/Board.h"
