@@ -229,9 +229,9 @@ int LevelPlay::SetStoreBlock(BlockData& _data) {
     if (floor == floorsBlock.end() ||
         std::find(floor->second.begin(), floor->second.end(), &_data) == floor->second.end()) {
         // A second tap on a tile already in the tray would list it twice.
-        Debug::LogWarning(std::string(PLAY_LOG_TAG) + "SetStoreBlock: the tile (" + std::to_string(_data.Floor) +
-                          ", " + std::to_string(_data.X) + ", " + std::to_string(_data.Y) +
-                          ") is not on the board; ignored");
+        Debug::LogWarning(std::string(PLAY_LOG_TAG) + "SetStoreBlock: the tile (" +
+                          std::to_string(_data.Floor) + ", " + std::to_string(_data.X) + ", " +
+                          std::to_string(_data.Y) + ") is not on the board; ignored");
         return -1;
     }
     size_t index = storeBlockData.size();

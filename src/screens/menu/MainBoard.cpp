@@ -211,15 +211,6 @@ void MainBoard::Awake() {
     if (trsWallPaper && wallPaperClosePos) trsWallPaper->SetLocalPosition(wallPaperClosePos->localPosition());
     SetActive(btnWallPaperBack, false);
 
-    onRefreshWallPaper = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->RefreshWallPaper();
-    });
-    onRefreshCloud = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->OnRefreshCloud();
-    });
-    onRefreshCloudFinish = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->OnRefreshCloudFinish();
-    });
     giftClock = Action([self] {
         if (self) self->RefreshGiftTime();
     });
@@ -337,11 +328,18 @@ Routine MainBoard::FreeCoinsHintLoop() {
 }
 
 void MainBoard::Listen(bool on) {
-    if (on == listening) return;
-    listening = on;
-    GameModule::EventOnRefreshWallPaper.Listen(onRefreshWallPaper, on);
-    GameModule::EventOnRefreshCloud.Listen(onRefreshCloud, on);
-    GameModule::EventOnRefreshCloudFinish.Listen(onRefreshCloudFinish, on);
+    if (!on) {
+        listeners.Clear();
+        return;
+    }
+    if (!listeners.Empty()) return;
+    auto call = [this](void (MainBoard::*method)()) {
+        return [this, method](ClientEvent&, const EventArgs&) { (this->*method)(); };
+    };
+    listeners.Add(Subscription::To(GameModule::EventOnRefreshWallPaper, call(&MainBoard::RefreshWallPaper)));
+    listeners.Add(Subscription::To(GameModule::EventOnRefreshCloud, call(&MainBoard::OnRefreshCloud)));
+    listeners.Add(
+        Subscription::To(GameModule::EventOnRefreshCloudFinish, call(&MainBoard::OnRefreshCloudFinish)));
 }
 
 void MainBoard::AttachGiftClock(bool on) {

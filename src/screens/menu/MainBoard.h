@@ -18,8 +18,8 @@
 #include "engine/Routine.h"
 #include "engine/template/TemplateBinder.h"
 #include "engine/tween/Tween.h"
-#include "events/ClientEvent.h"
 #include "events/Delegate.h"
+#include "events/Subscription.h"
 #include "ui/UIBehaviour.h"
 
 #include <functional>
@@ -207,6 +207,5 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     TweenRef twAddDiamond, twCloud, twOthers, twOthersIcon, twWallPaper;
     Action giftClock;
     bool giftClockAttached = false;
-    EventListener onRefreshWallPaper, onRefreshCloud, onRefreshCloudFinish;
-    bool listening = false;
+    Subscriptions listeners;
 };

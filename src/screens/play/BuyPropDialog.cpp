@@ -63,15 +63,8 @@ void BuyPropDialog::Awake() {
     PlayDialogs::Wire(btnOK, this, &BuyPropDialog::BtnOk);
     PlayDialogs::Wire(btnAds, this, &BuyPropDialog::ADs);
     PlayDialogs::Wire(btnCancel, this, &BuyPropDialog::BtnCancel);
-    Ref<BuyPropDialog> self(this);
-    onRefreshCoins = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->RefreshInfo();
-    });
-    GameModule::EventOnRefreshCoinDiamond.Register(onRefreshCoins);
-}
-
-void BuyPropDialog::OnDestroy() {
-    GameModule::EventOnRefreshCoinDiamond.Remove(onRefreshCoins);
+    onRefreshCoins = Subscription::To(GameModule::EventOnRefreshCoinDiamond,
+                                      [this](ClientEvent&, const EventArgs&) { RefreshInfo(); });
 }
 
 void BuyPropDialog::OnEnable() {

@@ -190,39 +190,6 @@ void GameBoard::Awake() {
         }
     }
     StatEvent::PiggyIconShow.Trigger({"Scenes", "gaming", "config", Config().piggy_icon});
-
-    Ref<GameBoard> self(this);
-    auto member = [self](void (GameBoard::*method)()) {
-        return EventListener([self, method](ClientEvent&, const EventArgs&) {
-            if (self) (self.Get()->*method)();
-        });
-    };
-    onRefreshInfo = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (!self) return;
-        self->RefreshBlocks();
-        self->RefreshStoreBlocks();
-    });
-    onRePlayLevel = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->FloorFly_Out(FlyType::RePlay, nullptr);
-    });
-    onRefreshPropNum = member(&GameBoard::RefreshPropState);
-    onRefreshCellState = member(&GameBoard::OnRefreshCellState);
-    onGameLose = EventListener([](ClientEvent&, const EventArgs&) { GameFailedProDialog::Show(); });
-    onShowWinDialog = EventListener([](ClientEvent&, const EventArgs& args) {
-        const PlayType* type = Arg<PlayType>(args, 0);
-        Navigator::Open(ScreenId::LevelWon, {type ? *type : PlayType::Normal});
-    });
-    onShowPiggyBank = EventListener([](ClientEvent&, const EventArgs& args) {
-        const std::string* page = Arg<std::string>(args, 0);
-        Navigator::Open(ScreenId::PiggyBank, {page ? *page : std::string("GameBoard"), false});
-    });
-    onCurrencyEffect = EventListener([self](ClientEvent&, const EventArgs& args) {
-        const Vector3* from = Arg<Vector3>(args, 0);
-        const CurrencyType* type = Arg<CurrencyType>(args, 1);
-        const int* num = Arg<int>(args, 2);
-        if (self && from && type && num) self->GetCurrencyEff(*from, *type, *num);
-    });
-    onRefreshBank = member(&GameBoard::RefreshBankGetMoney);
 }
 
 void GameBoard::Start() {
@@ -237,26 +204,46 @@ void GameBoard::OnEnable() {
         storeSizeX = std::abs(rectStoreRight->localPosition().x - rectStoreLeft->localPosition().x) /
                      level->Play().TraySize();
     InitData();
-    Listen(true);
+    if (listeners.Empty()) Listen();
     RefreshPiggyBankIcon();
 }
 
 void GameBoard::OnDisable() {
-    Listen(false);
+    listeners.Clear();
 }
 
-void GameBoard::Listen(bool on) {
-    if (on == listening) return;
-    listening = on;
-    LevelModule::EventOnRefreshGameBoard.Listen(onRefreshInfo, on);
-    LevelModule::EventOnRePlayLevel.Listen(onRePlayLevel, on);
-    GameModule::EventOnRefreshPropNum.Listen(onRefreshPropNum, on);
-    GameModule::EventOnRefreshCellState.Listen(onRefreshCellState, on);
-    LevelModule::EventOnGameLose.Listen(onGameLose, on);
-    LevelModule::EventOnShowWinDialog.Listen(onShowWinDialog, on);
-    GameModule::EventOnShowPiggyBank.Listen(onShowPiggyBank, on);
-    GameModule::EventOnCurrencyEffect.Listen(onCurrencyEffect, on);
-    GameModule::EventOnRefreshBank.Listen(onRefreshBank, on);
+void GameBoard::Listen() {
+    // The subscriptions end with the board (or when it is disabled), so the callbacks use it directly.
+    auto on = [this](ClientEvent& evt, std::function<void(const EventArgs&)> act) {
+        listeners.Add(Subscription::To(
+            evt, [act = std::move(act)](ClientEvent&, const EventArgs& args) { act(args); }));
+    };
+    auto member = [this](void (GameBoard::*method)()) {
+        return [this, method](const EventArgs&) { (this->*method)(); };
+    };
+    on(LevelModule::EventOnRefreshGameBoard, [this](const EventArgs&) {
+        RefreshBlocks();
+        RefreshStoreBlocks();
+    });
+    on(LevelModule::EventOnRePlayLevel, [this](const EventArgs&) { FloorFly_Out(FlyType::RePlay, nullptr); });
+    on(GameModule::EventOnRefreshPropNum, member(&GameBoard::RefreshPropState));
+    on(GameModule::EventOnRefreshCellState, member(&GameBoard::OnRefreshCellState));
+    on(LevelModule::EventOnGameLose, [](const EventArgs&) { GameFailedProDialog::Show(); });
+    on(LevelModule::EventOnShowWinDialog, [](const EventArgs& args) {
+        const PlayType* type = Arg<PlayType>(args, 0);
+        Navigator::Open(ScreenId::LevelWon, {type ? *type : PlayType::Normal});
+    });
+    on(GameModule::EventOnShowPiggyBank, [](const EventArgs& args) {
+        const std::string* page = Arg<std::string>(args, 0);
+        Navigator::Open(ScreenId::PiggyBank, {page ? *page : std::string("GameBoard"), false});
+    });
+    on(GameModule::EventOnCurrencyEffect, [this](const EventArgs& args) {
+        const Vector3* from = Arg<Vector3>(args, 0);
+        const CurrencyType* type = Arg<CurrencyType>(args, 1);
+        const int* num = Arg<int>(args, 2);
+        if (from && type && num) GetCurrencyEff(*from, *type, *num);
+    });
+    on(GameModule::EventOnRefreshBank, member(&GameBoard::RefreshBankGetMoney));
 }
 
 void GameBoard::OnUIShow(const UIArgs& args) {

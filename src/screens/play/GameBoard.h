@@ -10,7 +10,7 @@
 #include "engine/Routine.h"
 #include "engine/template/TemplateBinder.h"
 #include "engine/tween/Tween.h"
-#include "events/ClientEvent.h"
+#include "events/Subscription.h"
 #include "play/LevelData.h"
 #include "progress/ItemType.h"
 #include "ui/UIBehaviour.h"
@@ -149,7 +149,8 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     Routine FlyOut(FlyType type, std::function<void()> action);
     Routine RelayoutStore();
     Routine GiftTimer();
-    void Listen(bool on);
+    // Subscribes to the model's events of the board while it is enabled.
+    void Listen();
 
     std::shared_ptr<const Template> blockTemplate;
     Coroutine corRefreshStoreBlocks;
@@ -157,7 +158,5 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     TweenRef seq;
     TweenRef twRevoke, twMagic, twShuffling;
     std::array<bool, 3> starShown{true, true, true};
-    EventListener onRefreshInfo, onRePlayLevel, onRefreshPropNum, onRefreshCellState;
-    EventListener onGameLose, onShowWinDialog, onShowPiggyBank, onCurrencyEffect, onRefreshBank;
-    bool listening = false;
+    Subscriptions listeners;
 };

@@ -75,15 +75,8 @@ void GameFailedProDialog::Awake() {
     PlayDialogs::Wire(btnClose, this, &GameFailedProDialog::BtnClose);
     PlayDialogs::Wire(btnAddCoin, this, &GameFailedProDialog::OnAddCoinBtnClick);
     // Coins bought in the shop over this dialog show at once.
-    Ref<GameFailedProDialog> self(this);
-    onRefreshCoins = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->RefreshCoins();
-    });
-    GameModule::EventOnRefreshCoinDiamond.Register(onRefreshCoins);
-}
-
-void GameFailedProDialog::OnDestroy() {
-    GameModule::EventOnRefreshCoinDiamond.Remove(onRefreshCoins);
+    onRefreshCoins = Subscription::To(GameModule::EventOnRefreshCoinDiamond,
+                                      [this](ClientEvent&, const EventArgs&) { RefreshCoins(); });
 }
 
 void GameFailedProDialog::OnEnable() {
