@@ -1,6 +1,7 @@
 #include "screens/UIRegistry.h"
 
 #include "engine/template/ComponentRegistry.h"
+#include "screens/ballsort/BallSortScreens.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/menu/MenuScreens.h"
 #include "screens/play/BlockItem.h"
@@ -40,6 +41,7 @@ void RegisterScreenComponents() {
     ShopScreens::Register();
     Lessons::RegisterScreens();
     RegisterMenuScreens();
+    BallSortScreens::Register();
     StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));
     StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
     ComponentRegistry::Register<CommonTip>("CommonTip");
