@@ -15,7 +15,7 @@ std::optional<int> IntOf(const JTokenPtr& node) {
     return MathTools::ParseInt(node->ToString());
 }
 
-bool Fail(std::string* error, std::string text) {
+bool RefuseWith(std::string* error, std::string text) {
     if (error) *error = std::move(text);
     return false;
 }
@@ -49,11 +49,11 @@ std::optional<BallLevelConfig> BallModel::LevelConfigFromJson(std::string_view t
     try {
         root = JToken::Parse(text);
     } catch (const std::exception& e) {
-        Fail(error, fmt::format("not JSON: {}", e.what()));
+        RefuseWith(error, fmt::format("not JSON: {}", e.what()));
         return std::nullopt;
     }
     if (!root || !(root->IsArray() || root->IsObject())) {
-        Fail(error, "the top level is not an array or an object");
+        RefuseWith(error, "the top level is not an array or an object");
         return std::nullopt;
     }
     std::vector<JTokenPtr> records;
@@ -74,8 +74,8 @@ std::optional<BallLevelConfig> BallModel::LevelConfigFromJson(std::string_view t
         if (confu->IsValid()) {
             auto value = IntOf(confu);
             if (!value) {
-                Fail(error,
-                     fmt::format("level {}: \"ConfuNum\" is not an integer ({})", *id, confu->ToString()));
+                RefuseWith(error, fmt::format("level {}: \"ConfuNum\" is not an integer ({})", *id,
+                                              confu->ToString()));
                 return std::nullopt;
             }
             item.ConfuNum = *value;
@@ -84,7 +84,7 @@ std::optional<BallLevelConfig> BallModel::LevelConfigFromJson(std::string_view t
                                    std::pair{"Right", &item.Right}}) {
             JTokenPtr member = record->Get(name);
             if (!member->IsValid() || member->IsObject() || member->IsArray()) {
-                Fail(error, fmt::format("level {}: \"{}\" is missing or not a text", *id, name));
+                RefuseWith(error, fmt::format("level {}: \"{}\" is missing or not a text", *id, name));
                 return std::nullopt;
             }
             *field = member->ToString();

@@ -11,7 +11,7 @@ namespace {
 
 using Key = std::array<uint64_t, 2>;
 
-struct KeyHash {
+struct TypeKeyHash {
     size_t operator()(const Key& k) const {
         return std::hash<uint64_t>()(k[0] * 0x9E3779B97F4A7C15ull ^ k[1]);
     }
@@ -39,7 +39,7 @@ std::optional<BallScrambleStats> BallSolver::SolveEveryScramble(const BallLevelE
     board.Load(level);
     const BallRings solved = board.Types();
 
-    std::unordered_map<Key, uint8_t, KeyHash> distance;
+    std::unordered_map<Key, uint8_t, TypeKeyHash> distance;
     distance.reserve(depth >= 5 ? 1u << 22 : 1u << 18);
     distance[solved.Key()] = 0;
     std::vector<Node> frontier{{solved, AreaType::Middle}};

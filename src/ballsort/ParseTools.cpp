@@ -4,11 +4,11 @@
 
 namespace {
 // The white space a decimal integer may carry around it.
-bool IsSpace(char c) {
+bool IsIntSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
+std::vector<std::string_view> SplitOn(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     size_t start = 0;
     while (true) {
@@ -22,9 +22,9 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 } // namespace
 
 std::optional<int> MathTools::ParseInt(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front()))
+    while (!text.empty() && IsIntSpace(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
+    while (!text.empty() && IsIntSpace(text.back()))
         text.remove_suffix(1);
     // from_chars takes a minus but not a plus; a sign alone or a doubled sign is refused below.
     if (!text.empty() && text.front() == '+') {
@@ -60,8 +60,8 @@ std::optional<int> ArrangeDict::Find(int key) const {
 ArrangeDict ParseTools::ArrayToDict(std::string_view str) {
     ArrangeDict dict;
     if (str.empty()) return dict;
-    for (std::string_view piece : Split(str, ';')) {
-        std::vector<std::string_view> parts = Split(piece, ',');
+    for (std::string_view piece : SplitOn(str, ';')) {
+        std::vector<std::string_view> parts = SplitOn(piece, ',');
         if (parts.size() < 2) continue;
         auto key = MathTools::ParseInt(parts[0]);
         auto value = MathTools::ParseInt(parts[1]);

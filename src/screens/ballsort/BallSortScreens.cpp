@@ -15,7 +15,7 @@
 
 namespace {
 
-std::shared_ptr<UIGroup> GroupOf(const GameObject* screen) {
+std::shared_ptr<UIGroup> GameGroupOf(const GameObject* screen) {
     if (!ModMenu::Ins || !screen) return nullptr;
     for (const UIPage& page : ModMenu::Ins->Pages())
         for (const std::shared_ptr<UIGroup>& group : page.Groups)
@@ -86,7 +86,7 @@ GameObject* BallSortScreens::OpenScreen(const char* path) {
 }
 
 void BallSortScreens::CloseScreen(GameObject* screen) {
-    std::shared_ptr<UIGroup> group = GroupOf(screen);
+    std::shared_ptr<UIGroup> group = GameGroupOf(screen);
     if (!group) {
         if (screen) Object::Destroy(screen);
         return;
