@@ -1,5 +1,7 @@
 #include "Kit.h"
 
+#include "Palette.h"
+
 #include "Wallpapers.h"
 
 #include <algorithm>
@@ -8,20 +10,6 @@
 namespace baker {
 
 namespace {
-
-// The palette of the look (sRGB).
-const Col WHITE{1, 1, 1, 1};
-const Col FACE = Hex(0xFFF6E4), FACE_LIP = Hex(0xE2C9A0);
-const Col WOOD = Hex(0x7A5236), SLOT = Hex(0x5E3E28);
-const Col GREEN = Hex(0x5CC85A), GREEN_LIP = Hex(0x3E9A3C);
-const Col BLUE = Hex(0x4AA3F0), BLUE_LIP = Hex(0x2F7CC4);
-const Col ORANGE = Hex(0xFFA629), ORANGE_LIP = Hex(0xD9801A);
-const Col RED = Hex(0xF25C5C), RED_LIP = Hex(0xC43C3C);
-const Col GREY = Hex(0xBDB3A6), GREY_LIP = Hex(0x978C7F);
-const Col BROWN = Hex(0x5A3A1A);
-const Col GOLD = Hex(0xFFD23F), GOLD_LIP = Hex(0xE0A100);
-const Col DOT = Hex(0xFF3B30);
-const Col SHADOW{0, 0, 0, 0.25f};
 
 Col Black(float a) {
     return {0, 0, 0, a};
