@@ -8,6 +8,8 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/audio/Audio.h"
+#include "features/ActivityModule.h"
+#include "features/DailyChallengeModule.h"
 #include "features/WallPaperModule.h"
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
@@ -116,6 +118,8 @@ void Client::AddModules() {
     Item = AddModule(std::make_unique<ItemModule>());
     Bag = AddModule(std::make_unique<BagModule>());
     WallPaper = AddModule(std::make_unique<WallPaperModule>());
+    DailyChallenge = AddModule(std::make_unique<DailyChallengeModule>());
+    Activity = AddModule(std::make_unique<ActivityModule>());
     // The purchase layer saves nothing in the document and delivers after every module is ready.
     Purchase = AddModule(std::make_unique<PurchaseModule>());
 }

@@ -7,6 +7,7 @@
 #include "engine/Math.h"
 #include "engine/Random.h"
 #include "engine/Routine.h"
+#include "features/ActivityModule.h"
 #include "features/WallPaperModule.h"
 #include "platform/AdsModule.h"
 #include "platform/NativeModule.h"
@@ -118,57 +119,6 @@ int LevelCurrent() {
     return 1;
 }
 
-// Typed reads of "ModGame": an absent key keeps `field`; a value of another kind is logged and keeps
-// it too.
-class SavedReader {
-  public:
-    explicit SavedReader(const JObjectPtr& obj) : obj(obj) {}
-
-    // Each returns whether `field` was set.
-    bool Bool(const char* key, bool& field) const {
-        JToken* node = Find(key);
-        if (!node) return false;
-        if (node->Kind() != JKind::Bool) return Bad(key, node);
-        field = node->AsBool();
-        return true;
-    }
-    // A whole number beyond the int range saturates (logged) rather than wrapping.
-    bool Int(const char* key, int& field) const {
-        JToken* node = Find(key);
-        if (!node) return false;
-        if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
-        field = SavedInt(*node, std::string("ModGame.") + key);
-        return true;
-    }
-    bool Long(const char* key, int64_t& field) const {
-        JToken* node = Find(key);
-        if (!node) return false;
-        if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
-        field = node->AsLong();
-        return true;
-    }
-    // The present value as text; nullopt when absent or not a text (logged).
-    std::optional<std::string> Text(const char* key) const {
-        if (JToken* node = Find(key)) {
-            if (const std::string* text = node->GetString()) return *text;
-            Bad(key, node);
-        }
-        return std::nullopt;
-    }
-
-  private:
-    JToken* Find(const char* key) const {
-        JToken* node = obj->TryGet(key);
-        return node && !node->IsNone() ? node : nullptr;
-    }
-    static bool Bad(const char* key, const JToken* node) {
-        Debug::LogError(std::string("ModGame.") + key + " holds " + node->ToString() +
-                        ", not a value of its type; the default is kept");
-        return false;
-    }
-    JObjectPtr obj;
-};
-
 } // namespace
 
 // ---- ActionList ----
@@ -254,7 +204,7 @@ void GameModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()>
 }
 
 void GameModule::ReadSaved(const JObjectPtr& modGame) {
-    const SavedReader in(modGame);
+    const SavedReader in(modGame, "ModGame");
     in.Int("PlayedData", playedDate);
     in.Int("FirstLoginDay", FirstLoginDay);
     in.Bool("IsLoggedIn", IsLoggedIn);
@@ -411,7 +361,7 @@ template <typename T> void Pref<T>::Save(JObject& saveMember) const {
 
 template <typename T> void Pref<T>::Restore(const JObjectPtr& saveMember) {
     if (mirror.restore == PrefRestore::Never) return;
-    const SavedReader in(saveMember);
+    const SavedReader in(saveMember, "ModGame");
     if constexpr (std::is_same_v<T, std::string>) {
         if (auto text = in.Text(mirror.member)) (*this)(*text);
     } else {
@@ -703,7 +653,10 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
             IsTimeLimitRewardShow(true);
             break;
         case ItemTypeIAP::ChristmasPackage:
-            IsChristmasRewardShow(true);
+            if (Client::Ins && Client::Ins->Activity)
+                Client::Ins->Activity->OnPackageBought();
+            else
+                IsChristmasRewardShow(true);
             break;
         case ItemTypeIAP::NormalTurnPackage:
         case ItemTypeIAP::DiscountTurnPackage:

@@ -115,7 +115,7 @@ TEST_F(ClientTest, SaveWritesOneMemberPerSavingModuleInModuleOrder) {
     for (const auto& member : *saved)
         members.push_back(member.key);
     EXPECT_EQ(members, (std::vector<std::string>{"ModGame", "ModPlayer", "ModLevel", "ModBag", "ModWallPaper",
-                                                 "ModZeta", "ModAlpha"}));
+                                                 "ModDailyChallenge", "ModActivity", "ModZeta", "ModAlpha"}));
     EXPECT_EQ(saved->Get("ModAlpha")->ToString(), "{\"n\":1}");
 
     // The next start reads it back and hands the whole document to every module.
