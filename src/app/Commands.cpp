@@ -156,7 +156,7 @@ bool StartEngine(const RunOptions& options, bool window, const char* withoutWind
     // Headless runs never touch the sound card (a machine without one would only print noise).
     if (!window) setenv("SDL_AUDIODRIVER", "dummy", 0);
     Debug::SetConsole(!options.quiet);
-    Debug::SetConsoleLevel(options.verbose ? LogLevel::Info : LogLevel::Warning);
+    Debug::SetConsoleLevel(options.verbose ? LogLevel::Debug : LogLevel::Warning);
     EngineOptions engine;
     engine.headless = !window;
     engine.dataDir = options.dataDir;

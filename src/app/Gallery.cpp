@@ -75,7 +75,8 @@ bool Play(int level) {
     model->ResetLevel("Gallery", false);
     model->InitLevel(level, PlayType::Normal);
     GameBoard::Show(PlayType::Normal);
-    return GameBoard::Ins && Engine::RunUntilFrames([model] { return model->IsLevelStart; }, 60 * 10);
+    return GameBoard::Ins &&
+           Engine::RunUntilFrames([model] { return model->Play().IsLevelStart(); }, 60 * 10);
 }
 
 std::vector<BlockItem*> Clickable() {
@@ -92,7 +93,7 @@ int TapDistinct(int count) {
     int tapped = 0;
     while (tapped < count) {
         std::set<BlockType> inTray;
-        for (BlockData* d : model->listStoreBlockData())
+        for (BlockData* d : model->Play().listStoreBlockData())
             inTray.insert(d->Type);
         BlockItem* pick = nullptr;
         for (BlockItem* item : Clickable())
@@ -112,7 +113,7 @@ int TapDistinct(int count) {
 bool WinScreen(int level, float secondsLeft, bool supportIAP) {
     if (!Play(level)) return false;
     Client::Ins->Config->SupportIAP = supportIAP;
-    Level()->LeftOverTime = secondsLeft;
+    Level()->Play().LeftOverTime = secondsLeft;
     Level()->GameWin(PlayType::Normal);
     // Past the rating dialog's own win, so it does not open over the screen.
     Client::Ins->Game->QzNewlevelNum = GameWinDialog::RATING_WIN;

@@ -689,3 +689,17 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
     }
     if (Client::Ins) Client::Ins->Save();
 }
+
+bool GameModule::CountWinScreen(int ratingWin) {
+    QzNewlevelNum += 1;
+    if (Client* client = Client::Ins.Get()) client->Save();
+    return QzNewlevelNum == ratingWin || IsNeedShowGoodReputationDialog();
+}
+
+void GameModule::OfferFirstPraise(int level, bool normalGame) {
+    const ClientConfig& config = GameConfig();
+    const int every = config.rate_open;
+    const bool due = every == -1 || (every > 0 && level % every == 0);
+    // The flag of a store prompt no screen of this client opens; kept for the save.
+    if (!IsAlreadyPraise && IsFirstPraise && normalGame && config.SupportReview && due) IsFirstPraise = false;
+}

@@ -309,6 +309,18 @@ class GameModule : public BaseModule {
     int64_t GetRealTime();
 
     bool IsNeedShowGoodReputationDialog() const;
+    // The rating dialog's state: opened in this run; rated (false) or closed unrated (true, it may
+    // be offered again).
+    void EnterReputation() { isAlreadyEnterReputation = true; }
+    void SetReputationRetry(bool retry) { isTriggerShowDalogLogic = retry; }
+    // A win screen was shown: counts it in QzNewlevelNum and saves. Whether the rating dialog is due
+    // now: on the `ratingWin`-th win screen, or whenever IsNeedShowGoodReputationDialog holds.
+    bool CountWinScreen(int ratingWin);
+    // The first store prompt of a Normal level's win (`normalGame`) is spent once (IsFirstPraise)
+    // when reviews are supported and the level is due by `rate_open` (-1: every level).
+    void OfferFirstPraise(int level, bool normalGame);
+    // The play screen shows the wallpaper in use.
+    void ShowingWallPaper(int index) { CurrentPaperIndex = index; }
     // Runs `action` (at once, or once isStartGuide turns true when `isNeedWait`), then clears
     // isStartGuide.
     void CheckGuide(bool isNeedWait, std::function<void()> action);

@@ -51,7 +51,7 @@ class PlayDialogsTest : public MenuSceneTest {
         level = Client::Ins->Level;
         player = Client::Ins->Player;
         level->ResetLevel("Test", false);
-        level->maxStoreNum = 8;
+        level->Play().maxStoreNum = 8;
     }
 
     // Starts `number` (the first level with at least four kinds when 0) and runs its timer.
@@ -65,27 +65,26 @@ class PlayDialogsTest : public MenuSceneTest {
         ASSERT_GT(number, 0);
         level->InitLevel(number, PlayType::Normal);
         ASSERT_TRUE(level->CurrentLevelData);
-        level->IsLevelStart = true;
+        level->Play().StartTimer();
     }
     // Taps `count` board tiles into the tray, never three of a kind, each landed, with its record.
     void Tap(int count) {
         std::map<BlockType, int> kinds;
-        for (BlockData* b : level->listStoreBlockData())
+        for (BlockData* b : level->Play().listStoreBlockData())
             ++kinds[b->Type];
-        for (BlockData* b : level->listBlockData()) {
+        for (BlockData* b : level->Play().listBlockData()) {
             if (count == 0) break;
-            if (level->GetStoreBlockIndex(*b) >= 0 || kinds[b->Type] == 2) continue;
-            const auto& floor = level->dicFloorsBlock().at(b->Floor);
+            if (level->Play().GetStoreBlockIndex(*b) >= 0 || kinds[b->Type] == 2) continue;
+            const auto& floor = level->Play().dicFloorsBlock().at(b->Floor);
             if (std::find(floor.begin(), floor.end(), b) == floor.end()) continue;
-            level->AddCommond(std::make_shared<BlockItemCommand>(*b));
-            ASSERT_GE(level->SetStoreBlock(*b), 0);
-            b->IsFlyEnd = true;
+            ASSERT_TRUE(level->Play().Tap(*b));
+            b->IsFlyEnd = true; // landed without a match or an end: the tray stays as tapped
             ++kinds[b->Type];
             --count;
         }
         ASSERT_EQ(count, 0) << "the level has too few tiles";
     }
-    int Tray() const { return static_cast<int>(level->listStoreBlockData().size()); }
+    int Tray() const { return static_cast<int>(level->Play().listStoreBlockData().size()); }
     void SetCoins(int coins) {
         if (coins > player->Coin())
             player->AddCoin(coins - player->Coin());
@@ -141,20 +140,20 @@ TEST_F(PlayDialogsTest, PreLevelDialogHoldsTheTimerShowsTheBestStarsAndLeavesThe
     for (int stars : {0, 2, 3}) {
         SCOPED_TRACE(stars);
         level->GetLevelInfo(1)->StarsCount = stars;
-        level->IsLevelStart = true;
+        level->Play().StartTimer();
         CellAddDialog::Show(false, PlayType::Normal, false);
         ASSERT_TRUE(CellAddDialog::Ins);
         EXPECT_EQ(ActiveCount(CellAddDialog::Ins->Stars), stars);
         EXPECT_EQ(ActiveCount(CellAddDialog::Ins->StarBGs), 3);
         EXPECT_EQ(CellAddDialog::Ins->title->text(), "Level 1");
-        EXPECT_FALSE(level->IsLevelStart);
+        EXPECT_FALSE(level->Play().IsLevelStart());
         // Something starting the timer behind the dialog is stopped within a second.
-        level->IsLevelStart = true;
+        level->Play().StartTimer();
         Seconds(1.1);
-        EXPECT_FALSE(level->IsLevelStart);
+        EXPECT_FALSE(level->Play().IsLevelStart());
         ModMenu::Ins->Back(true);
         Frames(1);
-        EXPECT_TRUE(level->IsLevelStart); // the dialog gave the timer back
+        EXPECT_TRUE(level->Play().IsLevelStart()); // the dialog gave the timer back
     }
     // Close: the level ends and nothing is left open.
     CellAddDialog::Show(true, PlayType::Normal, false);
@@ -173,7 +172,7 @@ TEST_F(PlayDialogsTest, PreLevelDialogHoldsTheTimerShowsTheBestStarsAndLeavesThe
 TEST_F(PlayDialogsTest, RestartThroughThePreLevelDialogDealsTheLevelAgain) {
     StartLevel();
     Tap(8);
-    level->CanFreeContinue = false;
+    level->Play().CanFreeContinue = false;
     const int played = level->PlayNum;
     GameFailedProDialog::Show();
     ASSERT_TRUE(GameFailedProDialog::Ins);
@@ -189,7 +188,7 @@ TEST_F(PlayDialogsTest, RestartThroughThePreLevelDialogDealsTheLevelAgain) {
     EXPECT_FALSE(CellAddDialog::Ins);
     EXPECT_EQ(level->PlayNum, played + 1);
     EXPECT_EQ(Tray(), 0);
-    EXPECT_TRUE(level->CanFreeContinue);
+    EXPECT_TRUE(level->Play().CanFreeContinue);
 }
 
 TEST_F(PlayDialogsTest, TheFreeContinueUndoesThreeMovesOnceAndFreezesTimeOnlyWhileOpen) {
@@ -201,9 +200,9 @@ TEST_F(PlayDialogsTest, TheFreeContinueUndoesThreeMovesOnceAndFreezesTimeOnlyWhi
     GameFailedProDialog* dialog = GameFailedProDialog::Ins.Get();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Time::timeScale(), 0);
-    const float timer = level->LeftOverTime;
+    const float timer = level->Play().LeftOverTime;
     Seconds(1);
-    EXPECT_EQ(level->LeftOverTime, timer);
+    EXPECT_EQ(level->Play().LeftOverTime, timer);
     EXPECT_EQ(dialog->txtProgress->text(), LocalizedUtil::T("UI_PROGRESS_FAILED"));
     EXPECT_EQ(dialog->txtProgressNum->text(), "0%");
     EXPECT_EQ(dialog->costMoney->text(), "100");
@@ -214,19 +213,20 @@ TEST_F(PlayDialogsTest, TheFreeContinueUndoesThreeMovesOnceAndFreezesTimeOnlyWhi
     EXPECT_EQ(ActiveCount(dialog->freeNotes), static_cast<int>(dialog->freeNotes.size()));
 
     std::vector<BlockData*> lastThree;
-    for (auto it = level->listBlockItemCommand().end() - 3; it != level->listBlockItemCommand().end(); ++it)
+    for (auto it = level->Play().listBlockItemCommand().end() - 3;
+         it != level->Play().listBlockItemCommand().end(); ++it)
         lastThree.push_back((*it)->Data);
     dialog->extraOnlyBtn->Press();
     Frames(1);
     EXPECT_FALSE(GameFailedProDialog::Ins);
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_EQ(Tray(), 5);
-    EXPECT_EQ(level->listBlockItemCommand().size(), 5u);
+    EXPECT_EQ(level->Play().listBlockItemCommand().size(), 5u);
     for (BlockData* b : lastThree)
-        EXPECT_LT(level->GetStoreBlockIndex(*b), 0);
-    EXPECT_FALSE(level->CanFreeContinue);
+        EXPECT_LT(level->Play().GetStoreBlockIndex(*b), 0);
+    EXPECT_FALSE(level->Play().CanFreeContinue);
     EXPECT_EQ(player->Coin(), 0);
-    EXPECT_NEAR(level->LeftOverTime, timer, 0.02f); // the timer keeps its value
+    EXPECT_NEAR(level->Play().LeftOverTime, timer, 0.02f); // the timer keeps its value
 
     // The second failure of the attempt is no longer free: the advert or the coin continue.
     Tap(3);
@@ -249,7 +249,7 @@ TEST_F(PlayDialogsTest, TheFreeContinueUndoesThreeMovesOnceAndFreezesTimeOnlyWhi
 
 TEST_F(PlayDialogsTest, TheCoinContinueRefusesWithoutCoinsAndCharges) {
     StartLevel();
-    level->CanFreeContinue = false;
+    level->Play().CanFreeContinue = false;
     Tap(2);
     ShopRequests();
     struct Case {
@@ -298,7 +298,7 @@ TEST_F(PlayDialogsTest, ThePauseDialogHoldsTheTimerAndSwitchesTheSound) {
     GamePauseDialog::Show();
     GamePauseDialog* dialog = GamePauseDialog::Ins.Get();
     ASSERT_TRUE(dialog);
-    EXPECT_FALSE(level->IsLevelStart);
+    EXPECT_FALSE(level->Play().IsLevelStart());
     // Without a play screen the dialog shows the day, as for a daily challenge.
     EXPECT_EQ(dialog->LevelText->text(), Culture::MonthDay(DateTime::Now()));
     EXPECT_TRUE(dialog->togMusic->isOn());
@@ -307,11 +307,11 @@ TEST_F(PlayDialogsTest, ThePauseDialogHoldsTheTimerAndSwitchesTheSound) {
     EXPECT_FALSE(dialog->goMusicOff->activeSelf());
     EXPECT_TRUE(dialog->goSoundOff->activeSelf());
     // The timer stays held even when something starts it behind the dialog.
-    const float timer = level->LeftOverTime;
-    level->IsLevelStart = true;
+    const float timer = level->Play().LeftOverTime;
+    level->Play().StartTimer();
     Seconds(2);
-    EXPECT_FALSE(level->IsLevelStart);
-    EXPECT_NEAR(level->LeftOverTime, timer, 0.02f); // at most the frame it was started in
+    EXPECT_FALSE(level->Play().IsLevelStart());
+    EXPECT_NEAR(level->Play().LeftOverTime, timer, 0.02f); // at most the frame it was started in
 
     dialog->togMusic->SetIsOn(false);
     dialog->togSound->SetIsOn(true);
@@ -323,7 +323,7 @@ TEST_F(PlayDialogsTest, ThePauseDialogHoldsTheTimerAndSwitchesTheSound) {
     dialog->btnContinue->Press();
     Frames(1);
     EXPECT_FALSE(GamePauseDialog::Ins);
-    EXPECT_TRUE(level->IsLevelStart);
+    EXPECT_TRUE(level->Play().IsLevelStart());
     EXPECT_TRUE(ModMenu::Ins->Pages().empty());
 }
 

@@ -114,24 +114,17 @@ int CellAddDialog::BestStars() const {
 }
 
 void CellAddDialog::OnEnable() {
-    if (LevelModule* level = Level()) level->IsLevelStart = false;
+    if (LevelModule* level = Level()) level->Play().HoldTimer(this);
 }
 
 void CellAddDialog::OnDisable() {
-    if (LevelModule* level = Level()) level->IsLevelStart = true;
+    if (LevelModule* level = Level()) level->Play().ReleaseTimer(this);
 }
 
 void CellAddDialog::Update() {
     if (MenuBackBtn::ClaimBackKey(gameObject())) {
         OnCloseClick();
         return;
-    }
-    LevelModule* level = Level();
-    if (!level || !level->IsLevelStart) return;
-    time += Time::deltaTime();
-    if (time >= GUARD_SECONDS) {
-        level->IsLevelStart = false;
-        time = 0;
     }
 }
 

@@ -237,7 +237,7 @@ void GameBoard::OnEnable() {
     OnRefreshCellState();
     if (LevelModule* level = Level(); rectStoreLeft && rectStoreRight && level)
         storeSizeX = std::abs(rectStoreRight->localPosition().x - rectStoreLeft->localPosition().x) /
-                     level->maxStoreNum;
+                     level->Play().TraySize();
     InitData();
     Listen(true);
     RefreshPiggyBankIcon();
@@ -263,14 +263,17 @@ void GameBoard::Listen(bool on) {
 
 void GameBoard::OnUIShow(const UIArgs& args) {
     SingleUiBehaviour<GameBoard>::OnUIShow(args);
-    Debug::LogError("GameBoard--UISHOW");
+    Debug::LogDebug("GameBoard--UISHOW");
     Lessons::OnBoardShown();
     if (LevelItem::isChooseLevel) {
         LevelItem::isChooseLevel = false;
         if (MainBoard::Ins) MainBoard::Ins->BtnCloseSelectLevel();
     }
     if (!args.empty())
-        if (auto type = UIArgDetail::As<PlayType>(args[0])) playType = *type;
+        if (auto type = UIArgDetail::As<PlayType>(args[0]);
+            type && Level() && *type != Level()->Play().Type())
+            Debug::LogWarning(
+                "GameBoard: opened for another play type than the level in play's; the level's holds");
     SetTitle(false);
     isCanPause = true;
     RefreshPropState();
@@ -307,13 +310,14 @@ void GameBoard::Update() {
     LevelModule* level = Level();
     if (Application::hasBackKey() && Input::GetKeyUp(KeyCode::Escape) && !MenuBackBtn::BackKeyUsedThisFrame())
         TryAutoPause();
-    if (sliTime && level) sliTime->SetValueWithoutNotify(level->LeftOverTime / LevelModule::LEVEL_TIME);
+    if (sliTime && level)
+        sliTime->SetValueWithoutNotify(level->Play().LeftOverTime / LevelModule::LEVEL_TIME);
     RefreshStars();
 }
 
 void GameBoard::OnApplicationPause(bool paused) {
     if (paused) TryAutoPause();
-    Debug::LogError(std::string("OnPause:") + (paused ? "True" : "False"));
+    Debug::LogDebug(std::string("OnPause:") + (paused ? "True" : "False"));
 }
 
 void GameBoard::TryAutoPause() {
@@ -332,7 +336,7 @@ void GameBoard::InitData() {
     if (goBlockParent) goBlockParent->SetActive(false);
     if (goMask) goMask->SetActive(true);
     const auto& floors = level->CurrentLevelData->Blocks;
-    const auto& tiles = level->listBlockData();
+    const auto& tiles = level->Play().listBlockData();
     size_t next = 0;
     for (size_t i = 0; i < floors.size(); ++i) {
         const FloorData* floor = floors[i];
@@ -341,7 +345,7 @@ void GameBoard::InitData() {
         for (size_t p = 0; p < floor->posBlock.size() && next < tiles.size(); ++p)
             SpawnBlock(static_cast<int>(i), *tiles[next++], offset);
     }
-    const Vector2 v = level->GetBlockParentOffset();
+    const Vector2 v = level->Play().GetBlockParentOffset();
     if (goBlockParent) {
         Transform* t = goBlockParent->transform();
         t->SetLocalPosition({v.x * squareSizeX * 0.5f, -v.y * squareSizeY * 0.5f, 0});
@@ -373,7 +377,7 @@ void GameBoard::SpawnBlock(int floor, BlockData& data, Vector2 offset) {
     go->transform()->SetLocalPosition(
         {offset.x + squareLeft + squareSizeX * data.Y, offset.y + squareBottom - squareSizeY * data.X, 0});
     holder->transform()->SetLocalPosition(go->transform()->localPosition());
-    item->Init(data, holder->transform());
+    item->Init(data, holder->transform(), this);
     listBlocks.push_back(item);
     go->name = StringFormat(LocalizedUtil::T("UI_GAMEBOARD_SPAWNBLOCK"), {data.Floor, data.X, data.Y});
     go->SetActive(true);
@@ -384,7 +388,7 @@ void GameBoard::RefreshBlocks() {
     if (!level) return;
     for (const Ref<BlockItem>& item : listBlocks)
         if (item && item->data)
-            item->SetState(!level->IsBeCovered(10 - item->data->Floor, item->data->X, item->data->Y));
+            item->SetState(!level->Play().IsBeCovered(10 - item->data->Floor, item->data->X, item->data->Y));
 }
 
 void GameBoard::FlyShowBlocks(int index, bool flag) {
@@ -401,13 +405,12 @@ void GameBoard::FlyShowBlocks(int index, bool flag) {
 }
 
 void GameBoard::ResetData() {
-    for (const Ref<BlockItem>& item : listBlocks)
-        if (item) Object::Destroy(item->gameObject());
-    const std::vector<Ref<BlockItem>> store = listStoreBlocks;
-    for (const Ref<BlockItem>& item : store)
-        if (item) Object::Destroy(item->gameObject());
+    std::vector<Ref<BlockItem>> views = listBlocks;
+    for (BlockItem* item : TrayViews())
+        views.push_back(item);
+    for (const Ref<BlockItem>& item : views)
+        if (item && !item->gameObject()->IsPendingDestroy()) Object::Destroy(item->gameObject());
     listBlocks.clear();
-    listStoreBlocks.clear();
     if (corRefreshStoreBlocks.IsRunning()) StopCoroutine(corRefreshStoreBlocks);
     corRefreshStoreBlocks = {};
     if (gift && giftRowPOS) gift->transform()->SetPosition(giftRowPOS->position());
@@ -466,7 +469,7 @@ Routine GameBoard::FlyIn(bool isShowGuide, std::function<void()> action) {
     if (goMask) goMask->SetActive(false);
     co_await WaitForSeconds{0.1f};
     RefreshBlocks();
-    if (LevelModule* level = Level()) level->IsLevelStart = true;
+    if (LevelModule* level = Level()) level->Play().StartTimer();
     if (action) action();
     if (isShowGuide) Lessons::AfterFlyIn();
 }
@@ -484,7 +487,7 @@ Routine GameBoard::FlyOut(FlyType type, std::function<void()> action) {
     if (trsBottomUI) Tween::MoveLocal(trsBottomUI.Get(), {0, -2 * h, 0}, 0.25f);
     co_await WaitForSeconds{0.25f};
     if (type == FlyType::Shuffling) {
-        if (LevelModule* level = Level()) level->Prop_Shuffling();
+        if (LevelModule* level = Level()) level->Play().Prop_Shuffling();
         for (const Ref<BlockItem>& item : listBlocks)
             if (item) item->ShufflingRefresh();
         FloorFly_In(false, std::move(action));
@@ -511,43 +514,54 @@ void GameBoard::RefreshStoreBlocks() {
 Routine GameBoard::RelayoutStore() {
     LevelModule* level = Level();
     if (!level) co_return;
-    if (level->IsNeedWaitDestroy)
+    if (level->Play().IsNeedWaitDestroy)
         co_await WaitForSeconds{0.2f};
     else
         co_await NextFrame{};
     level = Level();
     if (!level) co_return;
-    for (const Ref<BlockItem>& item : listStoreBlocks) {
-        if (!item || !item->data || !item->data->IsFlyEnd) continue;
-        const int i = level->GetStoreBlockIndex(*item->data);
+    const std::vector<BlockItem*> views = TrayViews();
+    for (BlockItem* item : views) {
+        if (!item->data || !item->data->IsFlyEnd) continue;
+        const int i = level->Play().GetStoreBlockIndex(*item->data);
         if (i != -1) Tween::MoveLocal(item->transform(), GetStorePos(i + 1), 1.0f / 6);
     }
-    for (const Ref<BlockItem>& item : listStoreBlocks)
-        if (item && trsStore) item->transform()->SetParent(trsStore.Get(), true);
-    for (BlockData* tile : level->listStoreBlockData())
+    // Every tray view goes to the tray, then the tray's tiles back above it in slot order.
+    for (BlockItem* item : views)
+        if (trsStore) item->transform()->SetParent(trsStore.Get(), true);
+    for (BlockData* tile : level->Play().listStoreBlockData())
         if (GameObject* go = tile->go.Get(); go && trsStoreChild)
             go->transform()->SetParent(trsStoreChild.Get(), true);
 }
 
 void GameBoard::OnRefreshCellState() {
-    if (LevelModule* level = Level()) level->maxStoreNum = 8;
+    if (LevelModule* level = Level()) level->Play().RefreshCellState();
     if (rightPos && rightPos2) rightPos->SetLocalPosition(rightPos2->localPosition());
 }
 
 void GameBoard::MoveToStoreList(BlockItem* item) {
     Erase(listBlocks, item);
-    listStoreBlocks.push_back(item);
 }
 
 void GameBoard::MoveToBoardList(BlockItem* item) {
-    Erase(listStoreBlocks, item);
     Erase(listBlocks, item);
     listBlocks.push_back(item);
 }
 
 void GameBoard::RemoveFromStoreList(BlockItem* item) {
-    Erase(listStoreBlocks, item);
     Erase(listBlocks, item);
+}
+
+std::vector<BlockItem*> GameBoard::TrayViews() const {
+    std::vector<BlockItem*> views;
+    for (const Ref<Transform>& holder : {trsStoreChild, trsStore}) {
+        if (!holder) continue;
+        for (int i = 0; i < holder->childCount(); ++i)
+            if (BlockItem* item = holder->GetChild(i)->gameObject()->GetComponent<BlockItem>();
+                item && item->InTray)
+                views.push_back(item);
+    }
+    return views;
 }
 
 // ---- buttons ----
@@ -561,7 +575,7 @@ void GameBoard::ShakeRefused(Transform* button, TweenRef& running, const char* t
 bool GameBoard::PropPressAllowed(::ItemType prop, Transform* button, TweenRef& running) {
     LevelModule* level = Level();
     if (!level) return false;
-    if (!level->IsPropAvailable(prop, playType)) {
+    if (!level->IsPropAvailable(prop, level->Play().Type())) {
         ShakeRefused(button, running, nullptr);
         return false;
     }
@@ -575,11 +589,11 @@ bool GameBoard::PropPressAllowed(::ItemType prop, Transform* button, TweenRef& r
 void GameBoard::BtnRevoke() {
     LevelModule* level = Level();
     if (!level || !PropPressAllowed(ItemType::PropRevoke, trsRevoke.Get(), twRevoke)) return;
-    if (!level->isAllBlocksFlyEnd()) return;
+    if (!level->Play().isAllBlocksFlyEnd()) return;
     PointerEventData none;
     for (const Ref<BlockItem>& item : std::vector<Ref<BlockItem>>(listBlocks))
         if (item) item->OnPointerExit(none);
-    std::shared_ptr<BlockItemCommand> command = level->Prop_Revoke(true);
+    std::shared_ptr<BlockItemCommand> command = level->Play().Prop_Revoke(true);
     if (!command) {
         ShakeRefused(trsRevoke.Get(), twRevoke, "UI_GAMEBOARD_BTNREVOKE");
         return;
@@ -593,22 +607,16 @@ void GameBoard::BtnRevoke() {
 void GameBoard::BtnMagic() {
     LevelModule* level = Level();
     if (!level || !PropPressAllowed(ItemType::PropMagic, trsMagic.Get(), twMagic)) return;
-    if (!level->IsCanUseMagic) return;
-    std::optional<std::vector<BlockData*>> list = level->Prop_Magic();
+    if (!level->Play().IsCanUseMagic) return;
+    std::optional<std::vector<BlockData*>> list = level->Play().UseMagic();
     StatEvent::UseSeekRune.Trigger({"level", level->CurrentLevel, "have", OwnedAmount(ItemType::PropMagic)});
     if (list) {
-        const bool undoing =
-            std::any_of(list->begin(), list->end(), [](BlockData* d) { return d->IsFlyEnd; });
-        if (undoing) {
-            level->IsCanUseMagic = true;
-        } else {
-            PausePronGuide();
-            for (BlockData* tile : *list) {
-                GameObject* go = tile->go.Get();
-                if (BlockItem* item = go ? go->GetComponent<BlockItem>() : nullptr) {
-                    item->SetState(true);
-                    item->Tap();
-                }
+        if (!list->empty()) PausePronGuide();
+        for (BlockData* tile : *list) {
+            GameObject* go = tile->go.Get();
+            if (BlockItem* item = go ? go->GetComponent<BlockItem>() : nullptr) {
+                item->SetState(true);
+                item->Tap();
             }
         }
     } else {
@@ -658,11 +666,11 @@ void GameBoard::RefreshPropState() {
                                {ItemType::PropMagic, goMagic, txtMagicNum},
                                {ItemType::PropShuffling, goShuffling, txtShufflingNum}};
     for (const PropView& p : props) {
-        if (p.button) p.button->SetActive(level->IsPropAvailable(p.type, playType));
+        if (p.button) p.button->SetActive(level->IsPropAvailable(p.type, level->Play().Type()));
         const int owned = OwnedAmount(p.type);
         if (p.count) p.count->SetText(owned > 0 ? std::to_string(owned) : "+");
     }
-    if (playType != PlayType::Normal) return;
+    if (level->Play().Type() != PlayType::Normal) return;
     const ClientConfig& config = Config();
     if (level->CurrentLevel == config.back_rune_unlock) {
         if (txtRevokeNum) txtRevokeNum->SetText("∞");
@@ -693,7 +701,7 @@ void GameBoard::RefreshPiggyBankIcon() {
 void GameBoard::RefreshStars() {
     LevelModule* level = Level();
     if (!level) return;
-    const int s = level->GetStars();
+    const int s = level->Play().GetStars();
     for (int i = 0; i < 3; ++i) {
         if (!goStars[i]) continue;
         const bool show = i < s;
@@ -766,7 +774,7 @@ void GameBoard::ShowWallPaper() {
     Client* client = C();
     if (!client || !client->WallPaper || !rawPaper) return;
     const int now = client->WallPaper->NowIndex();
-    if (client->Game) client->Game->CurrentPaperIndex = now;
+    if (client->Game) client->Game->ShowingWallPaper(now);
     const auto& infos = client->WallPaper->Infos;
     if (infos.empty() || now == infos[0]->Data->ID) {
         rawPaper->gameObject()->SetActive(false);

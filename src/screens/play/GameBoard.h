@@ -72,8 +72,6 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     // ---- state ----
     float squareLeft = 0, squareBottom = 0, squareSizeX = 0, squareSizeY = 0, storeSizeX = 0;
     std::vector<Ref<BlockItem>> listBlocks;
-    std::vector<Ref<BlockItem>> listStoreBlocks;
-    PlayType playType = PlayType::Normal;
     bool isCover = false;
     bool isCanPause = true;
     bool IsGiftFlying = false;
@@ -117,9 +115,12 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     // The tray holder views go under; what tap sequences and undo move views between.
     Transform* StoreChild() const { return trsStoreChild.Get(); }
     Transform* Above() const { return trsAbove.Get(); }
+    // The board list of tile views: a tapped view leaves it, an undone one comes back at its end.
     void MoveToStoreList(BlockItem* item);
     void MoveToBoardList(BlockItem* item);
     void RemoveFromStoreList(BlockItem* item);
+    // The views of the tray's tiles (and of a match still vanishing), found under the tray holders.
+    std::vector<BlockItem*> TrayViews() const;
 
     void OnUIShow(const UIArgs& args) override;
     void OnUIPause(bool cover) override;

@@ -111,7 +111,7 @@ void GamePauseDialog::OnUIShow(const UIArgs& args) {
 void GamePauseDialog::ShowLevelText() {
     if (!LevelText) return;
     LevelModule* level = Level();
-    if (!GameBoard::Ins || GameBoard::Ins->playType == PlayType::DailyChallenge) {
+    if (!GameBoard::Ins || ScreenModules::PlayingType() == PlayType::DailyChallenge) {
         const DateTime day = level && level->ChallengeDay ? *level->ChallengeDay : DateTime::Now();
         LevelText->SetText(Culture::MonthDay(day));
     } else {
@@ -143,11 +143,11 @@ void GamePauseDialog::ShowTrySkin() {
 }
 
 void GamePauseDialog::OnEnable() {
-    if (LevelModule* level = Level()) level->IsLevelStart = false;
+    if (LevelModule* level = Level()) level->Play().HoldTimer(this);
 }
 
 void GamePauseDialog::OnDisable() {
-    if (LevelModule* level = Level()) level->IsLevelStart = true;
+    if (LevelModule* level = Level()) level->Play().ReleaseTimer(this);
 }
 
 void GamePauseDialog::Update() {
@@ -155,7 +155,6 @@ void GamePauseDialog::Update() {
         BtnContinue();
         return;
     }
-    if (LevelModule* level = Level()) level->IsLevelStart = false;
     if (ColdTime) {
         GameModule* game = Game();
         ColdTime->SetText(SUtility::Kit_NumToTime(game ? game->AdsColdTime : 0));
@@ -196,7 +195,7 @@ void GamePauseDialog::BtnContinue() {
 
 void GamePauseDialog::BtnRePlay() {
     if (!PlayDialogs::Close(this)) return;
-    CellAddDialog::Show(false, GameBoard::Ins ? GameBoard::Ins->playType : PlayType::Normal, true);
+    CellAddDialog::Show(false, ScreenModules::PlayingType(), true);
 }
 
 void GamePauseDialog::BtnToMainBoard() {

@@ -126,7 +126,11 @@ std::optional<GuideType> GuideDialog::ShownTopic() const {
 
 void GuideDialog::HoldTimer(bool hold) {
     if (!GameBoard::Ins || !Client::Ins || !Client::Ins->Level) return;
-    Client::Ins->Level->IsLevelStart = !hold;
+    LevelPlay& play = Client::Ins->Level->Play();
+    if (hold)
+        play.HoldTimer(this);
+    else
+        play.ReleaseTimer(this);
 }
 
 void GuideDialog::OnEnable() {
@@ -134,7 +138,7 @@ void GuideDialog::OnEnable() {
 }
 
 void GuideDialog::Update() {
-    // The floors may finish flying in (which starts the timer) while the dialog is open.
+    // Held on the first frame the play screen exists (the dialog may open before it).
     HoldTimer(true);
 }
 

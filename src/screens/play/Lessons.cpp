@@ -96,8 +96,13 @@ void OpenGuideDialog() {
         GuideDialog::Show(*topic, false);
 }
 
-void HoldTimer(bool hold) {
-    if (LevelModule* model = Level()) model->IsLevelStart = !hold;
+void HoldTimer(const void* owner, bool hold) {
+    LevelModule* model = Level();
+    if (!model) return;
+    if (hold)
+        model->Play().HoldTimer(owner);
+    else
+        model->Play().ReleaseTimer(owner);
 }
 
 void Close(GameObject* dialog) {

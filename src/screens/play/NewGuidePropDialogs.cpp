@@ -39,11 +39,11 @@ template <class T> void NewGuidePropDialog<T>::Awake() {
 
 template <class T> void NewGuidePropDialog<T>::OnUIShow(const UIArgs& args) {
     SingleUiBehaviour<T>::OnUIShow(args);
-    Lessons::HoldTimer(true);
+    Lessons::HoldTimer(this, true);
 }
 
 template <class T> void NewGuidePropDialog<T>::Update() {
-    Lessons::HoldTimer(true);
+    Lessons::HoldTimer(this, true);
 }
 
 template class NewGuidePropDialog<NewGuideThreeDialog>;
@@ -56,7 +56,7 @@ std::shared_ptr<UIGroup> NewGuideThreeDialog::Show() {
 
 void NewGuideThreeDialog::Press() {
     PlayClick();
-    Lessons::HoldTimer(false);
+    Lessons::HoldTimer(this, false);
     if (GameBoard::Ins) GameBoard::Ins->BtnRevoke();
     Lessons::Finish(3);
     Lessons::Close(gameObject());
@@ -68,7 +68,7 @@ std::shared_ptr<UIGroup> NewGuideFiveDialog::Show() {
 
 void NewGuideFiveDialog::Press() {
     PlayClick();
-    Lessons::HoldTimer(false);
+    Lessons::HoldTimer(this, false);
     Lessons::Close(gameObject());
     Lessons::Finish(5);
     if (GameBoard::Ins) GameBoard::Ins->BtnMagic();
@@ -80,7 +80,7 @@ std::shared_ptr<UIGroup> NewGuideEightDialog::Show() {
 
 void NewGuideEightDialog::Press() {
     PlayClick();
-    Lessons::HoldTimer(false);
+    Lessons::HoldTimer(this, false);
     Lessons::Close(gameObject());
     Lessons::Finish(8);
     if (GameBoard::Ins) GameBoard::Ins->BtnShuffling();

@@ -90,7 +90,8 @@ void GameWinDialog::OnUIShowArgs(PlayType type) {
     GameModule* game = Game();
     if (level) {
         if (playType == PlayType::Normal)
-            StatEvent::LevelSuccess.Trigger({"level", level->CurrentLevel, "time", level->LeftOverTime});
+            StatEvent::LevelSuccess.Trigger(
+                {"level", level->CurrentLevel, "time", level->Play().LeftOverTime});
         else
             // The challenge's date and its chests arrive with the daily-challenge calendar.
             Debug::LogWarning("GameWinDialog: a won daily challenge is shown as a normal level");
@@ -139,7 +140,7 @@ void GameWinDialog::ShowTrySkin() {
 
 Routine GameWinDialog::StarAnimation() {
     LevelModule* level = Level();
-    const int n = level ? level->GetStars() : 0;
+    const int n = level ? level->Play().GetStars() : 0;
     for (int i = 0; i < 3; ++i) {
         if (!stars[i]) continue;
         Transform* star = stars[i]->transform();
@@ -153,22 +154,13 @@ Routine GameWinDialog::StarAnimation() {
     GameModule* game = Game();
     level = Level();
     if (!game || !level) co_return;
-    const ClientConfig& config = Config();
-    const int every = config.rate_open;
-    const bool due = every == -1 || (every > 0 && level->CurrentLevel % every == 0);
-    // The flag of a store prompt no screen of this client opens; kept for the save.
-    if (!game->IsAlreadyPraise && game->IsFirstPraise && playType == PlayType::Normal &&
-        config.SupportReview && due)
-        game->IsFirstPraise = false;
+    game->OfferFirstPraise(level->CurrentLevel, playType == PlayType::Normal);
 }
 
 void GameWinDialog::RatingPrompt() {
     GameModule* game = Game();
     if (!game) return;
-    game->QzNewlevelNum += 1;
-    if (Client* client = C()) client->Save();
-    if (game->QzNewlevelNum == RATING_WIN || game->IsNeedShowGoodReputationDialog())
-        if (!GoodReputationDialog::Ins) GoodReputationDialog::Show();
+    if (game->CountWinScreen(RATING_WIN) && !GoodReputationDialog::Ins) GoodReputationDialog::Show();
 }
 
 void GameWinDialog::RefreshBanner() {
