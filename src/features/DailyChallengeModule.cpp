@@ -3,8 +3,10 @@
 #include "core/Client.h"
 #include "core/Notices.h"
 #include "engine/Debug.h"
+#include "engine/Random.h"
 #include "platform/StatEvent.h"
 #include "play/LevelModule.h"
+#include "progress/BagModule.h"
 #include "progress/PlayerModule.h"
 #include "storage/SavedNumber.h"
 #include "tables/JsonLiteDB.h"
@@ -433,6 +435,63 @@ bool DailyChallengeModule::PlaySelected(std::function<void()> onStarted) {
         },
         "DailyChallengeLastDay");
     return true;
+}
+
+bool DailyChallengeModule::BeginWinChests(int stars) {
+    const bool passedBefore = Cell(selectdDate) != nullptr;
+    winChests = WinChests{};
+    winChests.stars = stars;
+    const int rows = static_cast<int>(dailyRewardList.size());
+    winChests.row = rows > 1 ? Random::Range(0, rows - 1) : 0;
+    DailyChallengeFinished(stars, false, false, false);
+    return passedBefore;
+}
+
+bool DailyChallengeModule::OpenChest(int k, std::function<void(int)> onOpened) {
+    if (k < 1 || k > 3 || winChests.got[k - 1]) return false;
+    if (winChests.row >= static_cast<int>(dailyRewardList.size())) {
+        Debug::LogError("DailyReward table has no row " + std::to_string(winChests.row) +
+                        "; the chest stays closed");
+        return false;
+    }
+    const std::string report = selectdDate.ToReportString();
+    auto grant = [k, report, onOpened]() {
+        DailyChallengeModule* self = Client::Ins ? Client::Ins->DailyChallenge : nullptr;
+        if (!self) return;
+        // A second tap may have asked for a second video: the chest pays once.
+        if (self->winChests.got[k - 1]) return;
+        self->GrantChest(k);
+        StatEvent::AdRewardDailyChallengeGiftFinish.Trigger({"level", report, "Num", k});
+        if (onOpened) onOpened(k);
+    };
+    if (!winChests.Any()) {
+        grant();
+        return true;
+    }
+    StatEvent::AdRewardDailyChallengeGiftClick.Trigger({"level", report, "Num", k});
+    Utility::Ads_ShowVideo(grant, "DailyChallengeGift");
+    return true;
+}
+
+void DailyChallengeModule::GrantChest(int k) {
+    Client* client = Client::Ins.Get();
+    if (!client || !client->Player || !client->Bag) return;
+    const DailyRewardData& row = dailyRewardList[winChests.row];
+    winChests.got[k - 1] = true;
+    if (k == 1) {
+        winChests.isGetChallageReward = true;
+        // The free gift always pays coins, whatever its item id.
+        client->Player->AddCoin(row.Reward1.RewardAmount, true);
+    } else {
+        const Reward& reward = k == 2 ? row.Reward2 : row.Reward3;
+        client->Bag->AddItem(reward.RewardID, reward.RewardAmount);
+        if (reward.RewardID == 1)
+            Notices::Tip("GAMECLIENT_GAMEMODULE_ADDCOIN", reward.RewardAmount);
+        else if (PropToastKey(reward.RewardID))
+            Notices::Tip({TipPart{PropToastKey(reward.RewardID), std::nullopt,
+                                  " X" + std::to_string(reward.RewardAmount)}});
+    }
+    DailyChallengeFinished(winChests.stars, winChests.got[0], winChests.got[1], winChests.got[2]);
 }
 
 DateTime DailyChallengeModule::MonthAt(int index) const {

@@ -10,6 +10,7 @@
 #include "progress/NotifyMark.h"
 #include "time/DateTime.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -47,6 +48,16 @@ struct DateCell {
 struct MonthRewardGrant {
     int coins = 0;
     std::vector<Reward> props; // ids 2..4
+};
+
+// The three chests of one win screen of a daily challenge: the "DailyReward" row drawn for it and
+// the chests opened. The first chest opened is free, each further one costs a rewarded video.
+struct WinChests {
+    int row = 0;
+    std::array<bool, 3> got{};
+    bool isGetChallageReward = false; // chest 1 (the free gift) is open: the way home is free
+    int stars = 0;
+    bool Any() const { return got[0] || got[1] || got[2]; }
 };
 
 class DailyChallengeModule : public BaseModule {
@@ -115,6 +126,16 @@ class DailyChallengeModule : public BaseModule {
     static int LeadingBlanks(const DateTime& firstOfMonth) {
         return static_cast<int>(firstOfMonth.GetDayOfWeek());
     }
+    // The win screen of `selectdDate`: draws the chests' row (any row but the last, uniformly; row 0
+    // for a table of one row), clears the chests and records the pass with `stars`. Returns whether
+    // the day had been passed before.
+    bool BeginWinChests(int stars);
+    // Opens chest k (1..3): at once while none is open, else after a completed rewarded video.
+    // `onOpened` runs when it was granted, with k. False when it is open already or the table has
+    // no row.
+    bool OpenChest(int k, std::function<void(int)> onOpened = nullptr);
+    WinChests winChests;
+
     // The first day of month page `index` (0 = startMonth).
     DateTime MonthAt(int index) const;
     // Shows month page `index` (clamped to 0..maxIndex) and recomputes the selection.
@@ -150,6 +171,8 @@ class DailyChallengeModule : public BaseModule {
     // Clears the month's progress and flags when (year, month) of today is not the counted one, and
     // makes today's month the counted one.
     void ResetMonthIfChanged();
+
+    void GrantChest(int k);
 
     // Calendar members of the save that do not name a date, written back unchanged.
     JObjectPtr keptEntries;

@@ -2,6 +2,7 @@
 
 #include "engine/template/ComponentRegistry.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/features/FeatureScreens.h"
 #include "screens/menu/MenuScreens.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
@@ -38,6 +39,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<BlockItem>("BlockItem");
     ProgressScreens::Register();
     ShopScreens::Register();
+    FeatureScreens::Register();
     Lessons::RegisterScreens();
     RegisterMenuScreens();
     StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));
