@@ -92,7 +92,7 @@ void DailyChallengeBoard::Bind(TemplateBinder& b) {
             .Bind(node + "/Amount", view.amount)
             .Bind(node + "/BtnClaim", view.claim)
             .Bind(node + "/Claimed", view.claimed);
-        if (k == 2) b.Bind(node + "/Picture/Prop", view.propIcon);
+        if (k == 2) b.Bind(node + "/Picture", view.propIcon);
     }
     Ref<DailyChallengeBoard> self(this);
     OnClick(btnLeft, self, [](DailyChallengeBoard& d) { d.OnLeftClick(); });

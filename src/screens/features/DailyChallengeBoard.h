@@ -34,7 +34,7 @@ class DailyChallengeBoard : public SingleUiBehaviour<DailyChallengeBoard>, publi
     struct RewardView {
         Ref<Image> picture;
         Ref<Text> amount;
-        Ref<Image> propIcon; // reward 2's prop picture
+        Ref<Image> propIcon; // reward 2: its picture is the prop
         Ref<Button> claim;
         Ref<GameObject> claimed;
     };

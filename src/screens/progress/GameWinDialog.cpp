@@ -196,9 +196,9 @@ void GameWinDialog::ChestOpened(int k) {
         c.btn->SetInteractable(false);
         SetActive(Ref<GameObject>(c.btn->gameObject()), false);
     }
+    // The free gift frees the way home and the replay (the challenge's own buttons; the normal
+    // ones stay hidden so the two sets do not overlap).
     if (k == 1) {
-        for (const Ref<Button>& normal : {btnToMainBoard, btnRePlay})
-            if (normal) SetActive(Ref<GameObject>(normal->gameObject()), true);
         for (const Ref<Button>& way : {btnDailyHome, btnDailyReplay})
             if (way) way->SetInteractable(true);
     }
