@@ -54,7 +54,7 @@ Reward ReadReward(const TableReader& reader, const std::string& id, const std::s
 void DailyChallengeModule::Init(JsonLiteDB& db, const JObjectPtr& json, std::function<void()> cb) {
     Destroy();
     ReadTables(db);
-    today = DateTime::Now().Date();
+    today = selectdDate = DateTime::Now().Date();
     CurrentMonth = preMonth = today.Month();
     CurrentYear = preYear = today.Year();
     ReadSave(json);
