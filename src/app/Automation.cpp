@@ -331,8 +331,8 @@ JObjectPtr ClockState() {
 }
 
 // "YYYY-MM-DDTHH:MM[:SS]" (a space for the T too) as local seconds.
-int64_t ParseLocalTime(const std::string& text) {
-    if (std::optional<int64_t> local = ::ParseLocalTime(text, false)) return *local;
+int64_t ClockSetTime(const std::string& text) {
+    if (std::optional<int64_t> local = ParseLocalTime(text, false)) return *local;
     throw Refusal("\"" + text + "\" is not a local time of the form 2027-03-01T09:30:00");
 }
 
@@ -725,7 +725,7 @@ class Session {
         if (args[0] == "set") {
             const std::string when = Trim(rest.substr(3));
             if (when.empty()) throw Refusal("usage: clock set ISO-8601-LOCAL-TIME");
-            const int64_t local = ParseLocalTime(when);
+            const int64_t local = ClockSetTime(when);
             const int offset = Clock::UtcOffsetSeconds();
             Clock::Set(local - offset, offset);
         } else if (args[0] == "advance") {

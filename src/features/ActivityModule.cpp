@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr const char* SAVE_KEY = "ModActivity";
+constexpr const char* ACTIVITY_SAVE_KEY = "ModActivity";
 constexpr int SEASONAL_PAPER = 1025;
 
-void Changed() {
+void ActivityChanged() {
     GameModule::EventOnReFreshSockNum.Trigger();
     ActivityModule::EventOnRefresh.Trigger();
 }
@@ -79,10 +79,10 @@ void ActivityModule::Init(JsonLiteDB& db, const JObjectPtr& json, std::function<
     for (size_t d = 0; d < dayRewards.size(); ++d)
         dayRewards[d].day = static_cast<int>(d);
 
-    JTokenPtr member = json ? json->Get(SAVE_KEY) : JTokenPtr();
+    JTokenPtr member = json ? json->Get(ACTIVITY_SAVE_KEY) : JTokenPtr();
     if (member && member->IsObject()) {
         JObjectPtr saved = member->AsObject();
-        const SavedReader in(saved, SAVE_KEY);
+        const SavedReader in(saved, ACTIVITY_SAVE_KEY);
         in.Bool("IsChristmasDataInit", IsChristmasDataInit);
         in.Int("CurrentDay", currentDay);
         in.Long("LastGetTime", lastGetTime);
@@ -99,28 +99,29 @@ void ActivityModule::Init(JsonLiteDB& db, const JObjectPtr& json, std::function<
                 JToken* node = list->TryGet(std::to_string(day.day));
                 if (!node || node->IsNone()) continue;
                 if (!node->IsObject()) {
-                    Debug::LogError(std::string(SAVE_KEY) + ".days." + std::to_string(day.day) + " holds " +
-                                    node->ToString().substr(0, 60) + ", not a day; it starts uncollected");
+                    Debug::LogError(std::string(ACTIVITY_SAVE_KEY) + ".days." + std::to_string(day.day) +
+                                    " holds " + node->ToString().substr(0, 60) +
+                                    ", not a day; it starts uncollected");
                     continue;
                 }
                 const SavedReader dayIn(list->Get(std::to_string(day.day))->AsObject(),
-                                        std::string(SAVE_KEY) + ".days." + std::to_string(day.day));
+                                        std::string(ACTIVITY_SAVE_KEY) + ".days." + std::to_string(day.day));
                 dayIn.Bool("isUpGet", day.isUpGet);
                 dayIn.Bool("isDownGet", day.isDownGet);
                 dayIn.Bool("isUpCanGet", day.isUpCanGet);
                 dayIn.Bool("isDownCanGet", day.isDownCanGet);
             }
         } else if (days && days->IsValid()) {
-            Debug::LogError(std::string(SAVE_KEY) + ".days holds " + days->ToString().substr(0, 60) +
+            Debug::LogError(std::string(ACTIVITY_SAVE_KEY) + ".days holds " + days->ToString().substr(0, 60) +
                             ", not an object; every day starts uncollected");
         }
     } else if (member && member->IsValid()) {
-        Debug::LogError(std::string("Save member \"") + SAVE_KEY +
+        Debug::LogError(std::string("Save member \"") + ACTIVITY_SAVE_KEY +
                         "\" is not an object; the activity starts anew");
     }
     for (int* counter : {&currentDay, &num1, &num2, &num3})
         if (*counter < 0) {
-            Debug::LogError(std::string(SAVE_KEY) + ": a counter holds " + std::to_string(*counter) +
+            Debug::LogError(std::string(ACTIVITY_SAVE_KEY) + ": a counter holds " + std::to_string(*counter) +
                             "; 0 is used");
             *counter = 0;
         }
@@ -230,7 +231,7 @@ bool ActivityModule::CollectSign(int dayNum, std::function<void()> onCollected) 
         if (!self || dayNum >= static_cast<int>(self->dayRewards.size()) || self->dayRewards[dayNum].isUpGet)
             return;
         self->PaySign(dayNum);
-        Changed();
+        ActivityChanged();
         if (onCollected) onCollected();
     };
     if (view.isPast)
@@ -251,7 +252,7 @@ bool ActivityModule::CollectChallenge(int dayNum) {
     r.isDownCanGet = false;
     Notices::Tip("UI_GET_ITEM_SUCCESS");
     if (Client::Ins) Client::Ins->Save();
-    Changed();
+    ActivityChanged();
     return true;
 }
 

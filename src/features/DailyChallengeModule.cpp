@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* SAVE_KEY = "ModDailyChallenge";
+constexpr const char* DAILY_SAVE_KEY = "ModDailyChallenge";
 
 DateTime FirstOfMonth(const DateTime& date) {
     return DateTime(date.Year(), date.Month(), 1);
@@ -104,38 +104,38 @@ void DailyChallengeModule::ReadTables(JsonLiteDB& db) {
 
 void DailyChallengeModule::ReadSave(const JObjectPtr& json) {
     keptEntries = JObject::New();
-    JTokenPtr member = json ? json->Get(SAVE_KEY) : JTokenPtr();
+    JTokenPtr member = json ? json->Get(DAILY_SAVE_KEY) : JTokenPtr();
     if (!member || !member->IsObject()) {
         if (member && member->IsValid())
-            Debug::LogError(std::string("Save member \"") + SAVE_KEY +
+            Debug::LogError(std::string("Save member \"") + DAILY_SAVE_KEY +
                             "\" is not an object; the calendar starts empty");
         return;
     }
     JObjectPtr saved = member->AsObject();
-    SavedReader(saved, SAVE_KEY).Bool("IsFirstInDaily", IsFirstInDaily);
+    SavedReader(saved, DAILY_SAVE_KEY).Bool("IsFirstInDaily", IsFirstInDaily);
 
     auto part = [&](const char* key) -> JObjectPtr {
         JToken* node = saved->TryGet(key);
         if (node && node->IsObject()) return saved->Get(key)->AsObject();
         if (node && node->IsValid())
-            Debug::LogError(std::string(SAVE_KEY) + "." + key + " holds " + node->ToString().substr(0, 60) +
-                            ", not an object; its defaults are used");
+            Debug::LogError(std::string(DAILY_SAVE_KEY) + "." + key + " holds " +
+                            node->ToString().substr(0, 60) + ", not an object; its defaults are used");
         return nullptr;
     };
     if (JObjectPtr info = part("RewardInfo")) {
-        const SavedReader in(info, std::string(SAVE_KEY) + ".RewardInfo");
+        const SavedReader in(info, std::string(DAILY_SAVE_KEY) + ".RewardInfo");
         in.Bool("Reward1", Reward1Get);
         in.Bool("Reward2", Reward2Get);
         in.Bool("Reward3", Reward3Get);
     }
     if (JObjectPtr total = part("TotalPerMonth")) {
-        const SavedReader in(total, std::string(SAVE_KEY) + ".TotalPerMonth");
+        const SavedReader in(total, std::string(DAILY_SAVE_KEY) + ".TotalPerMonth");
         int month = CurrentMonth;
         if (in.Int("Month", month)) {
             if (month >= 1 && month <= 12)
                 CurrentMonth = preMonth = month;
             else
-                Debug::LogError(std::string(SAVE_KEY) + ".TotalPerMonth.Month holds " +
+                Debug::LogError(std::string(DAILY_SAVE_KEY) + ".TotalPerMonth.Month holds " +
                                 std::to_string(month) + ", not a month; the current month is used");
         }
         // Saves before the year was kept count in the current year.
@@ -143,7 +143,7 @@ void DailyChallengeModule::ReadSave(const JObjectPtr& json) {
         if (in.Int("Year", year) && year >= 1 && year <= 9999) CurrentYear = preYear = year;
         in.Int("Count", totalPerMonth);
         if (totalPerMonth < 0) {
-            Debug::LogError(std::string(SAVE_KEY) + ".TotalPerMonth.Count holds " +
+            Debug::LogError(std::string(DAILY_SAVE_KEY) + ".TotalPerMonth.Count holds " +
                             std::to_string(totalPerMonth) + "; 0 is used");
             totalPerMonth = 0;
         }
@@ -153,24 +153,24 @@ void DailyChallengeModule::ReadSave(const JObjectPtr& json) {
     for (const auto& [name, value] : *days) {
         if (!value || !value->IsObject() || value->AsObject()->Count() == 0) {
             if (value && !value->IsObject()) {
-                Debug::LogError(std::string(SAVE_KEY) + ".DailyDatas." + name + " holds " +
+                Debug::LogError(std::string(DAILY_SAVE_KEY) + ".DailyDatas." + name + " holds " +
                                 value->ToString().substr(0, 60) + ", not an entry; it is kept as it is");
                 keptEntries->Set(name, value);
             }
             continue;
         }
         JObjectPtr entry = value->AsObject();
-        const SavedReader in(entry, std::string(SAVE_KEY) + ".DailyDatas." + name);
+        const SavedReader in(entry, std::string(DAILY_SAVE_KEY) + ".DailyDatas." + name);
         const std::string dayText = in.Text("Day").value_or(name);
         const std::optional<DateTime> day = DateTime::FromKeyString(dayText);
         if (!day) {
-            Debug::LogError(std::string(SAVE_KEY) + ".DailyDatas." + name + ": \"" + dayText +
+            Debug::LogError(std::string(DAILY_SAVE_KEY) + ".DailyDatas." + name + ": \"" + dayText +
                             "\" is no date; the entry is kept as it is and not shown");
             keptEntries->Set(name, value);
             continue;
         }
         if (*day > today)
-            Debug::LogError(std::string(SAVE_KEY) + ".DailyDatas." + name + " is after today (" +
+            Debug::LogError(std::string(DAILY_SAVE_KEY) + ".DailyDatas." + name + " is after today (" +
                             today.ToKeyString() + "): the clock was set back; the entry is kept");
         DateCell cell;
         in.Int("Stars", cell.Stars);

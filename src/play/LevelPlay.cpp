@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* LOG_TAG = "[LevelModule] ";
+constexpr const char* PLAY_LOG_TAG = "[LevelModule] ";
 
 } // namespace
 
@@ -231,9 +231,9 @@ int LevelPlay::SetStoreBlock(BlockData& _data) {
     if (floor == floorsBlock.end() ||
         std::find(floor->second.begin(), floor->second.end(), &_data) == floor->second.end()) {
         // A second tap on a tile already in the tray would list it twice.
-        Debug::LogWarning(std::string(LOG_TAG) + "SetStoreBlock: the tile (" + std::to_string(_data.Floor) +
-                          ", " + std::to_string(_data.X) + ", " + std::to_string(_data.Y) +
-                          ") is not on the board; ignored");
+        Debug::LogWarning(std::string(PLAY_LOG_TAG) + "SetStoreBlock: the tile (" +
+                          std::to_string(_data.Floor) + ", " + std::to_string(_data.X) + ", " +
+                          std::to_string(_data.Y) + ") is not on the board; ignored");
         return -1;
     }
     size_t index = storeBlockData.size();
@@ -297,7 +297,7 @@ std::shared_ptr<BlockItemCommand> LevelPlay::Prop_Revoke(bool isUseProp) {
     const int index = GetStoreBlockIndex(*command->Data);
     if (index < 0) {
         // The tile was matched; putting it back would bring a vanished tile onto the board.
-        Debug::LogWarning(std::string(LOG_TAG) +
+        Debug::LogWarning(std::string(PLAY_LOG_TAG) +
                           "Prop_Revoke: the last move's tile has left the tray; refused");
         return nullptr;
     }

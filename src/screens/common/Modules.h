@@ -3,6 +3,7 @@
 // may outlive a restart by a frame), and the configuration's defaults then.
 #include "config/ClientConfig.h"
 #include "core/Client.h"
+#include "features/ActivityModule.h"
 #include "features/DailyChallengeModule.h"
 #include "play/LevelModule.h"
 
@@ -23,6 +24,9 @@ inline PlayType PlayingType() {
 }
 inline DailyChallengeModule* Daily() {
     return C() ? C()->DailyChallenge : nullptr;
+}
+inline ActivityModule* Activity() {
+    return C() ? C()->Activity : nullptr;
 }
 // The day of the daily challenge in play (the calendar's selected day); today without a calendar.
 inline DateTime ChallengeDate() {

@@ -1,5 +1,6 @@
 #include "screens/features/ChristmasBoard.h"
 
+#include "screens/common/Modules.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/features/ChristmasItem.h"
 #include "screens/features/ChristmasTipsDialog.h"
@@ -27,14 +28,9 @@
 #include <string>
 
 using ScreenKit::SetActive;
+using ScreenModules::Activity;
 
-namespace {
-
-ActivityModule* Activity() {
-    return Client::Ins ? Client::Ins->Activity : nullptr;
-}
-
-} // namespace
+namespace {} // namespace
 
 void ChristmasBoard::Show() {
     if (!ModMenu::Ins) {

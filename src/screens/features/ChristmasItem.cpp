@@ -1,5 +1,6 @@
 #include "screens/features/ChristmasItem.h"
 
+#include "screens/common/Modules.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/features/ChristmasBoard.h"
 
@@ -15,18 +16,15 @@
 #include <string>
 
 using ScreenKit::SetActive;
+using ScreenModules::Activity;
 
 namespace {
 
-ActivityModule* Activity() {
-    return Client::Ins ? Client::Ins->Activity : nullptr;
-}
-
-void FadeTo(const Ref<Image>& image, float alpha) {
+void FadeCellPart(const Ref<Image>& image, float alpha) {
     if (image) Tween::Fade(image.Get(), alpha, ChristmasItem::FADE_SECONDS)->SetUpdate(true);
 }
 
-void FadeTo(const Ref<Text>& text, float alpha) {
+void FadeCellPart(const Ref<Text>& text, float alpha) {
     if (text) Tween::Fade(text.Get(), alpha, ChristmasItem::FADE_SECONDS)->SetUpdate(true);
 }
 
@@ -89,20 +87,20 @@ void ChristmasItem::Tint() {
     if (isUp) {
         SetActive(goRedDot, r.isUpCanGet);
         const float alpha = r.isUpGet || (r.isUpCanGet && !view.isPast) ? 1.0f : 0.5f;
-        FadeTo(picture, alpha);
-        FadeTo(txtAmount, alpha);
+        FadeCellPart(picture, alpha);
+        FadeCellPart(txtAmount, alpha);
         return;
     }
     SetActive(goRedDot, r.isDownCanGet);
     const float alpha = (r.isDownGet || r.isDownCanGet) && !view.isFuture ? 1.0f : 0.5f;
-    FadeTo(picture, alpha);
-    FadeTo(txtAmount, alpha);
-    FadeTo(txtLabel, view.isFuture ? 0.5f : 1.0f);
+    FadeCellPart(picture, alpha);
+    FadeCellPart(txtAmount, alpha);
+    FadeCellPart(txtLabel, view.isFuture ? 0.5f : 1.0f);
     if (btnChallenge) {
         SetActive(Ref<GameObject>(btnChallenge->gameObject()), !r.isDownGet);
         btnChallenge->SetInteractable(view.challengeEnabled);
-        FadeTo(challengePicture, view.challengeEnabled ? 1.0f : 0.5f);
-        FadeTo(txtChallenge, view.challengeEnabled ? 1.0f : 0.5f);
+        FadeCellPart(challengePicture, view.challengeEnabled ? 1.0f : 0.5f);
+        FadeCellPart(txtChallenge, view.challengeEnabled ? 1.0f : 0.5f);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "screens/features/DailyChallengeBoard.h"
 
+#include "screens/common/Modules.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/features/DailyGameCell.h"
 #include "screens/features/DailyTipDialog.h"
@@ -28,14 +29,11 @@
 #include <string>
 
 using ScreenKit::SetActive;
+using ScreenModules::Daily;
 
 namespace {
 
-DailyChallengeModule* Daily() {
-    return Client::Ins ? Client::Ins->DailyChallenge : nullptr;
-}
-
-const char* PropIcon(int id) {
+const char* RewardPropIcon(int id) {
     switch (id) {
     case 2:
         return "Icon_Prop_Revoke";
@@ -48,7 +46,7 @@ const char* PropIcon(int id) {
     }
 }
 
-template <class F> void OnClick(const Ref<Button>& button, Ref<DailyChallengeBoard> self, F action) {
+template <class F> void WireBoard(const Ref<Button>& button, Ref<DailyChallengeBoard> self, F action) {
     if (!button) return;
     button->onClick.AddListener([self, action] {
         if (DailyChallengeBoard* board = self.Get()) action(*board);
@@ -95,13 +93,13 @@ void DailyChallengeBoard::Bind(TemplateBinder& b) {
         if (k == 2) b.Bind(node + "/Picture", view.propIcon);
     }
     Ref<DailyChallengeBoard> self(this);
-    OnClick(btnLeft, self, [](DailyChallengeBoard& d) { d.OnLeftClick(); });
-    OnClick(btnRight, self, [](DailyChallengeBoard& d) { d.OnRightClick(); });
-    OnClick(btnPlay, self, [](DailyChallengeBoard& d) { d.OnPlayClick(); });
-    OnClick(btnBack, self, [](DailyChallengeBoard& d) { d.OnBackClick(); });
-    OnClick(btnTips, self, [](DailyChallengeBoard& d) { d.OnTipsClick(); });
+    WireBoard(btnLeft, self, [](DailyChallengeBoard& d) { d.OnLeftClick(); });
+    WireBoard(btnRight, self, [](DailyChallengeBoard& d) { d.OnRightClick(); });
+    WireBoard(btnPlay, self, [](DailyChallengeBoard& d) { d.OnPlayClick(); });
+    WireBoard(btnBack, self, [](DailyChallengeBoard& d) { d.OnBackClick(); });
+    WireBoard(btnTips, self, [](DailyChallengeBoard& d) { d.OnTipsClick(); });
     for (int k = 1; k <= 3; ++k)
-        OnClick(rewards[k - 1].claim, self, [k](DailyChallengeBoard& d) { d.OnRewardClick(k); });
+        WireBoard(rewards[k - 1].claim, self, [k](DailyChallengeBoard& d) { d.OnRewardClick(k); });
     if (scroll) {
         scroll->onPageChanged.AddListener([self](int page) {
             if (self) self->OnPageChanged(page);
@@ -209,7 +207,7 @@ void DailyChallengeBoard::FreshBoard() {
             rewards[0].amount->SetText(StringFormat("X{0}", {row->Rewad1[0].RewardAmount}));
         if (!row->Rewad2.empty()) {
             if (rewards[1].amount) rewards[1].amount->SetText(std::to_string(row->Rewad2[0].RewardAmount));
-            if (const char* icon = PropIcon(row->Rewad2[0].RewardID); icon && rewards[1].propIcon)
+            if (const char* icon = RewardPropIcon(row->Rewad2[0].RewardID); icon && rewards[1].propIcon)
                 rewards[1].propIcon->SetSprite(Resources::LoadSprite(ScreenKit::ICON_ATLAS, icon));
         }
         if (rewards[2].amount) rewards[2].amount->SetText(std::to_string(daily->DaysInTodayMonth()));

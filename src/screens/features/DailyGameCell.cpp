@@ -1,5 +1,6 @@
 #include "screens/features/DailyGameCell.h"
 
+#include "screens/common/Modules.h"
 #include "screens/common/ScreenKit.h"
 
 #include "core/Client.h"
@@ -16,16 +17,13 @@
 #include <string>
 
 using ScreenKit::SetActive;
+using ScreenModules::Daily;
 
 namespace {
 
-constexpr const char* ATLAS = "UI/Atlas/Common";
+constexpr const char* CELL_ATLAS = "UI/Atlas/Common";
 const Color ACTIVE_NUMBER(0x5A / 255.f, 0x3A / 255.f, 0x1A / 255.f);
 const Color FUTURE_NUMBER(0xB8 / 255.f, 0xA8 / 255.f, 0x90 / 255.f);
-
-DailyChallengeModule* Daily() {
-    return Client::Ins ? Client::Ins->DailyChallenge : nullptr;
-}
 
 } // namespace
 
@@ -77,7 +75,8 @@ void DailyGameCell::Show(const DateTime& day) {
     SetActive(flowersRoot, true);
     for (int i = 0; i < 3; ++i)
         if (flowers[i])
-            flowers[i]->SetSprite(Resources::LoadSprite(ATLAS, i < cell->Stars ? "Flower" : "Flower_Dark"));
+            flowers[i]->SetSprite(
+                Resources::LoadSprite(CELL_ATLAS, i < cell->Stars ? "Flower" : "Flower_Dark"));
 }
 
 void DailyContainerItem::Bind(TemplateBinder& b) {

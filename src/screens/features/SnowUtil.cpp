@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace {
-constexpr float WIDTH = 1080, HEIGHT = 1920;
+constexpr float SNOW_WIDTH = 1080, SNOW_HEIGHT = 1920;
 } // namespace
 
 void SnowUtil::OnEnable() {
@@ -26,8 +26,8 @@ void SnowUtil::ShowSnow() {
             auto* rect = static_cast<RectTransform*>(go->transform());
             const float size = Random::Range(14.0f, 34.0f);
             rect->SetSizeDelta({size, size});
-            rect->SetAnchoredPosition(
-                {Random::Range(-WIDTH / 2, WIDTH / 2), Random::Range(-HEIGHT / 2, HEIGHT / 2)});
+            rect->SetAnchoredPosition({Random::Range(-SNOW_WIDTH / 2, SNOW_WIDTH / 2),
+                                       Random::Range(-SNOW_HEIGHT / 2, SNOW_HEIGHT / 2)});
             Image* image = go->AddComponent<Image>();
             image->SetSprite(sprite);
             image->SetRaycastTarget(false);
@@ -56,7 +56,7 @@ void SnowUtil::Update() {
         Vector2 p = flake.rect->anchoredPosition();
         p.y -= flake.speed * dt;
         p.x += std::sin(time + flake.sway) * 20.0f * dt;
-        if (p.y < -HEIGHT / 2 - 40) p.y = HEIGHT / 2 + 40;
+        if (p.y < -SNOW_HEIGHT / 2 - 40) p.y = SNOW_HEIGHT / 2 + 40;
         flake.rect->SetAnchoredPosition(p);
     }
 }
