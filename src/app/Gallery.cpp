@@ -397,6 +397,16 @@ std::vector<Entry> Entries() {
              GamePauseDialog::Show();
              return true;
          }},
+        {"daily-failure", "Failure dialog of a daily challenge over a full tray",
+         [] {
+             if (!DailyLevel(2024, 3, 25)) return false;
+             GameBoard::Show(PlayType::DailyChallenge);
+             if (!Engine::RunUntilFrames([] { return Level()->Play().IsLevelStart(); }, 600)) return false;
+             if (TapDistinct(8) < 8) return false;
+             Engine::RunFrames(60);
+             return static_cast<bool>(GameFailedProDialog::Ins);
+         },
+         240},
         {"daily-win", "Win screen of a daily challenge: the free chest opened, two more for a video",
          [] {
              if (!DailyLevel(2024, 3, 25)) return false;

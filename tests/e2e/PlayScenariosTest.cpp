@@ -428,7 +428,7 @@ TEST(PlayScenarios, TodaysChallengeFromTheCalendarToItsChestAndTheMonthsRewardOn
     p.Wait(1);
     EXPECT_EQ(p.Coins(), coins + paid);
     EXPECT_TRUE(p.State()["save"]["ModDailyChallenge"]["RewardInfo"]["Reward1"]->OptBool(false));
-    EXPECT_TRUE(Ok(a.Send("monkey 20 5")));
+    EXPECT_TRUE(Ok(a.Send("monkey 60 5")));
     EXPECT_EQ(a.Finish(), 0);
 }
 
@@ -451,7 +451,7 @@ TEST(PlayScenarios, ADecemberDayFromTheTreeToACollectedSock) {
     a.Send("tap Menu/ModMenu/Group/ChristmasBoard/Days/Up/Up2");
     p.Wait(1);
     EXPECT_EQ(p.Bag(6), 8);
-    EXPECT_TRUE(Ok(a.Send("monkey 20 9")));
+    EXPECT_TRUE(Ok(a.Send("monkey 60 9")));
     EXPECT_EQ(a.Finish(), 0);
 }
 
