@@ -185,7 +185,7 @@ void GameModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()>
 }
 
 void GameModule::ReadSaved(const JObjectPtr& modGame) {
-    const SavedReader in(modGame);
+    const SavedReader in(modGame, "ModGame");
     for (const SavedField& field : SAVED_FIELDS) {
         if (field.read == ReadBack::No) continue;
         std::visit(Overloaded{[](std::monostate) {},
@@ -523,7 +523,7 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
             IsTimeLimitRewardShow(true);
             break;
         case ItemTypeIAP::ChristmasPackage:
-            IsChristmasRewardShow(true);
+            if (!Client::Ins || !Client::Ins->DeliverChristmasPackage()) IsChristmasRewardShow(true);
             break;
         case ItemTypeIAP::NormalTurnPackage:
         case ItemTypeIAP::DiscountTurnPackage:

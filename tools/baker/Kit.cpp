@@ -589,6 +589,31 @@ Image StarImage(bool lit, int size) {
     return img;
 }
 
+// A five-petalled flower, the calendar's star mark: lit pink with a gold heart, or dark for a
+// star not earned.
+Image FlowerImage(bool lit, int size) {
+    float s = static_cast<float>(size), c = s / 2;
+    Image img(size, size);
+    Shape petals = Circle(c, c - s * 0.2f, s * 0.17f);
+    for (int i = 1; i < 5; i++) {
+        V2 p = Polar(c, c, s * 0.2f, -90 + i * 72.f);
+        petals = Union(petals, Circle(p.x, p.y, s * 0.17f));
+    }
+    Col face = lit ? Hex(0xFF8FB1) : Hex(0xD8C9AE), lip = lit ? Hex(0xE0668C) : Hex(0xB3A184);
+    Raised(img, Translate(petals, 0, -s * 0.02f), s * 0.04f, face, lip, 0.8f, lit ? 0.6f : 0.3f);
+    img.Fill(Circle(c, c - s * 0.02f, s * 0.12f), lit ? GOLD : Hex(0xC4B498));
+    if (lit) img.Fill(Circle(c - s * 0.04f, c - s * 0.06f, s * 0.04f), WHITE, 0.6f);
+    return img;
+}
+
+// A soft round snowflake for the snow overlay.
+Image SnowflakeImage() {
+    Image img(48, 48);
+    img.Fill(Circle(24, 24, 20), WHITE, 0.35f);
+    img.Fill(Circle(24, 24, 13), WHITE, 0.9f);
+    return img;
+}
+
 Image LockImage() {
     Image img(96, 112);
     Shape shackle = Union(Arc(48, 42, 22, 180, 360, 11),
@@ -1063,6 +1088,9 @@ std::vector<SpriteImage> CommonAtlas(const Glyphs& glyphs) {
     out.push_back(Bar("Bar_Fill_Blue", BLUE, BLUE_LIP));
     out.push_back(Sprite("Star", StarImage(true, 120)));
     out.push_back(Sprite("Star_Empty", StarImage(false, 120)));
+    out.push_back(Sprite("Flower", FlowerImage(true, 96)));
+    out.push_back(Sprite("Flower_Dark", FlowerImage(false, 96)));
+    out.push_back(Sprite("Snowflake", SnowflakeImage()));
     out.push_back(Sprite("Lock", LockImage()));
     out.push_back(Sprite("Tick", TickImage(96, false)));
     out.push_back(Sprite("Tick_Badge", TickImage(64, true)));
