@@ -503,3 +503,9 @@ void DailyChallengeModule::ShowMonth(int index) {
     currentMonth = MonthAt(nowIndex);
     SelectRecentUnFinish(currentMonth);
 }
+
+void DailyChallengeModule::OpenCalendar(bool christmas) {
+    isChristmas = christmas;
+    IsFirstInDaily = false;
+    GetDateTime();
+}

@@ -77,6 +77,12 @@ class DailyChallengeModule : public BaseModule {
     // The calendar state from the local date now: today, the month range, the month shown, the
     // selection, and the monthly reset when the month changed.
     void GetDateTime();
+    // The calendar opens (`christmas`: in the seasonal mode, whose day is chosen already): the first
+    // opening is over, and the months are worked out for today. It closes: the seasonal mode ends.
+    void OpenCalendar(bool christmas);
+    void CloseCalendar() { isChristmas = false; }
+    // The December board's choice of the day the next challenge plays (any day of its window).
+    void ChooseDay(const DateTime& day) { selectdDate = day.Date(); }
     // (year of max - year of min) x 12 + month of max - month of min.
     static int GetMonthDiff(const DateTime& min, const DateTime& max);
     // Selects the latest day of the month at `startOfMonth`, up to today, that has no entry; when

@@ -43,7 +43,7 @@ void ChristmasBoard::Show() {
 void ChristmasBoard::OpenChallenge(const DateTime& day) {
     DailyChallengeModule* daily = Client::Ins ? Client::Ins->DailyChallenge : nullptr;
     if (!daily) return;
-    daily->selectdDate = day.Date();
+    daily->ChooseDay(day);
     ProgressScreens::ReturnToMainMenu();
     DailyChallengeBoard::Show(true);
 }

@@ -119,13 +119,11 @@ void DailyChallengeBoard::OnUIShow(const UIArgs& args) {
 void DailyChallengeBoard::OnUIShowArgs(bool isChristmas) {
     DailyChallengeModule* daily = Daily();
     if (!daily) return;
-    daily->isChristmas = isChristmas;
     if (!listening) {
         DailyChallengeModule::EventOnFreshBtnPlay.Register(freshPlay);
         listening = true;
     }
-    daily->IsFirstInDaily = false;
-    daily->GetDateTime();
+    daily->OpenCalendar(isChristmas);
     backCount = daily->maxIndex - daily->nowIndex;
     BuildPages();
     if (scroll) scroll->ScrollToPage(daily->nowIndex, 0);
@@ -141,7 +139,7 @@ void DailyChallengeBoard::OnDisable() {
         DailyChallengeModule::EventOnFreshBtnPlay.Remove(freshPlay);
         listening = false;
     }
-    if (DailyChallengeModule* daily = Daily()) daily->isChristmas = false;
+    if (DailyChallengeModule* daily = Daily()) daily->CloseCalendar();
 }
 
 void DailyChallengeBoard::BuildPages() {
