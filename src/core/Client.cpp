@@ -270,28 +270,41 @@ JObjectPtr Client::BuildSaveDocument() const {
     return doc;
 }
 
-void Client::Save() {
-    if (!Inited) return;
+bool Client::Save() {
+    if (!Inited || savesHeldBack > 0) return false;
     if (Game) Game->LocalSaveTime = SUtility::Stamp_NowDateTime();
-    SaveData();
+    return SaveData();
 }
 
-void Client::SaveData() {
+bool Client::SaveTogether(const std::function<void()>& change) {
+    ++savesHeldBack;
+    try {
+        change();
+    } catch (...) {
+        --savesHeldBack;
+        throw;
+    }
+    if (--savesHeldBack > 0) return false; // the enclosing call saves
+    return Save();
+}
+
+bool Client::SaveData() {
     if (isSaving) {
         Debug::LogError("IsSaving");
-        return;
+        return false;
     }
     isSaving = true;
     struct Guard {
         ~Guard() { isSaving = false; }
     } guard;
     try {
-        if (!CacheFile::Save(SAVE_FILE, BuildSaveDocument()->ToString()))
-            WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
+        if (CacheFile::Save(SAVE_FILE, BuildSaveDocument()->ToString())) return true;
+        WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
     } catch (const std::exception& e) {
         exception = e.what();
         Debug::LogError(std::string("Saving failed: ") + e.what());
     }
+    return false;
 }
 
 void Client::Destroy() {

@@ -410,6 +410,25 @@ class JObject final : public JCollection {
     mutable KeyIndex* index = nullptr; // owned; built on the first lookup past a few members
 };
 
+// Watches the reader on this thread while it lives: each key that an object of a parsed text repeats
+// is reported with the value read so far and the value that replaces it (the object keeps the later,
+// as it does without a watch). The innermost watch of the thread gets the reports.
+class JRepeatedKeyWatch {
+  public:
+    JRepeatedKeyWatch();
+    virtual ~JRepeatedKeyWatch();
+    JRepeatedKeyWatch(const JRepeatedKeyWatch&) = delete;
+    JRepeatedKeyWatch& operator=(const JRepeatedKeyWatch&) = delete;
+
+    // `object` is the object being read (its members are not all there yet).
+    virtual void Repeated(const JObject& object, std::string_view key, const JToken& earlier,
+                          const JToken& later) = 0;
+    static JRepeatedKeyWatch* Current();
+
+  private:
+    JRepeatedKeyWatch* outer;
+};
+
 using JItemList = std::vector<JTokenPtr, jpool::Allocator<JTokenPtr>>;
 
 // An ordered list of nodes. Null handles are stored as new JNull nodes.
