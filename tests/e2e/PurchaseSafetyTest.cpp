@@ -186,6 +186,58 @@ TEST(PurchaseSafetyTest, APowerCutBeforeAnyCallOfAPurchaseLeavesTheOrderDelivere
     EXPECT_GE(stages.size(), 3u) << "the cuts reach the stages between the writes";
 }
 
+// ---- what the journal may not decide ----
+
+// A journal written by hand (or by a faulty run) never grants: only an order the store holds is
+// delivered, with the store's product, and an order the journal lists twice counts as delivered when
+// either listing says so. What the journal holds beyond that is logged and stays in the file.
+TEST(PurchaseJournalTest, OnlyTheStoresPaidOrdersAreDeliveredWithTheStoresProduct) {
+    struct Case {
+        const char* what;
+        const char* journal;
+        const char* ledger;
+        int coins; // after the start, from 777; 777: the journal is left as it was
+        const char* logged;
+    };
+    const char* const noOrders = R"({"NextOrder":2,"Orders":[]})";
+    const char* const order600 =
+        R"({"NextOrder":2,"Orders":[{"OrderId":"sandbox-1-1","ProductId":"coins_600"}]})";
+    const Case cases[] = {
+        {"a pending entry the store holds no order for",
+         R"({"Orders":{"forged-1":{"Product":"coins_4000","State":"Pending","Time":0}}})", noOrders, 777,
+         "order forged-1 (product \"coins_4000\") is pending, but the store holds no such paid order"},
+        {"a pending entry naming a product other than the store's",
+         R"({"Orders":{"sandbox-1-1":{"Product":"coins_4000","State":"Pending","Time":0}}})", order600, 1377,
+         "the store's product \"coins_600\" is the one delivered"},
+        {"an order listed as delivered, then again as pending",
+         R"({"Orders":{"sandbox-1-1":{"Product":"coins_600","State":"Delivered","Time":0},)"
+         R"("sandbox-1-1":{"Product":"coins_600","State":"Pending","Time":0}}})",
+         order600, 777, "order sandbox-1-1 is listed twice; the earlier listing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteFile(dir.File(Client::SAVE_FILE), R"({"ModBag":{"1":{"ID":1,"Amount":777}}})");
+        WriteFile(dir.File(PurchaseModule::JOURNAL_FILE), c.journal);
+        WriteFile(dir.File(SandboxStore::LEDGER_FILE), c.ledger);
+        LogCapture log;
+        {
+            Session run(dir.path());
+            ASSERT_TRUE(run.ok);
+            EXPECT_EQ(Client::Ins->Player->Coin(), c.coins);
+            EXPECT_TRUE(log.Contains(c.logged));
+        }
+        Session again(dir.path());
+        EXPECT_EQ(Client::Ins->Player->Coin(), c.coins) << "the next run grants nothing more";
+        const OnDisk after = OnDisk::Read(dir.path());
+        EXPECT_EQ(after.unfinished, std::set<std::string>{});
+        if (c.coins == 777)
+            EXPECT_EQ(ReadFile(dir.File(PurchaseModule::JOURNAL_FILE)), c.journal) << "kept as it was";
+        else
+            EXPECT_EQ(after.states.at("sandbox-1-1"), "Delivered");
+    }
+}
+
 // ---- killed processes ----
 
 // The child: a client buying forever, the two products in turn, each purchase confirmed at once.
