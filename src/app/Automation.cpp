@@ -1,6 +1,7 @@
 #include "app/Automation.h"
 
 #include "app/Commands.h"
+#include "app/DataFolderLock.h"
 #include "app/StartLevel.h"
 #include "core/Client.h"
 #include "engine/Application.h"
@@ -890,6 +891,7 @@ FILE* TakeStdoutForAnswers() {
 } // namespace
 
 int RunAutomation(const RunOptions& options) {
+    if (!DataFolderLock::Hold(options.dataDir)) return 1;
     FILE* answers = TakeStdoutForAnswers();
     if (!answers) {
         std::fprintf(stderr, "tiletrio: standard output cannot be set aside for the automation's answers\n");

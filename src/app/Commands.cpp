@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "app/DataFolderLock.h"
 
 #include "app/StartLevel.h"
 #include "core/Client.h"
@@ -150,9 +151,11 @@ namespace {
 bool screenshotFailed = false;
 
 // The engine, the renderer and the sound for one run. A window opens only when asked for; a
-// screenshot request draws the same frames into a software surface. False when the window was asked
-// for and cannot open: the reason is then on stderr in one line and the engine is shut down.
+// screenshot request draws the same frames into a software surface. False when another process holds
+// the data folder, or the window was asked for and cannot open: the reason is then on stderr in one
+// line and the engine is shut down (or was never started).
 bool StartEngine(const RunOptions& options, bool window, const char* withoutWindow) {
+    if (!DataFolderLock::Hold(options.dataDir)) return false;
     // Headless runs never touch the sound card (a machine without one would only print noise).
     if (!window) setenv("SDL_AUDIODRIVER", "dummy", 0);
     Debug::SetConsole(!options.quiet);
@@ -254,7 +257,7 @@ int RunGame(const RunOptions& options) {
 int InfoCommand(const RunOptions& options) {
     RunOptions headless = options;
     headless.headless = true;
-    StartEngine(headless, false, "");
+    if (!StartEngine(headless, false, "")) return 1;
     if (!StartUpHeadless(headless)) return Finish(1);
     PrintStartup(*Client::Ins);
     return Finish(0);

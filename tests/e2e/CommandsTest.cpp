@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sys/wait.h>
+#include <thread>
 
 using namespace testing_support;
 
@@ -201,6 +205,43 @@ TEST(CommandsTest, AWindowThatCannotOpenSaysSoInOneLineAndSuggestsHeadless) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_TRUE(Has(r.err, "no window could be opened")) << r.err;
     EXPECT_TRUE(Has(r.err, "--headless")) << r.err;
+}
+
+// Every file under `dir` with its content.
+std::map<std::string, std::string> Contents(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) out[entry.path().string()] = ReadFile(entry.path().string());
+    return out;
+}
+
+// While one game runs on a data folder, a second process on it (window, headless, automation,
+// info) refuses in one line, exits 1 and writes nothing there.
+TEST(CommandsTest, ASecondProcessOnADataFolderInUseRefusesInOneLineAndWritesNothing) {
+    TempDir dir;
+    const std::string data = dir.File("data");
+    // The first game: automation waiting for commands on its standard input.
+    FILE* first = popen(
+        (std::string(TILETRIO_EXE) + " --automation --quiet --data-dir " + data + " >/dev/null").c_str(),
+        "w");
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 1000 && !Has(ReadFile(data + "/tiletrio.log"), "[客户端]初始化完成"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(Has(ReadFile(data + "/tiletrio.log"), "[客户端]初始化完成"));
+    const auto before = Contents(data);
+    for (const std::string& command : {"--headless", "info", "--automation", ""}) {
+        SCOPED_TRACE(command.empty() ? "window" : command);
+        const Result second = RunTiletrio(command + " --data-dir " + data,
+                                          command.empty() ? "env -u DISPLAY -u WAYLAND_DISPLAY" : "");
+        EXPECT_EQ(second.code, 1);
+        EXPECT_EQ(second.out, "");
+        EXPECT_EQ(second.err, "tiletrio: the data folder " + data +
+                                  " is in use by another Tiletrio process; close it first\n");
+        EXPECT_EQ(Contents(data), before);
+    }
+    const int status = pclose(first); // end of input: the first game quits
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(RunTiletrio("--headless --data-dir " + data).code, 0) << "the folder is free again";
 }
 
 } // namespace
