@@ -220,14 +220,18 @@ std::map<std::string, std::string> Contents(const std::string& dir) {
 TEST(CommandsTest, ASecondProcessOnADataFolderInUseRefusesInOneLineAndWritesNothing) {
     TempDir dir;
     const std::string data = dir.File("data");
-    // The first game: automation waiting for commands on its standard input.
+    // The first game: automation waiting for commands on its standard input, idle once it has
+    // answered one that runs frames.
+    const std::string answers = dir.File("answers");
     FILE* first = popen(
-        (std::string(TILETRIO_EXE) + " --automation --quiet --data-dir " + data + " >/dev/null").c_str(),
+        (std::string(TILETRIO_EXE) + " --automation --quiet --data-dir " + data + " >" + answers).c_str(),
         "w");
     ASSERT_NE(first, nullptr);
-    for (int i = 0; i < 1000 && !Has(ReadFile(data + "/tiletrio.log"), "[客户端]初始化完成"); ++i)
+    std::fputs("frames 10\n", first);
+    std::fflush(first);
+    for (int i = 0; i < 1000 && !Has(ReadFile(answers), "\n"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(Has(ReadFile(data + "/tiletrio.log"), "[客户端]初始化完成"));
+    ASSERT_TRUE(Has(ReadFile(answers), "\"ok\":true")) << ReadFile(answers);
     const auto before = Contents(data);
     for (const std::string& command : {"--headless", "info", "--automation", ""}) {
         SCOPED_TRACE(command.empty() ? "window" : command);
