@@ -13,6 +13,10 @@ kills=${1:-2000}
 program=${2:-build/tests/tests_e2e}
 case "$kills" in ''|*[!0-9]*) echo "KILLS must be a whole number: $kills" >&2; exit 2 ;; esac
 [ -x "$program" ] || { echo "no test program at $program (run ./test first)" >&2; exit 2; }
+log=$(mktemp "${TMPDIR:-/tmp}/purchase-kills.XXXXXX")
+status=0
 TILETRIO_PURCHASE_KILLS="$kills" "$program" \
-  --gtest_filter='PurchaseSafetyTest.KillingTheProcessWhileItBuys*' 2>/dev/null |
-  grep -E '^\[ kills \]|^\[  (PASSED|FAILED) ' 
+  --gtest_filter='PurchaseSafetyTest.KillingTheProcessWhileItBuys*' >"$log" 2>&1 || status=$?
+grep -E '^\[ kills \]|Failure|^\[  (PASSED|FAILED) ' "$log" || true
+if [ "$status" -ne 0 ]; then echo "failed; the whole output is in $log" >&2; exit "$status"; fi
+rm -f "$log"

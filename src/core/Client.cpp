@@ -13,6 +13,7 @@
 #include "platform/AnalytcsModule.h"
 #include "platform/NativeModule.h"
 #include "platform/PurchaseModule.h"
+#include "platform/host/SandboxStore.h"
 #include "play/LevelModule.h"
 #include "progress/BagModule.h"
 #include "progress/GameModule.h"
@@ -180,10 +181,26 @@ void Client::WarnSaveFailed(const std::string& path) {
         pendingWarnings.push_back(path);
 }
 
+namespace {
+
+// The files the game writes in the data folder, by folder: start-up removes the leftovers of their
+// interrupted writes and nothing else (a data folder may be shared with other programs).
+std::vector<CacheFile::OwnFiles> OwnFiles() {
+    const std::string save = Client::SAVE_FILE;
+    std::vector<std::string> top = {save, PurchaseModule::JOURNAL_FILE, SandboxStore::LEDGER_FILE,
+                                    "device-id"}; // the engine's made-up device id
+    if (!PlayerPrefs::FilePath().empty())
+        top.push_back(std::filesystem::path(PlayerPrefs::FilePath()).filename().string());
+    // The desktop host's cloud copy of the save and its time.
+    return {{"", top}, {"cloud/", {save, save + ".meta"}}};
+}
+
+} // namespace
+
 Routine Client::StartUp(std::function<void(const std::optional<std::string>&)> onDone) {
     co_await NextFrame{};
     exception.reset();
-    CacheFile::RemoveStaleTemporaries();
+    CacheFile::RemoveStaleTemporaries(OwnFiles());
     Ref<Client> client(this);
     PlayerPrefs::SetWriteFailureListener([client](const std::string& path, const std::string&) {
         if (client) client->WarnSaveFailed(path);

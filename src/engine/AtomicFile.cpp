@@ -1,5 +1,6 @@
 #include "engine/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -57,6 +58,23 @@ pid_t TemporaryOwner(const std::string& name) {
     if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
         return 0;
     return static_cast<pid_t>(std::stol(digits));
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// `base` is one of `names`, or a copy of one kept aside: "<name>.corrupt-<digits>[-<digits>]".
+bool IsOwnName(std::string_view base, const std::vector<std::string>& names) {
+    static constexpr std::string_view ASIDE = ".corrupt-";
+    if (const size_t at = base.rfind(ASIDE); at != std::string_view::npos) {
+        std::string_view stamp = base.substr(at + ASIDE.size());
+        const size_t dash = stamp.find('-');
+        if (AllDigits(stamp.substr(0, dash)) &&
+            (dash == std::string_view::npos || AllDigits(stamp.substr(dash + 1))))
+            base = base.substr(0, at);
+    }
+    return std::find(names.begin(), names.end(), base) != names.end();
 }
 
 bool ProcessRuns(pid_t pid) {
@@ -161,15 +179,19 @@ std::string TemporaryName(const std::string& path) {
 }
 
 std::vector<std::string> RemoveStaleTemporaries(const std::string& folder,
+                                                const std::vector<std::string>& names,
                                                 std::vector<std::string>* failures) {
     namespace fs = std::filesystem;
     std::vector<std::string> removed;
     std::error_code ec;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        const pid_t owner = TemporaryOwner(it->path().filename().string());
-        if (owner <= 0 || ProcessRuns(owner)) continue;
+        std::error_code statError;
+        if (!fs::is_regular_file(it->symlink_status(statError))) continue;
+        const std::string name = it->path().filename().string();
+        const pid_t owner = TemporaryOwner(name);
+        if (owner <= 0 || !IsOwnName(name.substr(0, name.rfind(".tmp-")), names) || ProcessRuns(owner))
+            continue;
         const std::string path = it->path().string();
         if (FS().Unlink(path.c_str()) == 0)
             removed.push_back(path);

@@ -45,10 +45,13 @@ bool Read(const std::string& path, std::string& out, std::string* error = nullpt
 
 // The temporary name Write uses for `path` in this process: path + ".tmp-" + process id.
 std::string TemporaryName(const std::string& path);
-// Removes, under `folder` and its subfolders, the temporary files Write leaves when its process dies
-// mid-write ("<name>.tmp-<pid>" of a process that no longer runs). Files of running processes are
-// kept. Returns the paths removed; `failures` (when given) gets one line per file that could not be.
+// Removes, in `folder` itself (not its subfolders), the temporary files Write left for the files
+// `names` when its process died mid-write: "<name>.tmp-<pid>", and "<name>.corrupt-<digits>[-<digits>]
+// .tmp-<pid>" for the copies kept aside, of processes that no longer run. Every other file, links and
+// folders are left alone. Returns the paths removed; `failures` (when given) gets one line per file
+// that could not be.
 std::vector<std::string> RemoveStaleTemporaries(const std::string& folder,
+                                                const std::vector<std::string>& names,
                                                 std::vector<std::string>* failures = nullptr);
 
 // File-system calls made by Write and Read since the last Reset, for benchmarks and tests.

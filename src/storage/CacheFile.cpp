@@ -93,9 +93,13 @@ std::optional<std::string> Read(const std::string& file) {
     return content;
 }
 
-std::vector<std::string> RemoveStaleTemporaries() {
-    std::vector<std::string> failures;
-    std::vector<std::string> removed = AtomicFile::RemoveStaleTemporaries(RootDir(), &failures);
+std::vector<std::string> RemoveStaleTemporaries(const std::vector<OwnFiles>& files) {
+    std::vector<std::string> failures, removed;
+    for (const OwnFiles& own : files) {
+        std::vector<std::string> gone =
+            AtomicFile::RemoveStaleTemporaries(RootDir() + own.folder, own.names, &failures);
+        removed.insert(removed.end(), gone.begin(), gone.end());
+    }
     for (const std::string& path : removed)
         Debug::Log("CacheFile: removed " + path +
                    ", left by an interrupted write of a process that no longer runs");

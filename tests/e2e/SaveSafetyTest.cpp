@@ -175,22 +175,37 @@ TEST_F(SaveSafetyTest, ASaveWithADamagedMemberIsKeptWholeBeforeAnythingIsSavedOv
     EXPECT_EQ(Named(dir.path(), "SaveData.corrupt-"), std::vector<std::string>{});
 }
 
-TEST_F(SaveSafetyTest, StartUpRemovesTheTemporaryFilesOfProcessesThatNoLongerRun) {
+// Only the game's own files with the temporary suffix of a dead process, only in the folders the game
+// writes: a data folder may be shared, and other programs' files (hidden folders included) stay.
+TEST_F(SaveSafetyTest, StartUpRemovesOnlyTheGamesOwnTemporaryFilesOfProcessesThatNoLongerRun) {
     const pid_t dead = fork();
     ASSERT_GE(dead, 0);
     if (dead == 0) _exit(0);
     waitpid(dead, nullptr, 0);
     const std::string gone = ".tmp-" + std::to_string(dead);
     const std::string alive = ".tmp-" + std::to_string(getpid());
-    fs::create_directories(dir.File("kelvo"));
-    const std::vector<std::string> stale = {dir.File("SaveData" + gone), dir.File("prefs" + gone),
-                                            dir.File("kelvo/log" + gone)};
-    const std::vector<std::string> kept = {dir.File("SaveData" + alive), dir.File("notes.tmp-abc"),
-                                           dir.File("SaveData.corrupt-17"), dir.File(".tmp-1")};
+    for (const char* folder : {"kelvo", "cloud", ".hidden", "other"})
+        fs::create_directories(dir.File(folder));
+    const std::vector<std::string> stale = {dir.File("SaveData" + gone),
+                                            dir.File("prefs" + gone),
+                                            dir.File("Purchases.json" + gone),
+                                            dir.File("SandboxStore.json" + gone),
+                                            dir.File("SaveData.corrupt-17" + gone),
+                                            dir.File("prefs.corrupt-17-2" + gone),
+                                            dir.File("cloud/SaveData" + gone),
+                                            dir.File("cloud/SaveData.meta" + gone)};
+    const std::vector<std::string> kept = {
+        dir.File("SaveData" + alive),      dir.File("notes.tmp-abc"),
+        dir.File("SaveData.corrupt-17"),   dir.File(".tmp-1"),
+        dir.File("notes.txt" + gone),      dir.File("SaveData.old" + gone),
+        dir.File("kelvo/log" + gone),      dir.File(".hidden/SaveData" + gone),
+        dir.File("other/SaveData" + gone), dir.File("cloud/notes" + gone)};
     for (const auto& path : stale)
         WriteFile(path, std::string(1000, 'x'));
     for (const auto& path : kept)
         WriteFile(path, "keep");
+    // A link with a name of the game's to a file of someone else's: neither is removed.
+    fs::create_symlink(dir.File("notes.txt" + gone), dir.File("device-id" + gone));
 
     LogCapture log;
     ASSERT_TRUE(Start());
@@ -200,6 +215,7 @@ TEST_F(SaveSafetyTest, StartUpRemovesTheTemporaryFilesOfProcessesThatNoLongerRun
     }
     for (const auto& path : kept)
         EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::is_symlink(dir.File("device-id" + gone)));
     EXPECT_EQ(Coins(), 4321);
 }
 
