@@ -147,6 +147,7 @@ JObjectPtr Client::ReadSaveDocument() {
                     KeepDamagedSaveAside("member \"" + key + "\" is " + member->ToString().substr(0, 40) +
                                          ", not an object");
             }
+            if (CacheFile::IsHeld(SAVE_FILE)) WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
             return doc;
         }
         MoveCorruptSaveAside(text.empty() ? "the file is empty" : "the text is not a JSON object");

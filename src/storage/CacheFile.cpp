@@ -81,7 +81,11 @@ bool Read(const std::string& file, std::string& content) {
     const std::string path = RootDir() + file;
     std::string error;
     bool missing = false;
-    if (AtomicFile::Read(path, content, &error, &missing)) return true;
+    if (AtomicFile::Read(path, content, &error, &missing)) {
+        // Read, but not to be replaced: the session plays on and keeps nothing in it.
+        if (AtomicFile::IsReadOnly(path)) Hold(file, "is read-only");
+        return true;
+    }
     content.clear();
     if (!missing) Hold(file, "cannot be read (" + error + ")");
     return false;

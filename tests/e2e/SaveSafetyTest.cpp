@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -217,6 +218,77 @@ TEST_F(SaveSafetyTest, StartUpRemovesOnlyTheGamesOwnTemporaryFilesOfProcessesTha
         EXPECT_TRUE(fs::exists(path)) << path;
     EXPECT_TRUE(fs::is_symlink(dir.File("device-id" + gone)));
     EXPECT_EQ(Coins(), 4321);
+}
+
+// A save that is no regular file, or a huge one, is refused at once with one line and kept (a FIFO
+// would block start-up, a link to /dev/zero would be read until memory runs out).
+TEST_F(SaveSafetyTest, ASaveThatIsNoRegularFileOrTooLargeIsRefusedInOneLineAndKept) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& save)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& save) { ASSERT_EQ(mkfifo(save.c_str(), 0644), 0); },
+         "not a regular file"},
+        {"a link to a device", [](const std::string& save) { fs::create_symlink("/dev/zero", save); },
+         "not a regular file"},
+        {"a file over 64 MB",
+         [](const std::string& save) {
+             WriteFile(save, "{}");
+             fs::resize_file(save, (64u << 20) + 1);
+         },
+         "larger than 64 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string save = dir.File("SaveData");
+        fs::remove(save);
+        c.make(save);
+        const auto type = fs::symlink_status(save).type();
+        LogCapture log;
+        ASSERT_TRUE(Start());
+        Client::Ins->Item->FindItemByType(ItemType::Gold)->ChangeAmount(5);
+        Client::Ins->Save();
+        Stop();
+        EXPECT_EQ(log.Count(save + ": " + c.reason), 1);
+        EXPECT_EQ(log.Count(NoticeFor(save)), 1);
+        EXPECT_EQ(fs::symlink_status(save).type(), type) << "kept as it was";
+        fs::remove(save);
+    }
+}
+
+// The save as the player arranged it: a link is written through to its target and stays a link, the
+// file's mode is kept, and a read-only save is played but never written over.
+TEST_F(SaveSafetyTest, ALinkedSaveIsWrittenThroughItsModeIsKeptAndAReadOnlyOneIsNotOverwritten) {
+    const std::string save = dir.File("SaveData");
+    fs::create_directories(dir.File("elsewhere"));
+    const std::string target = dir.File("elsewhere/real-save");
+    fs::rename(save, target);
+    fs::create_symlink("elsewhere/real-save", save);
+    ::chmod(target.c_str(), 0600);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Coins(), 4321);
+    Client::Ins->Item->FindItemByType(ItemType::Gold)->ChangeAmount(5);
+    Client::Ins->Save();
+    Stop();
+    EXPECT_TRUE(fs::is_symlink(save));
+    EXPECT_NE(ReadFile(target).find("4326"), std::string::npos) << ReadFile(target);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::remove(save);
+    WriteFile(save, SAVE);
+    ::chmod(save.c_str(), 0444);
+    LogCapture log;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Coins(), 4321);
+    Client::Ins->Item->FindItemByType(ItemType::Gold)->ChangeAmount(5);
+    Client::Ins->Save();
+    Stop();
+    EXPECT_EQ(ReadFile(save), SAVE);
+    EXPECT_EQ(log.Count(save + " is read-only"), 1);
+    EXPECT_EQ(log.Count(NoticeFor(save)), 1);
 }
 
 } // namespace

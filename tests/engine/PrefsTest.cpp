@@ -65,7 +65,7 @@ TEST_F(EngineTest, AFailedAtomicWriteKeepsTheOldFileAndReportsWhy) {
     WriteFile(root + "/blocked/keep", "x");
     const Case cases[] = {
         {"missing folder", root + "/nowhere/SaveData", "create"},
-        {"target is a folder", root + "/blocked/SaveData", "rename"},
+        {"target is a folder", root + "/blocked/SaveData", "not a regular file"},
         {"no file name", root + "/blocked/", "not a file path"},
     };
     for (const Case& c : cases) {
