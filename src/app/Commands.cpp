@@ -13,6 +13,7 @@
 #include "play/LevelModule.h"
 #include "screens/startup/MenuScene.h"
 #include "screens/startup/ModMenu.h"
+#include "storage/CacheFile.h"
 #include "tables/JsonLiteDB.h"
 #include "tables/TableSchema.h"
 #include "ui/Localization.h"
@@ -258,6 +259,8 @@ int InfoCommand(const RunOptions& options) {
     RunOptions headless = options;
     headless.headless = true;
     if (!StartEngine(headless, false, "")) return 1;
+    // A report only: start-up and quitting would otherwise save, deliver orders and migrate the save.
+    CacheFile::HoldAll("`tiletrio info` leaves the data folder as it found it");
     if (!StartUpHeadless(headless)) return Finish(1);
     PrintStartup(*Client::Ins);
     return Finish(0);

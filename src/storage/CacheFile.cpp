@@ -23,6 +23,17 @@ std::map<std::string, std::string>& Held() {
     return held;
 }
 
+// Set by HoldAll: every file is held, for this reason.
+std::string& AllHeld() {
+    static std::string reason;
+    return reason;
+}
+
+std::string& LastError() {
+    static std::string error;
+    return error;
+}
+
 std::string WithSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder.push_back('/');
     return folder;
@@ -40,6 +51,7 @@ const std::string& RootDir() {
 void SetRootDirForTests(std::string folder) {
     Root() = WithSlash(std::move(folder));
     Held().clear();
+    AllHeld().clear();
 }
 
 void Hold(const std::string& file, const std::string& reason) {
@@ -51,25 +63,41 @@ void Hold(const std::string& file, const std::string& reason) {
 }
 
 bool IsHeld(const std::string& file) {
-    return Held().count(RootDir() + file) > 0;
+    return !AllHeld().empty() || Held().count(RootDir() + file) > 0;
+}
+
+void HoldAll(const std::string& reason) {
+    if (!AllHeld().empty()) return;
+    AllHeld() = reason;
+    Debug::Log("CacheFile: nothing in " + RootDir() + " is written this session: " + reason);
+}
+
+const std::string& LastSaveError() {
+    return LastError();
 }
 
 bool Save(const std::string& file, std::string_view content) {
     const std::string path = RootDir() + file;
     // Refused without a new log line: Hold said why.
-    if (IsHeld(file)) return false;
+    if (IsHeld(file)) {
+        const auto held = Held().find(path);
+        LastError() = held != Held().end() ? path + " is held: it " + held->second
+                                           : path + " is not written: " + AllHeld();
+        return false;
+    }
     std::error_code ec;
     fs::path folder = fs::path(path).parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
         if (ec) {
-            Debug::LogError("CacheFile: cannot save " + path + ": cannot create folder " + folder.string() +
-                            ": " + ec.message());
+            LastError() = "cannot create folder " + folder.string() + ": " + ec.message();
+            Debug::LogError("CacheFile: cannot save " + path + ": " + LastError());
             return false;
         }
     }
     std::string error;
     if (!AtomicFile::Write(path, content, &error)) {
+        LastError() = error;
         Debug::LogError("CacheFile: cannot save " + path + ": " + error);
         return false;
     }

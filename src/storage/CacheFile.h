@@ -31,6 +31,11 @@ std::optional<std::string> Read(const std::string& file);
 // reason ("cannot be read (...)") is logged once with the path.
 void Hold(const std::string& file, const std::string& reason);
 bool IsHeld(const std::string& file);
+// Holds every file of RootDir() for the rest of the session (a run that must leave the data folder
+// as it found it); logged once.
+void HoldAll(const std::string& reason);
+// Why the last Save that returned false wrote nothing.
+const std::string& LastSaveError();
 
 // The files the game writes in one folder of RootDir(): `folder` is "" for RootDir() itself, else a
 // name followed by "/".

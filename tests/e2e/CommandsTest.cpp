@@ -248,4 +248,21 @@ TEST(CommandsTest, ASecondProcessOnADataFolderInUseRefusesInOneLineAndWritesNoth
     EXPECT_EQ(RunTiletrio("--headless --data-dir " + data).code, 0) << "the folder is free again";
 }
 
+// `info` reports and leaves the player's files as they were: no save rewritten in the new layout, no
+// order delivered from the store's ledger.
+TEST(CommandsTest, InfoNeverWritesTheSave) {
+    TempDir dir;
+    const std::string save = R"({"ModBag":{"1":{"ID":1,"Amount":4321}}})";
+    const std::string ledger =
+        R"({"NextOrder":2,"Orders":[{"OrderId":"sandbox-1-1","ProductId":"coins_600"}]})";
+    WriteFile(dir.File("SaveData"), save);
+    WriteFile(dir.File("SandboxStore.json"), ledger);
+    const Result info = RunTiletrio("info --data-dir " + dir.path());
+    EXPECT_EQ(info.code, 0) << info.err;
+    EXPECT_TRUE(Has(info.out, "4321")) << info.out;
+    EXPECT_EQ(ReadFile(dir.File("SaveData")), save);
+    EXPECT_EQ(ReadFile(dir.File("SandboxStore.json")), ledger);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Purchases.json")));
+}
+
 } // namespace
