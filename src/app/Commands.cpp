@@ -67,18 +67,7 @@ bool ReadDocument(const std::string& file, std::string& out) {
 // or "FILE:" for an error with no place in the text.
 std::string Where(const std::string& file, std::string_view text, std::size_t offset) {
     if (offset == JsonException::NO_OFFSET) return file + ":";
-    offset = std::min(offset, text.size());
-    int line = 1, column = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            ++line;
-            column = 1;
-        } else if ((c & 0xC0) != 0x80) { // UTF-8 continuation bytes do not start a character
-            ++column;
-        }
-    }
-    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ":";
+    return file + ":" + JsonLineColumn(text, offset) + ":";
 }
 
 // The JSON text of any node. The writer takes only a collection as a document, so a scalar is

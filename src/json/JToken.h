@@ -52,6 +52,10 @@ class JsonException : public std::runtime_error {
     std::size_t offset = NO_OFFSET;
 };
 
+// The place of byte `offset` of `text` as 1-based "LINE:COLUMN", columns counted in characters
+// (UTF-8 continuation bytes start none); an offset past the end is the end.
+std::string JsonLineColumn(std::string_view text, std::size_t offset);
+
 // An operation the node kind does not support: `Try to do {op}() on {kind} token! (name="{name}")`.
 // (Conversions of unsupported value types into nodes are refused at compile time instead.)
 class JInvalidTypeException : public JsonException {
