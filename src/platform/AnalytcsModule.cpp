@@ -2,7 +2,6 @@
 
 #include "config/ClientConfig.h"
 #include "platform/NativeModule.h"
-#include "platform/StatEvent.h"
 
 void AnalytcsModule::Init(JsonLiteDB&, const JObjectPtr&, std::function<void()> cb) {
     NativeModule::RequestTracking([](const JObjectPtr&) {});
@@ -28,8 +27,4 @@ StatMap AnalytcsModule::ConvertParams(const StatMap& param) {
 void AnalytcsModule::Event(const std::string& id, const std::string&, const StatMap& param,
                            const std::string& platform) {
     NativeModule::ReportEvent(platform, id, ConvertParams(param));
-}
-
-void AnalytcsModule::UserProperty(const std::string& name, const StatValue& value) {
-    StatEvent::UserProperty.Trigger(StatMap{{name, value}});
 }

@@ -20,7 +20,8 @@ class AnalytcsModule : public BaseModule {
     // The value conversion of Event.
     static StatMap ConvertParams(const StatMap& param);
 
-    // Reports the user property `name` = `value`: the event "UserProperty" with exactly that pair.
+    // Reports the user property `name` = `value`: the event "UserProperty" with exactly that pair
+    // (defined in StatEvent.cpp, beside the catalogue).
     static void UserProperty(const std::string& name, const StatValue& value);
 
     // A level was won. The session log does nothing with it.

@@ -42,6 +42,8 @@ class MainBoardTest : public ::testing::Test {
     void SetUp() override {
         Start(-1);
         wired = MainBoard::Features;
+        // The wheel's own opening is tested on its own; here it would cover the menu.
+        MainBoard::Features.luckyTurnDue = [] { return false; };
     }
     void TearDown() override {
         harness.reset();
@@ -230,10 +232,12 @@ TEST_F(MainBoardTest, PlayDealsTheHighestOpenLevelAndLabelsIt) {
 
 TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirOwnSet) {
     Open(12);
-    for (const Ref<GameObject>& b :
-         {board->btnDailyChallenge, board->btnTurn, board->btnSign, board->btnBallSort, board->btnPiggyBank,
-          board->btnLimitGift, board->btnNewPlayReward, board->btnFacebook, board->goChristmasTree})
+    for (const Ref<GameObject>& b : {board->btnDailyChallenge, board->btnBallSort, board->btnLimitGift,
+                                     board->btnNewPlayReward, board->btnFacebook, board->goChristmasTree})
         EXPECT_FALSE(Shown(b)) << b->name;
+    // The lucky turn, the sign-in and the piggy bank wire themselves.
+    for (const Ref<GameObject>& b : {board->btnTurn, board->btnSign, board->btnPiggyBank})
+        EXPECT_TRUE(Shown(b)) << b->name;
     // The free-coins dialog and the shop exist and wire themselves.
     EXPECT_TRUE(Shown(board->btnAddDiamond));
     EXPECT_TRUE(Shown(board->btnMarket));
