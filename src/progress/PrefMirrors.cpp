@@ -5,6 +5,7 @@
 #include "storage/PlayerPrefsAES.h"
 #include "storage/SavedNumber.h"
 
+#include <algorithm>
 #include <set>
 #include <type_traits>
 
@@ -37,6 +38,16 @@ bool SavedReader::Long(const char* key, int64_t& field) const {
     if (!node) return false;
     if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
     field = node->AsLong();
+    return true;
+}
+
+bool SavedReader::Stamp(const char* key, int64_t& field) const {
+    int64_t value = 0;
+    if (!Long(key, value)) return false;
+    field = std::clamp<int64_t>(value, 0, MAX_STAMP);
+    if (field != value)
+        Debug::LogError(std::string("ModGame.") + key + " holds " + std::to_string(value) +
+                        ", not a time stamp from 1970 to 9999; read as " + std::to_string(field));
     return true;
 }
 
@@ -166,7 +177,7 @@ template <typename T> void Pref<T>::Restore(const JObjectPtr& saveMember) {
         else if constexpr (std::is_same_v<T, int>)
             present = in.Int(mirror.member, value);
         else
-            present = in.Long(mirror.member, value);
+            present = in.Stamp(mirror.member, value); // every 64-bit preference value is a time stamp
         if (present) (*this)(value);
     }
 }
