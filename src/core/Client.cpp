@@ -136,17 +136,51 @@ void Client::Init(std::function<void(const std::optional<std::string>&)> onDone)
     if (!Inited) StartCoroutine(StartUp(std::move(onDone)));
 }
 
+namespace {
+
+// The keys a save text repeats (the document keeps the later value), for the log.
+struct RepeatedSaveKeys : JRepeatedKeyWatch {
+    void Repeated(const JObject& object, std::string_view key, const JToken& earlier,
+                  const JToken& later) override {
+        lines.push_back((object.Name().empty() ? std::string("the document") : "\"" + object.Name() + "\"") +
+                        " repeats the key \"" + std::string(key) + "\": " + earlier.ToString().substr(0, 80) +
+                        " is dropped, " + later.ToString().substr(0, 80) + " is read");
+    }
+    std::vector<std::string> lines;
+};
+
+constexpr std::size_t MAX_PROBLEM_LINES = 20; // per kind and start; the rest are counted
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+} // namespace
+
 JObjectPtr Client::ReadSaveDocument() {
     std::string& text = saveText;
+    carriedMembers.clear();
     if (!CacheFile::Read(SAVE_FILE, text)) {
         // A file that exists but cannot be read is held by CacheFile: the player is told at once that
         // this session keeps nothing.
         if (CacheFile::IsHeld(SAVE_FILE)) WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
         return JObject::New();
     }
+    // A byte-order mark (editors on some systems write one) is no damage.
+    std::string_view body = text;
+    if (body.substr(0, UTF8_BOM.size()) == UTF8_BOM) body.remove_prefix(UTF8_BOM.size());
+    const std::string path = CacheFile::RootDir() + SAVE_FILE;
     try {
-        JObjectPtr doc = JObject::Parse(text);
+        RepeatedSaveKeys repeats;
+        JObjectPtr doc = JObject::Parse(body);
         if (doc) {
+            for (std::size_t i = 0; i < repeats.lines.size() && i < MAX_PROBLEM_LINES; ++i)
+                Debug::LogError("Save file " + path + ": " + repeats.lines[i]);
+            if (repeats.lines.size() > MAX_PROBLEM_LINES)
+                Debug::LogError("Save file " + path + ": " +
+                                std::to_string(repeats.lines.size() - MAX_PROBLEM_LINES) +
+                                " more repeated keys");
+            if (!repeats.lines.empty()) KeepDamagedSaveAside("keys are repeated");
+            std::set<std::string> read;
+            for (const auto& module : modList)
+                read.insert(module->ToJsonKey());
             // A member of a saving module that is no object loses that module's state at the next
             // save: the whole file is kept aside first.
             for (const auto& module : modList) {
@@ -156,14 +190,19 @@ JObjectPtr Client::ReadSaveDocument() {
                     KeepDamagedSaveAside("member \"" + key + "\" is " + member->ToString().substr(0, 40) +
                                          ", not an object");
             }
-            if (CacheFile::IsHeld(SAVE_FILE)) WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
+            for (const auto& [key, value] : *doc)
+                if (!read.count(key)) carriedMembers.emplace_back(key, value);
+            if (CacheFile::IsHeld(SAVE_FILE)) WarnSaveFailed(path);
             return doc;
         }
         MoveCorruptSaveAside(text.empty() ? "the file is empty" : "the text is not a JSON object");
     } catch (const JsonException& e) {
-        MoveCorruptSaveAside(e.what());
+        MoveCorruptSaveAside(e.Offset() == JsonException::NO_OFFSET
+                                 ? std::string(e.what())
+                                 : JsonLineColumn(text, e.Offset() + (text.size() - body.size())) + ": " +
+                                       e.what());
     }
-    if (CacheFile::IsHeld(SAVE_FILE)) WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
+    if (CacheFile::IsHeld(SAVE_FILE)) WarnSaveFailed(path);
     return JObject::New();
 }
 
@@ -294,6 +333,8 @@ JObjectPtr Client::BuildSaveDocument() const {
         JObjectPtr value = module->ToJsonValue();
         if (value) doc->Set(key, value);
     }
+    for (const auto& [key, value] : carriedMembers)
+        if (!doc->TryGet(key)) doc->Set(key, value->Copy());
     return doc;
 }
 

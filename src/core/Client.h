@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class JsonLiteDB;
@@ -141,6 +142,8 @@ class Client : public MonoBehaviour, public ModuleDriver {
     // The save file's text as start-up read it, for KeepDamagedSaveAside.
     std::string saveText;
     bool keptAside = false;
+    // Top-level members of the save that no module reads (a newer build's): written back unchanged.
+    std::vector<std::pair<std::string, JTokenPtr>> carriedMembers;
     int savesHeldBack = 0; // nesting depth of SaveTogether
     std::set<std::string> warnedPaths;
     std::vector<std::string> pendingWarnings;

@@ -30,6 +30,8 @@ bool SavedReader::Int(const char* key, int& field) const {
     if (!node) return false;
     if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
     field = SavedInt(*node, std::string("ModGame.") + key);
+    if (node->Kind() == JKind::Long)
+        KeepAside(std::string("ModGame.") + key + " is beyond the range of an int");
     return true;
 }
 
@@ -45,9 +47,11 @@ bool SavedReader::Stamp(const char* key, int64_t& field) const {
     int64_t value = 0;
     if (!Long(key, value)) return false;
     field = std::clamp<int64_t>(value, 0, MAX_STAMP);
-    if (field != value)
+    if (field != value) {
         Debug::LogError(std::string("ModGame.") + key + " holds " + std::to_string(value) +
                         ", not a time stamp from 1970 to 9999; read as " + std::to_string(field));
+        KeepAside(std::string("ModGame.") + key + " is no time stamp");
+    }
     return true;
 }
 
@@ -67,7 +71,13 @@ JToken* SavedReader::Find(const char* key) const {
 bool SavedReader::Bad(const char* key, const JToken* node) {
     Debug::LogError(std::string("ModGame.") + key + " holds " + node->ToString() +
                     ", not a value of its type; the default is kept");
+    KeepAside(std::string("ModGame.") + key + " holds " + node->ToString().substr(0, 40));
     return false;
+}
+
+void SavedReader::KeepAside(const std::string& problem) {
+    // What is not read as it stands is not lost: the whole file as read is kept beside the save.
+    if (Client::Ins) Client::Ins->KeepDamagedSaveAside(problem);
 }
 
 // ---- Preference values ----

@@ -33,6 +33,7 @@ class SavedReader {
   private:
     JToken* Find(const char* key) const;
     static bool Bad(const char* key, const JToken* node);
+    static void KeepAside(const std::string& problem);
     JObjectPtr obj;
 };
 

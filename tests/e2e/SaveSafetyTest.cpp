@@ -291,4 +291,54 @@ TEST_F(SaveSafetyTest, ALinkedSaveIsWrittenThroughItsModeIsKeptAndAReadOnlyOneIs
     EXPECT_EQ(log.Count(NoticeFor(save)), 1);
 }
 
+// What the loader cannot take as it stands it says, and the whole file is kept beside the save; what
+// it does not know it carries over; a byte-order mark is no damage.
+TEST_F(SaveSafetyTest, TheLoaderSaysWhatItDropsAndKeepsTheFile) {
+    struct Case {
+        const char* what;
+        std::string save;
+        int coins;          // after the start
+        const char* logged; // "" for nothing logged at error level about the save
+    };
+    const Case cases[] = {
+        {"a repeated key", R"({"ModBag":{"1":{"ID":1,"Amount":777,"Amount":0}}})", 0,
+         "\"1\" repeats the key \"Amount\": 777 is dropped, 0 is read"},
+        {"two documents", SAVE + SAVE, 200, "Invalid token '{' in input string"},
+        {"a value of the wrong type", R"({"ModGame":{"IsLoggedIn":5},"ModBag":{"1":{"ID":1,"Amount":4321}}})",
+         4321, "ModGame.IsLoggedIn holds 5"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + SAVE, 4321, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& old : Named(dir.path(), "SaveData.corrupt-"))
+            fs::remove(old);
+        WriteFile(dir.File("SaveData"), c.save);
+        LogCapture log;
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(Coins(), c.coins);
+        Client::Ins->Save();
+        Stop();
+        const std::vector<std::string> aside = Named(dir.path(), "SaveData.corrupt-");
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged));
+            ASSERT_EQ(aside.size(), 1u) << "the whole file kept once";
+            EXPECT_EQ(ReadFile(aside[0]), c.save);
+        } else {
+            EXPECT_EQ(aside, std::vector<std::string>{});
+            EXPECT_FALSE(log.Contains("SaveData"));
+        }
+    }
+
+    // A member no module reads and a bag entry of an item the table lacks pass through unchanged.
+    WriteFile(
+        dir.File("SaveData"),
+        R"({"ModBag":{"1":{"ID":1,"Amount":4321},"999":{"ID":999,"Amount":3}},"ModFuture":{"x":[1,"two"]}})");
+    ASSERT_TRUE(Start());
+    Client::Ins->Save();
+    Stop();
+    const std::string kept = ReadFile(dir.File("SaveData"));
+    EXPECT_NE(kept.find(R"("ModFuture":{"x":[1,"two"]})"), std::string::npos) << kept;
+    EXPECT_NE(kept.find(R"("999":{"ID":999,"Amount":3})"), std::string::npos) << kept;
+}
+
 } // namespace

@@ -217,7 +217,7 @@ TEST_F(CommandLineTest, ToolsRefuseBadInputBeforeWriting) {
         std::string text;
         const char* fragment;
     } tables[] = {
-        {"not JSON", "\"Challenge\" \"Values\": [[1, 20], [2, 30]]", "not a JSON object of tables"},
+        {"not JSON", "\"Challenge\" \"Values\": [[1, 20], [2, 30]]", "1:13: Invalid token"},
         {"a syntax error", daily + "\n  [2, 30],]}}", "2:11: Invalid token"},
         {"a row that is no [ID, LevelID]", daily + "[2, \"x\"], [3, 40]]}}",
          "row 1 is [2,\"x\"], not [ID, LevelID]"},
