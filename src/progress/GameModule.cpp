@@ -60,12 +60,11 @@ int LevelCurrent() {
 // The members of "ModGame" in their written order, each read back from the same row. "Coin",
 // "Diamond" and the prop counts moved into the bag: they are written as 0 for older readers of the
 // save and never read here. "CurrentPaperIndex" is written and not read back.
-using SavedMember =
-    std::variant<std::monostate, bool GameModule::*, int GameModule::*, int64_t GameModule::*>;
+using FieldPtr = std::variant<std::monostate, bool GameModule::*, int GameModule::*, int64_t GameModule::*>;
 enum class ReadBack { Yes, No };
 struct SavedField {
     const char* key;
-    SavedMember member; // monostate: the constant 0
+    FieldPtr member; // monostate: the constant 0
     ReadBack read = ReadBack::Yes;
 };
 

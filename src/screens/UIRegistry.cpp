@@ -1,6 +1,7 @@
 #include "screens/UIRegistry.h"
 
 #include "engine/template/ComponentRegistry.h"
+#include "screens/ballsort/BallSortScreens.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/VideoPanel.h"
@@ -48,6 +49,7 @@ void RegisterScreenComponents() {
     // The main menu's buttons to the shop and the free-coins offer, which another area owns.
     MainBoard::Features.freeCoins = [] { Navigator::Open(ScreenId::FreeCoins); };
     MainBoard::Features.shop = [](const std::string& source) { Navigator::Open(ScreenId::Shop, {source}); };
+    BallSortScreens::Register();
     StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));
     StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
     ComponentRegistry::Register<CommonTip>("CommonTip");

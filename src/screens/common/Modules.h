@@ -16,6 +16,9 @@ inline LevelModule* Level() {
 inline GameModule* Game() {
     return C() ? C()->Game : nullptr;
 }
+inline LuckyTurnModule* Turn() {
+    return C() ? C()->LuckyTurn : nullptr;
+}
 // The play type of the level in play; Normal without a client.
 inline PlayType PlayingType() {
     return Level() ? Level()->Play().Type() : PlayType::Normal;
