@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int64_t NOW = 1735689600;
 // One product of coins only and one of several goods, so that a delivery cut in two would show.
 const char* const PRODUCTS[] = {"coins_600", "props_bundle"};
 
@@ -118,7 +117,7 @@ Owned Expected(const Owned& base, const OnDisk& after) {
 // A client on `dir`, started as the game starts, with the first frames that deliver what waits.
 struct Session {
     explicit Session(const std::string& dir) : harness(dir) {
-        Clock::Set(NOW, 0);
+        Clock::Set(testing_support::CHILD_NOW, 0);
         ok = harness.Start();
         if (ok) harness.Frames(2);
         Pay();
