@@ -251,11 +251,18 @@ TEST(PurchaseSafetyChild, DISABLED_BuysForeverWhenAsked) {
     if (const char* dir = std::getenv("TILETRIO_BUY_FOREVER_DIR")) BuyForever(dir);
 }
 
-// TILETRIO_PURCHASE_KILLS sets the number of kills (bench/purchase-kills.sh asks for more).
+// TILETRIO_PURCHASE_KILLS sets the number of kills (bench/purchase-kills.sh asks for more). The
+// instrumented build runs a fifth of the plain suite's campaign: each child starts five times slower
+// there, and the plain suite gives the campaign's verdict.
 int Kills() {
     const char* text = std::getenv("TILETRIO_PURCHASE_KILLS");
     const int n = text ? std::atoi(text) : 0;
-    return n > 0 ? n : 200;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int DEFAULT_KILLS = 40;
+#else
+    constexpr int DEFAULT_KILLS = 200;
+#endif
+    return n > 0 ? n : DEFAULT_KILLS;
 }
 
 TEST(PurchaseSafetyTest, KillingTheProcessWhileItBuysLeavesEveryPaidOrderDeliveredOnceAfterTheNextStart) {
