@@ -893,11 +893,20 @@ class Session {
         return g->name == "OkBtn" && dialog && dialog->name == "ExitGameDialog";
     }
 
+    // An enabled drag handler on the object itself.
+    static bool TakesDrags(const GameObject* g) {
+        for (int i = 0; i < g->componentCount(); ++i) {
+            Component* c = g->GetComponentAt(i);
+            if (dynamic_cast<IDragHandler*>(c) && ExecuteEventsDetail::Usable(c)) return true;
+        }
+        return false;
+    }
+
     JObjectPtr Monkey(double seconds, std::uint32_t seed) {
         std::mt19937 random(seed);
         const long long frames = std::llround(seconds * 60);
         long long run = 0;
-        int taps = 0, keys = 0;
+        int taps = 0, keys = 0, drags = 0;
         std::string last = "the start";
         std::string failure;
         std::string logged;
@@ -911,6 +920,7 @@ class Session {
             if (!logged.empty()) return "exception: " + logged;
             if (LevelModule* level = Level())
                 if (auto fault = CheckLevelInvariants(*level)) return "invariant: " + *fault;
+            if (std::string fault = BallSortFault(); !fault.empty()) return "ball-sort: " + fault;
             return std::string();
         };
         try {
@@ -932,7 +942,37 @@ class Session {
                             c.y <= Canvas::REFERENCE_HEIGHT)
                             targets.push_back(g);
                     });
-                if (targets.empty() || random() % 10 == 0) {
+                // Drags on what takes them (the ball-sort game's touch areas, lists), one action in
+                // four: a finger down, moving over frames, up where it stopped; the checks run after
+                // every frame of it.
+                std::vector<GameObject*> draggable;
+                for (GameObject* root : Roots())
+                    Walk(root, [&](GameObject* g) {
+                        if (!g->activeInHierarchy() || !TakesDrags(g)) return;
+                        const Vector2 c =
+                            RectTransform::Of(g) ? RectTransform::Of(g)->worldCenter() : Vector2{-1, -1};
+                        if (c.x >= 0 && c.x <= Canvas::REFERENCE_WIDTH && c.y >= 0 &&
+                            c.y <= Canvas::REFERENCE_HEIGHT)
+                            draggable.push_back(g);
+                    });
+                if (!draggable.empty() && random() % 4 == 0) {
+                    GameObject* g = draggable[random() % draggable.size()];
+                    const Vector2 from = RectTransform::Of(g)->worldCenter();
+                    const Vector2 by{static_cast<float>(static_cast<int>(random() % 1201) - 600),
+                                     static_cast<float>(static_cast<int>(random() % 1201) - 600)};
+                    last = "a drag on " + PathOf(g) + " by " + Point(by);
+                    ++drags;
+                    const int steps = 1 + static_cast<int>(random() % 30);
+                    Input::OnPointerDown(FINGER, from);
+                    for (int i = 1; i <= steps && run < frames && failure.empty(); ++i) {
+                        Input::OnPointerMove(FINGER,
+                                             from + by * (static_cast<float>(i) / static_cast<float>(steps)));
+                        if (!Step()) break;
+                        ++run;
+                        failure = check();
+                    }
+                    Input::OnPointerUp(FINGER, from + by);
+                } else if (targets.empty() || random() % 10 == 0) {
                     Input::InjectKeyPress(KeyCode::Escape);
                     ++keys;
                     last = "the back key";
@@ -961,6 +1001,7 @@ class Session {
             a->Add("error",
                    "frame " + std::to_string(Time::frameCount()) + ", after " + last + ": " + failure);
         a->Add("taps", taps);
+        a->Add("drags", drags);
         a->Add("keys", keys);
         a->Add("frames", run);
         return a;

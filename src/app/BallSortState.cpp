@@ -5,7 +5,10 @@
 #include "engine/GameObject.h"
 #include "screens/ballsort/BallControllers.h"
 #include "screens/ballsort/BallGameManager.h"
+#include "screens/ballsort/BallPieces.h"
 #include "screens/ballsort/BallViews.h"
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -71,4 +74,20 @@ void AddBallSortState(JObjectPtr& a) {
     const UIGuidancePresenter* guidance = game->GuidancePresenter();
     a->Add("ballsHand", HandState(guidance ? guidance->BallsHand() : nullptr));
     a->Add("sliderHand", HandState(guidance ? guidance->SliderHand() : nullptr));
+}
+
+std::string BallSortFault() {
+    const BallGameManager* game = BallGameManager::Instance.Get();
+    if (!game || !game->CurrentLevel()) return {};
+    if (std::string fault = game->Board().Fault(); !fault.empty()) return fault;
+    if (!game->HeldBy(nullptr)) return {};
+    for (AreaType ring : {AreaType::Left, AreaType::Right}) {
+        const std::vector<Ball*> balls = game->BallsOf(ring);
+        const auto& positions = ring == AreaType::Left ? game->LeftBallPosArray() : game->RightBallPosArray();
+        for (size_t i = 0; i < balls.size() && i < positions.size(); ++i)
+            if (balls[i] && balls[i]->GetBallPos() != positions[i].Get())
+                return fmt::format("ball {} of the {} ring is shown off position {}", balls[i]->ID(),
+                                   AreaName(ring), i + 1);
+    }
+    return {};
 }

@@ -218,4 +218,31 @@ TEST(BallSortScenarioTest, DragsOffTheScreenAndRefusedDrags) {
     EXPECT_EQ(game.Finish(), 0);
 }
 
+// Two minutes of random taps and drags in rounds of two seconds, the game reopened whenever the
+// monkey left it: the board's
+// rules and the balls' places hold after every frame.
+TEST(BallSortScenarioTest, AMonkeyOfTapsAndDragsBreaksNothing) {
+    TempDir dir;
+    Automation game(dir);
+    BallPlayer p(game);
+    game.Send("wait 1");
+    int drags = 0, opened = 0;
+    for (int round = 0; round < 60; ++round) {
+        // Back to the game when the monkey left it; a drawer or dialog it opened may take the tap.
+        if (!p.State()->Get("open")->OptBool(false)) {
+            const std::string button = "tap Menu/ModMenu/Group/MainBoard/MainPanel/Left/BtnBallSort";
+            for (int tries = 0; tries < 3 && !Ok(game.Send(button)); ++tries)
+                game.Send("key back");
+            game.Send("wait 0.5");
+        }
+        opened += p.State()->Get("open")->OptBool(false);
+        JObjectPtr r = game.Send("monkey 2 " + std::to_string(round + 1));
+        ASSERT_TRUE(Ok(r)) << Error(r);
+        drags += r->Get("drags")->OptInt(0);
+    }
+    EXPECT_GT(drags, 0);
+    EXPECT_GE(opened, 20) << "the monkey spent most rounds outside the game";
+    EXPECT_EQ(game.Finish(), 0);
+}
+
 } // namespace
