@@ -46,10 +46,9 @@ void AudioManager::Awake() {
     struct ClipSlot {
         AudioClip*& clip;
         const char* path;
-    } clips[] = {{Block_Fly, "Audio/Block_Fly"},
-                 {Block_Destroy, "Audio/Block_Destroy"},
-                 {Game_Win, "Audio/Game_Win"},
-                 {GetCoin, "Audio/GetCoin"},
+    } clips[] = {{Block_Fly, "Audio/Block_Fly"}, {Block_Destroy, "Audio/Block_Destroy"},
+                 {Game_Win, "Audio/Game_Win"},   {GetCoin, "Audio/GetCoin"},
+                 {Game_Lose, "Audio/Game_Lose"}, {StarPop, "Audio/StarPop"},
                  {BtnClick, "Audio/BtnClick"}};
     for (auto& slot : clips)
         if (!slot.clip) slot.clip = Resources::Load<AudioClip>(slot.path);
@@ -136,5 +135,7 @@ void AudioManager::Register() {
         .Property<std::string>("Block_Destroy", clip(&AudioManager::Block_Destroy))
         .Property<std::string>("Game_Win", clip(&AudioManager::Game_Win))
         .Property<std::string>("GetCoin", clip(&AudioManager::GetCoin))
+        .Property<std::string>("Game_Lose", clip(&AudioManager::Game_Lose))
+        .Property<std::string>("StarPop", clip(&AudioManager::StarPop))
         .Property<std::string>("BtnClick", clip(&AudioManager::BtnClick));
 }

@@ -33,6 +33,8 @@ class AudioManager : public MonoBehaviour {
     AudioClip* Block_Destroy = nullptr;
     AudioClip* Game_Win = nullptr;
     AudioClip* GetCoin = nullptr;
+    AudioClip* Game_Lose = nullptr; // the tray filled
+    AudioClip* StarPop = nullptr;   // a star of the win screen sits down
     AudioClip* BtnClick = nullptr;
 
     // Whether music was on when the running advert video started.
@@ -60,8 +62,8 @@ class AudioManager : public MonoBehaviour {
 
     // Registers AudioManager and AudioPlayer for templates. AudioManager's properties:
     // MusicPlayer, SfxPlayer, VoicePlayer (references to nodes with an AudioPlayer), MusicList (an
-    // array of resource paths), Block_Fly, Block_Destroy, Game_Win, GetCoin, BtnClick (resource
-    // paths of clips).
+    // array of resource paths), Block_Fly, Block_Destroy, Game_Win, GetCoin, Game_Lose, StarPop, BtnClick
+    // (resource paths of clips).
     static void Register();
 
   protected:

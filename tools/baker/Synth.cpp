@@ -245,13 +245,14 @@ void Fades(std::vector<float>& s, int rate, float in, float out) {
         s[s.size() - 1 - i] *= static_cast<float>(i) / b;
 }
 
-Sound Mono(std::vector<float> s) {
+// `softer` dB under the effects' loudness (a sound that consoles rather than rewards).
+Sound Mono(std::vector<float> s, float softer = 0) {
     Fades(s, SFX_RATE, 0.001f, 0.01f);
     Sound out;
     out.rate = SFX_RATE;
     out.channels = 1;
     out.samples = std::move(s);
-    Normalize(out, SFX_LOUDNESS_DB, false);
+    Normalize(out, SFX_LOUDNESS_DB - softer, false);
     return out;
 }
 
@@ -335,6 +336,47 @@ Sound Unlock() {
     }
     Fades(s, SFX_RATE, 0.001f, 0.3f);
     return Mono(std::move(s));
+}
+
+// The tray filled: a soft falling "oh-oh" on muted mallets (G4, E4, then C4 bent a little flat)
+// over a low pad, no harsh attack.
+Sound LoseSigh() {
+    std::vector<float> s(static_cast<size_t>(1.3f * SFX_RATE));
+    const float notes[] = {67, 64};
+    for (int i = 0; i < 2; i++) {
+        float f = Midi(notes[i]);
+        Tone(s, SFX_RATE, i * 0.16f, f, 0.55f, Marimba(f), 0.008f);
+    }
+    // The last note sinks by a quarter tone as it fades.
+    const float f0 = Midi(60), len = 0.9f, start = 0.34f;
+    Svf soft;
+    double phase = 0;
+    for (int i = 0; i < static_cast<int>(len * SFX_RATE); i++) {
+        float t = static_cast<float>(i) / SFX_RATE;
+        float f = f0 * std::pow(2.f, -0.5f / 12 * std::min(1.f, t / len));
+        phase += TAU * f / SFX_RATE;
+        float env = std::min(1.f, t / 0.02f) * std::exp(-t / 0.28f);
+        float v = static_cast<float>(std::sin(phase) + 0.2 * std::sin(2 * phase));
+        size_t o = static_cast<size_t>(start * SFX_RATE) + i;
+        if (o < s.size()) s[o] += 0.5f * env * soft.Low(v, 1800, 0.7f, SFX_RATE);
+    }
+    Pad(s, SFX_RATE, 0.0f, 0.5f, Midi(48), 0.35f);
+    Fades(s, SFX_RATE, 0.005f, 0.3f);
+    return Mono(std::move(s), 4);
+}
+
+// A star sits down: a short bright pop rising into a bell.
+Sound StarPop() {
+    std::vector<float> s(static_cast<size_t>(0.45f * SFX_RATE));
+    double phase = 0;
+    for (int i = 0; i < static_cast<int>(0.06f * SFX_RATE); i++) {
+        float t = static_cast<float>(i) / SFX_RATE;
+        phase += TAU * (700 + 9000 * t) / SFX_RATE;
+        s[i] += 0.5f * static_cast<float>(std::sin(phase)) * std::exp(-t / 0.018f);
+    }
+    Tone(s, SFX_RATE, 0.02f, Midi(93), 0.6f, Bell(Midi(93), 0.09f));
+    Tone(s, SFX_RATE, 0.05f, Midi(100), 0.3f, Bell(Midi(100), 0.07f));
+    return Mono(std::move(s), 2);
 }
 
 // ---- Music ----
@@ -603,6 +645,8 @@ const std::vector<SoundRecipe>& SoundRecipes() {
         {"Audio/Block_Destroy", false, Chime},
         {"Audio/Game_Win", false, WinArpeggio},
         {"Audio/GetCoin", false, CoinJingle},
+        {"Audio/Game_Lose", false, LoseSigh},
+        {"Audio/StarPop", false, StarPop},
         {"Audio/BtnClick", false, [] { return WoodClick(1150, 2750, 0.03f, 3); }},
         {"Audio/button", false, [] { return WoodClick(820, 2100, 0.035f, 5); }},
         {"Audio/click", false, [] { return WoodClick(1650, 3900, 0.018f, 9); }},
