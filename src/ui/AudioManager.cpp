@@ -76,6 +76,33 @@ void AudioManager::PlayRandomMusic() {
     MusicPlayer->Play(MusicList[static_cast<size_t>(index)]);
 }
 
+void AudioManager::PlayNextMusic() {
+    if (!MusicPlayer || MusicList.empty()) return;
+    AudioClip* playing = MusicPlayer->currentClip();
+    std::vector<size_t> others;
+    for (size_t i = 0; i < MusicList.size(); ++i)
+        if (!playing || MusicList[i] != playing->name()) others.push_back(i);
+    if (others.empty()) return; // the only piece loops on
+    const size_t pick = others[static_cast<size_t>(Random::Range(0, static_cast<int>(others.size())))];
+    MusicPlayer->Play(MusicList[pick]);
+}
+
+void AudioManager::Update() {
+    AudioSource* source = MusicPlayer ? MusicPlayer->source() : nullptr;
+    if (!source || !source->isPlaying()) {
+        musicAt = 0;
+        return;
+    }
+    const float at = source->time();
+    // The looping source went round: that pass is over.
+    const bool wrapped = at + 1.0f < musicAt;
+    musicAt = at;
+    if (wrapped) {
+        PlayNextMusic();
+        musicAt = 0;
+    }
+}
+
 void AudioManager::VideoPlayStart() {
     if (MusicPlayer && MusicPlayer->Vol() >= 1) {
         musicIsOn = true;

@@ -17,10 +17,13 @@ constexpr float TAU = 2 * PI;
 constexpr int SFX_RATE = 44100;
 constexpr int MUSIC_RATE = 32000;
 
-// Loudness targets: the loudest 50 ms of an effect, and the whole of a music loop (RMS, dBFS).
-constexpr float SFX_LOUDNESS_DB = -15.f;
-constexpr float MUSIC_LOUDNESS_DB = -21.f;
-constexpr float PEAK_LIMIT = 0.89f; // -1 dBFS
+// Loudness targets: the loudest 50 ms of an effect, and the whole of a music loop (RMS, dBFS): the
+// music sits 6 dB under the effects.
+constexpr float SFX_LOUDNESS_DB = -19.f;
+constexpr float MUSIC_LOUDNESS_DB = -25.f;
+// Every clip peaks at -10 dBFS at most, so the music and two effects at once (a flight over a
+// match) still add up to less than full scale: the mix never clips.
+constexpr float PEAK_LIMIT = 0.316f;
 
 float Midi(float note) {
     return 440.f * std::pow(2.f, (note - 69.f) / 12.f);
@@ -440,7 +443,8 @@ struct Song {
 
 const int MAJOR_PENTA[] = {0, 2, 4, 7, 9};
 
-// A melody of four-bar phrases A A' B A, on the major pentatonic, leaning on chord tones.
+// A melody of four-bar phrases A A' B A, on the major pentatonic, leaning on chord tones; each
+// sixteen bars take new phrases, so a long piece does not say the same thing twice.
 struct Note {
     float beat, length;
     int pitch;
@@ -484,7 +488,7 @@ std::vector<Note> Melody(const Song& song) {
         }
         return out;
     };
-    std::vector<Note> a = phrase(0, false), b = phrase(8, false), a2 = phrase(4, true);
+    std::vector<Note> a, b, a2;
     std::vector<Note> all;
     auto add = [&](const std::vector<Note>& p, int fromBar, int atBar) {
         for (auto n : p) {
@@ -495,6 +499,9 @@ std::vector<Note> Melody(const Song& song) {
     int phrases = song.bars / 4;
     for (int i = 0; i < phrases; i++) {
         int at = i * 4;
+        if (i % 4 == 0) {
+            a = phrase(0, false), b = phrase(8, false), a2 = phrase(4, true);
+        }
         if (i % 4 == 0)
             add(a, 0, at);
         else if (i % 4 == 1) {
@@ -606,10 +613,10 @@ Sound RenderSong(const Song& song) {
 }
 
 Sound MusicMarimba() {
-    // C major, I vi IV V / I iii IV V, an unhurried 92 BPM: 16 bars, about 42 s.
+    // C major, I vi IV V / I iii IV V, an unhurried 92 BPM: 32 bars, about 83 s.
     return RenderSong(
         {92,
-         16,
+         32,
          60,
          {{0, 4, 7}, {9, 12, 16}, {5, 9, 12}, {7, 11, 14}, {0, 4, 7}, {4, 7, 11}, {5, 9, 12}, {7, 11, 14}},
          0,
@@ -619,10 +626,10 @@ Sound MusicMarimba() {
 }
 
 Sound MusicStrings() {
-    // G major plucked strings over a pad, 84 BPM: 16 bars, about 46 s.
+    // G major plucked strings over a pad, 84 BPM: 32 bars, about 91 s.
     return RenderSong(
         {84,
-         16,
+         32,
          55,
          {{0, 4, 7}, {5, 9, 12}, {9, 12, 16}, {7, 11, 14}, {0, 4, 7}, {5, 9, 12}, {2, 5, 9}, {7, 11, 14}},
          1,
@@ -632,9 +639,9 @@ Sound MusicStrings() {
 }
 
 Sound MusicPads() {
-    // F major soft pads with bells, 72 BPM: 12 bars, 40 s.
+    // F major soft pads with bells, 72 BPM: 24 bars, 80 s.
     return RenderSong(
-        {72, 12, 65, {{0, 4, 7, 11}, {5, 9, 12, 16}, {9, 12, 16}, {7, 11, 14, 17}}, 2, 2, 37, false});
+        {72, 24, 65, {{0, 4, 7, 11}, {5, 9, 12, 16}, {9, 12, 16}, {7, 11, 14, 17}}, 2, 2, 37, false});
 }
 
 } // namespace
