@@ -331,19 +331,9 @@ JObjectPtr ClockState() {
 }
 
 // "YYYY-MM-DDTHH:MM[:SS]" (a space for the T too) as local seconds.
-int64_t ParseLocalTime(const std::string& text) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    char sep = 0;
-    int used = 0;
-    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d%n:%2d%n", &year, &month, &day, &sep, &hour,
-                              &minute, &used, &second, &used);
-    const bool shape = (n == 6 || n == 7) && (sep == 'T' || sep == ' ') &&
-                       used == static_cast<int>(text.size()) && text.size() >= 16 && text[4] == '-' &&
-                       text[7] == '-';
-    if (!shape || month < 1 || month > 12 || day < 1 || day > Clock::DaysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0 || year < 1970)
-        throw Refusal("\"" + text + "\" is not a local time of the form 2027-03-01T09:30:00");
-    return Clock::FromDateTime(year, month, day, hour, minute, second);
+int64_t ClockSetTime(const std::string& text) {
+    if (std::optional<int64_t> local = ParseLocalTime(text, false)) return *local;
+    throw Refusal("\"" + text + "\" is not a local time of the form 2027-03-01T09:30:00");
 }
 
 // ---- the level ----
@@ -735,7 +725,7 @@ class Session {
         if (args[0] == "set") {
             const std::string when = Trim(rest.substr(3));
             if (when.empty()) throw Refusal("usage: clock set ISO-8601-LOCAL-TIME");
-            const int64_t local = ParseLocalTime(when);
+            const int64_t local = ClockSetTime(when);
             const int offset = Clock::UtcOffsetSeconds();
             Clock::Set(local - offset, offset);
         } else if (args[0] == "advance") {
@@ -906,6 +896,7 @@ int RunAutomation(const RunOptions& options) {
     Engine::Init(engine);
     Debug::SetConsole(!options.quiet);
     if (!DataFolderWritable()) return 1;
+    ApplyStartDate(options);
     Debug::Init(Application::persistentDataPath(), !options.quiet);
     Localization::DeviceLanguage = Application::systemLanguage;
     Renderer::Init(RendererOptions{});

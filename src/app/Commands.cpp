@@ -3,6 +3,7 @@
 #include "app/StartLevel.h"
 #include "core/Client.h"
 #include "engine/Application.h"
+#include "engine/Clock.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
@@ -169,6 +170,7 @@ bool StartEngine(const RunOptions& options, bool window, const char* withoutWind
     Engine::Init(engine);
     Debug::SetConsole(!options.quiet);
     if (!DataFolderWritable()) return false;
+    ApplyStartDate(options);
     Debug::Init(Application::persistentDataPath(), !options.quiet);
     Localization::DeviceLanguage = Application::systemLanguage;
     RendererOptions render;
@@ -277,4 +279,30 @@ bool DataFolderWritable() {
                  dir.c_str(), why.c_str());
     Engine::Shutdown();
     return false;
+}
+
+std::optional<int64_t> ParseLocalTime(const std::string& text, bool dateAlone) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char sep = 0;
+    int used = 0;
+    bool shape = false;
+    if (dateAlone && text.size() == 10) {
+        const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used);
+        shape = n == 3 && used == 10 && text[4] == '-' && text[7] == '-';
+    } else {
+        const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d%n:%2d%n", &year, &month, &day, &sep,
+                                  &hour, &minute, &used, &second, &used);
+        shape = (n == 6 || n == 7) && (sep == 'T' || sep == ' ') && used == static_cast<int>(text.size()) &&
+                text.size() >= 16 && text[4] == '-' && text[7] == '-';
+    }
+    if (!shape || month < 1 || month > 12 || day < 1 || day > Clock::DaysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0 || year < 1970)
+        return std::nullopt;
+    return Clock::FromDateTime(year, month, day, hour, minute, second);
+}
+
+void ApplyStartDate(const RunOptions& options) {
+    if (!options.date) return;
+    const int offset = Clock::UtcOffsetSeconds();
+    Clock::Set(*options.date - offset, offset);
 }

@@ -8,6 +8,8 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/audio/Audio.h"
+#include "features/ActivityModule.h"
+#include "features/DailyChallengeModule.h"
 #include "features/DailySignModule.h"
 #include "features/LuckyTurnModule.h"
 #include "features/WallPaperModule.h"
@@ -108,6 +110,12 @@ const LevelCounters* Client::LevelReads() const {
     return Level;
 }
 
+bool Client::DeliverChristmasPackage() {
+    if (!Activity) return false;
+    Activity->OnPackageBought();
+    return true;
+}
+
 void Client::AddModules() {
     if (modulesAdded) return;
     modulesAdded = true;
@@ -125,6 +133,8 @@ void Client::AddModules() {
     Item = AddModule(std::make_unique<ItemModule>());
     Bag = AddModule(std::make_unique<BagModule>());
     WallPaper = AddModule(std::make_unique<WallPaperModule>());
+    DailyChallenge = AddModule(std::make_unique<DailyChallengeModule>());
+    Activity = AddModule(std::make_unique<ActivityModule>());
     // The purchase layer saves nothing in the document and delivers after every module is ready.
     Purchase = AddModule(std::make_unique<PurchaseModule>());
 }

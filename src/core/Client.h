@@ -113,6 +113,8 @@ class Client : public MonoBehaviour, public ModuleDriver {
 
     // The level module as the counters the progress modules read; null while there is none.
     const LevelCounters* LevelReads() const;
+    // A paid December package reaches the activity module; false when there is none.
+    bool DeliverChristmasPackage();
 
     // Hooks the modules of the platform layer fill: whether the consent form must be shown at
     // start-up, and showing it (the continuation runs when the player has answered).

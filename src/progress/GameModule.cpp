@@ -60,12 +60,11 @@ int LevelCurrent() {
 // The members of "ModGame" in their written order, each read back from the same row. "Coin",
 // "Diamond" and the prop counts moved into the bag: they are written as 0 for older readers of the
 // save and never read here. "CurrentPaperIndex" is written and not read back.
-using SavedMember =
-    std::variant<std::monostate, bool GameModule::*, int GameModule::*, int64_t GameModule::*>;
+using FieldPtr = std::variant<std::monostate, bool GameModule::*, int GameModule::*, int64_t GameModule::*>;
 enum class ReadBack { Yes, No };
 struct SavedField {
     const char* key;
-    SavedMember member; // monostate: the constant 0
+    FieldPtr member; // monostate: the constant 0
     ReadBack read = ReadBack::Yes;
 };
 
@@ -186,7 +185,7 @@ void GameModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()>
 }
 
 void GameModule::ReadSaved(const JObjectPtr& modGame) {
-    const SavedReader in(modGame);
+    const SavedReader in(modGame, "ModGame");
     for (const SavedField& field : SAVED_FIELDS) {
         if (field.read == ReadBack::No) continue;
         std::visit(Overloaded{[](std::monostate) {},
@@ -524,7 +523,7 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
             IsTimeLimitRewardShow(true);
             break;
         case ItemTypeIAP::ChristmasPackage:
-            IsChristmasRewardShow(true);
+            if (!Client::Ins || !Client::Ins->DeliverChristmasPackage()) IsChristmasRewardShow(true);
             break;
         case ItemTypeIAP::NormalTurnPackage:
         case ItemTypeIAP::DiscountTurnPackage:

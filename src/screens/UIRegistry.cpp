@@ -1,9 +1,11 @@
 #include "screens/UIRegistry.h"
 
 #include "engine/template/ComponentRegistry.h"
+#include "screens/ballsort/BallSortScreens.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/VideoPanel.h"
+#include "screens/features/DailyScreens.h"
 #include "screens/features/FeatureScreens.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/menu/MenuScreens.h"
@@ -43,11 +45,13 @@ void RegisterScreenComponents() {
     ProgressScreens::Register();
     ShopScreens::Register();
     FeatureScreens::Register();
+    DailyScreens::Register();
     Lessons::RegisterScreens();
     RegisterMenuScreens();
     // The main menu's buttons to the shop and the free-coins offer, which another area owns.
     MainBoard::Features.freeCoins = [] { Navigator::Open(ScreenId::FreeCoins); };
     MainBoard::Features.shop = [](const std::string& source) { Navigator::Open(ScreenId::Shop, {source}); };
+    BallSortScreens::Register();
     StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));
     StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
     ComponentRegistry::Register<CommonTip>("CommonTip");

@@ -31,3 +31,46 @@ std::int32_t SavedInt(const JToken& node, std::string_view member) {
                     ", beyond the range of an int; read as " + std::to_string(value));
     return value;
 }
+
+JToken* SavedReader::Find(const char* key) const {
+    JToken* node = obj ? obj->TryGet(key) : nullptr;
+    return node && !node->IsNone() ? node : nullptr;
+}
+
+bool SavedReader::Bad(const char* key, const JToken* node) const {
+    Debug::LogError(module + "." + key + " holds " + node->ToString() +
+                    ", not a value of its type; the default is kept");
+    return false;
+}
+
+bool SavedReader::Bool(const char* key, bool& field) const {
+    JToken* node = Find(key);
+    if (!node) return false;
+    if (node->Kind() != JKind::Bool) return Bad(key, node);
+    field = node->AsBool();
+    return true;
+}
+
+bool SavedReader::Int(const char* key, int& field) const {
+    JToken* node = Find(key);
+    if (!node) return false;
+    if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
+    field = SavedInt(*node, module + "." + key);
+    return true;
+}
+
+bool SavedReader::Long(const char* key, int64_t& field) const {
+    JToken* node = Find(key);
+    if (!node) return false;
+    if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
+    field = node->AsLong();
+    return true;
+}
+
+std::optional<std::string> SavedReader::Text(const char* key) const {
+    if (JToken* node = Find(key)) {
+        if (const std::string* text = node->GetString()) return *text;
+        Bad(key, node);
+    }
+    return std::nullopt;
+}

@@ -569,3 +569,51 @@ TEST(DailyChallenge, LevelsAreRewrittenInPlaceAndOnlyThere) {
 }
 
 } // namespace
+
+// The novice's order of rules on small boards: a completing tile before a pairing one, a pairing one
+// before a kind with two free copies, that before a single; among singles the tile that frees most.
+TEST(Novice, TakesTheFirstRuleThatATileMeets) {
+    struct Case {
+        const char* name;
+        std::vector<int> kinds; // of the tiles (1, 1), (1, 3), (1, 5), (1, 7) of floor 1
+        std::vector<int> tray;  // count per kind
+        std::vector<int> tiles; // the tiles it may take
+        NoviceRule rule;
+    };
+    const std::vector<Case> cases = {
+        {"completes a triple over pairing", {2, 1, 3, 3}, {0, 2, 1}, {1}, NoviceRule::Complete},
+        {"pairs a tray tile over two free copies", {3, 3, 2, 4}, {0, 0, 1}, {2}, NoviceRule::Pair},
+        {"two free copies over a single", {4, 3, 5, 3}, {}, {1, 3}, NoviceRule::TwoFree},
+        {"a single when nothing else", {1, 2, 3, 4}, {}, {0, 1, 2, 3}, NoviceRule::FreesMost},
+    };
+    Layout flat;
+    flat.floors = {{1, {{1, 1}, {1, 3}, {1, 5}, {1, 7}}}};
+    BuildLayout(flat);
+    for (const Case& c : cases) {
+        std::vector<int> tray = c.tray;
+        tray.resize(29, 0);
+        for (std::uint64_t pick = 0; pick < 8; ++pick) {
+            const NoviceChoice choice =
+                ChooseAsNovice(flat, c.kinds, std::vector<std::uint8_t>(4, 1), tray, pick);
+            EXPECT_EQ(choice.rule, c.rule) << c.name;
+            EXPECT_NE(std::find(c.tiles.begin(), c.tiles.end(), choice.tile), c.tiles.end()) << c.name;
+        }
+    }
+    // Among singles, the tile that frees one: the top tile over (1, 1), not the free (5, 5).
+    Layout stacked;
+    stacked.floors = {{1, {{1, 1}, {5, 5}}}, {2, {{1, 1}}}};
+    BuildLayout(stacked);
+    ASSERT_EQ(stacked.coveredBy[0], std::vector<int>{2});
+    const std::vector<int> none(29, 0);
+    for (std::uint64_t pick = 0; pick < 8; ++pick)
+        EXPECT_EQ(ChooseAsNovice(stacked, {1, 2, 3}, {1, 1, 1}, none, pick).tile, 2);
+    // A whole game: three of a kind free on one floor, won in three taps; a full tray loses.
+    Layout three;
+    three.floors = {{1, {{1, 1}, {1, 3}, {1, 5}}}};
+    BuildLayout(three);
+    std::vector<int> moves;
+    const PlayerGame won = PlayAsNovice(three, {1, 1, 1}, 7, TRAY, &moves);
+    EXPECT_TRUE(won.won);
+    EXPECT_EQ(moves.size(), 3u);
+    EXPECT_FALSE(PlayAsNovice(flat, {1, 2, 3, 4}, 7, 3).won) << "a tray of 3 fills with singles";
+}

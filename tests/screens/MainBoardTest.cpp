@@ -232,14 +232,18 @@ TEST_F(MainBoardTest, PlayDealsTheHighestOpenLevelAndLabelsIt) {
 
 TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirOwnSet) {
     Open(12);
-    for (const Ref<GameObject>& b : {board->btnDailyChallenge, board->btnBallSort, board->btnLimitGift,
-                                     board->btnNewPlayReward, board->btnFacebook, board->goChristmasTree})
+    for (const Ref<GameObject>& b :
+         {board->btnLimitGift, board->btnNewPlayReward, board->btnFacebook, board->goChristmasTree})
         EXPECT_FALSE(Shown(b)) << b->name;
     // The lucky turn, the sign-in and the piggy bank wire themselves.
     for (const Ref<GameObject>& b : {board->btnTurn, board->btnSign, board->btnPiggyBank})
         EXPECT_TRUE(Shown(b)) << b->name;
-    // The free-coins dialog and the shop exist and wire themselves.
+    // The free-coins dialog, the shop, the ball-sort game and the calendar exist and wire themselves;
+    // today's challenge is not passed yet.
     EXPECT_TRUE(Shown(board->btnAddDiamond));
+    EXPECT_TRUE(Shown(board->btnBallSort));
+    EXPECT_TRUE(Shown(board->btnDailyChallenge));
+    EXPECT_TRUE(Shown(board->dailyChallengeRedPoint));
     EXPECT_TRUE(Shown(board->btnMarket));
     EXPECT_TRUE(Shown(board->btnOthers));
     EXPECT_TRUE(Shown(board->goPaperMan));

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "platform/StatEvent.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Modules.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/features/FeatureScreens.h"
@@ -26,11 +27,7 @@
 
 using namespace ScreenKit;
 
-namespace {
-LuckyTurnModule* Turn() {
-    return Client::Ins ? Client::Ins->LuckyTurn : nullptr;
-}
-} // namespace
+using ScreenModules::Turn;
 
 void LuckyTurnDialog::Show(const std::string& scenes, bool isFirst) {
     FeatureScreens::ShowLuckyTurn(scenes, isFirst);

@@ -13,6 +13,7 @@
 #include "platform/StatEvent.h"
 #include "progress/PlayerModule.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Modules.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/features/FeatureScreens.h"
@@ -28,10 +29,9 @@
 
 using namespace ScreenKit;
 
+using ScreenModules::Turn;
+
 namespace {
-LuckyTurnModule* Turn() {
-    return Client::Ins ? Client::Ins->LuckyTurn : nullptr;
-}
 
 double PriceNumber(const std::string& text) {
     std::string kept;
