@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "app/DataFolderLock.h"
 
 #include "app/StartLevel.h"
 #include "core/Client.h"
@@ -13,6 +14,7 @@
 #include "play/LevelModule.h"
 #include "screens/startup/MenuScene.h"
 #include "screens/startup/ModMenu.h"
+#include "storage/CacheFile.h"
 #include "tables/JsonLiteDB.h"
 #include "tables/TableSchema.h"
 #include "ui/Localization.h"
@@ -68,18 +70,7 @@ bool ReadDocument(const std::string& file, std::string& out) {
 // or "FILE:" for an error with no place in the text.
 std::string Where(const std::string& file, std::string_view text, std::size_t offset) {
     if (offset == JsonException::NO_OFFSET) return file + ":";
-    offset = std::min(offset, text.size());
-    int line = 1, column = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            ++line;
-            column = 1;
-        } else if ((c & 0xC0) != 0x80) { // UTF-8 continuation bytes do not start a character
-            ++column;
-        }
-    }
-    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ":";
+    return file + ":" + JsonLineColumn(text, offset) + ":";
 }
 
 // The JSON text of any node. The writer takes only a collection as a document, so a scalar is
@@ -183,9 +174,11 @@ class StderrHush {
 void NoSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
 // The engine, the renderer and the sound for one run. A window opens only when asked for; a
-// screenshot request draws the same frames into a software surface. False when the window was asked
-// for and cannot open: the reason is then on stderr in one line and the engine is shut down.
+// screenshot request draws the same frames into a software surface. False when another process holds
+// the data folder, or the window was asked for and cannot open: the reason is then on stderr in one
+// line and the engine is shut down (or was never started).
 bool StartEngine(const RunOptions& options, bool window, const char* withoutWindow) {
+    if (!DataFolderLock::Hold(options.dataDir)) return false;
     // Headless runs never touch the sound card (a machine without one would only print noise).
     if (!window) setenv("SDL_AUDIODRIVER", "dummy", 0);
     Debug::SetConsole(!options.quiet);
@@ -322,6 +315,8 @@ int InfoCommand(const RunOptions& options) {
     RunOptions headless = options;
     headless.headless = true;
     if (!StartEngine(headless, false, "")) return 1;
+    // A report only: start-up and quitting would otherwise save, deliver orders and migrate the save.
+    CacheFile::HoldAll("`tiletrio info` leaves the data folder as it found it");
     if (!StartUpHeadless(headless)) return Finish(1);
     PrintStartup(*Client::Ins);
     return Finish(0);

@@ -191,7 +191,8 @@ void GameModule::ReadSaved(const JObjectPtr& modGame) {
         std::visit(Overloaded{[](std::monostate) {},
                               [&](bool GameModule::*m) { in.Bool(field.key, this->*m); },
                               [&](int GameModule::*m) { in.Int(field.key, this->*m); },
-                              [&](int64_t GameModule::*m) { in.Long(field.key, this->*m); }},
+                              // Every 64-bit member is a time stamp.
+                              [&](int64_t GameModule::*m) { in.Stamp(field.key, this->*m); }},
                    field.member);
     }
 }

@@ -5,6 +5,7 @@
 #include "storage/PlayerPrefsAES.h"
 #include "storage/SavedNumber.h"
 
+#include <algorithm>
 #include <set>
 #include <type_traits>
 
@@ -121,7 +122,7 @@ template <typename T> void Pref<T>::Restore(const JObjectPtr& saveMember) {
         else if constexpr (std::is_same_v<T, int>)
             present = in.Int(mirror.member, value);
         else
-            present = in.Long(mirror.member, value);
+            present = in.Stamp(mirror.member, value); // every 64-bit preference value is a time stamp
         if (present) (*this)(value);
     }
 }

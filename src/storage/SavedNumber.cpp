@@ -2,6 +2,7 @@
 
 #include "engine/Debug.h"
 
+#include <algorithm>
 #include <limits>
 
 std::int32_t SavedInt(const JToken& node, std::string_view member) {
@@ -40,7 +41,13 @@ JToken* SavedReader::Find(const char* key) const {
 bool SavedReader::Bad(const char* key, const JToken* node) const {
     Debug::LogError(module + "." + key + " holds " + node->ToString() +
                     ", not a value of its type; the default is kept");
+    Damaged(module + "." + key + " holds " + node->ToString().substr(0, 40));
     return false;
+}
+
+void SavedReader::Damaged(const std::string& problem) const {
+    // What is not read as it stands is not lost: the whole file as read is kept beside the save.
+    if (KeepAside) KeepAside(problem);
 }
 
 bool SavedReader::Bool(const char* key, bool& field) const {
@@ -56,6 +63,7 @@ bool SavedReader::Int(const char* key, int& field) const {
     if (!node) return false;
     if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
     field = SavedInt(*node, module + "." + key);
+    if (node->Kind() == JKind::Long) Damaged(module + "." + key + " is beyond the range of an int");
     return true;
 }
 
@@ -64,6 +72,18 @@ bool SavedReader::Long(const char* key, int64_t& field) const {
     if (!node) return false;
     if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
     field = node->AsLong();
+    return true;
+}
+
+bool SavedReader::Stamp(const char* key, int64_t& field) const {
+    int64_t value = 0;
+    if (!Long(key, value)) return false;
+    field = std::clamp<int64_t>(value, 0, MAX_STAMP);
+    if (field != value) {
+        Debug::LogError(module + "." + key + " holds " + std::to_string(value) +
+                        ", not a time stamp from 1970 to 9999; read as " + std::to_string(field));
+        Damaged(module + "." + key + " is no time stamp");
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "json/JToken.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,12 +27,21 @@ class SavedReader {
     // A whole number beyond the int range saturates (logged) rather than wrapping.
     bool Int(const char* key, int& field) const;
     bool Long(const char* key, int64_t& field) const;
+    // A time stamp (seconds or milliseconds since 1970): clamped into [0, MAX_STAMP] (logged with the
+    // text read), so that `now - stamp` cannot overflow whatever the file holds.
+    bool Stamp(const char* key, int64_t& field) const;
+    static constexpr int64_t MAX_STAMP = 253402300799999; // 9999-12-31 23:59:59.999 in milliseconds
     // The present value as text; nullopt when absent or not a text (logged).
     std::optional<std::string> Text(const char* key) const;
+
+    // What a read could not take as it stands goes here with a short description: the running client
+    // keeps the whole save file aside once per start (installed by the client; unset, nothing is kept).
+    static inline std::function<void(const std::string& problem)> KeepAside;
 
   private:
     JToken* Find(const char* key) const;
     bool Bad(const char* key, const JToken* node) const;
+    void Damaged(const std::string& problem) const;
 
     JObjectPtr obj;
     std::string module;
