@@ -41,6 +41,7 @@
 #include "screens/play/NewGuideOneDialog.h"
 #include "screens/play/NewGuidePropDialogs.h"
 #include "screens/progress/AddDiamondDialog.h"
+#include "screens/progress/CoinDiamond.h"
 #include "screens/progress/GameWinDialog.h"
 #include "screens/progress/GoodReputationDialog.h"
 #include "screens/progress/SandboxPayDialog.h"
@@ -49,6 +50,7 @@
 #include "screens/startup/ModMenu.h"
 #include "storage/CacheFile.h"
 #include "ui/CommonTip.h"
+#include "ui/LayoutCheck.h"
 #include "ui/Localization.h"
 #include "ui/ModTip.h"
 
@@ -509,6 +511,22 @@ std::vector<Entry> Entries() {
     };
 }
 
+// Overlaps the screens mean: matched on the objects' paths (see LayoutCheck::Allowed).
+const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
+    static const std::vector<LayoutCheck::Allowed> list = {};
+    return list;
+}
+
+// The collisions of the screen as laid out now, one line each.
+std::vector<std::string> LayoutCollisions() {
+    const std::vector<LayoutCheck::Element> elements =
+        LayoutCheck::Collect([](const GameObject* g) { return g->GetComponent<CoinDiamond>() != nullptr; });
+    std::vector<std::string> out;
+    for (const LayoutCheck::Collision& c : LayoutCheck::Find(elements, IntendedOverlaps()))
+        out.push_back(c.Describe());
+    return out;
+}
+
 std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -596,6 +614,8 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
 
     std::vector<std::pair<Entry, bool>> shots;
     int failed = 0;
+    int collisions = 0;
+    std::ofstream layout(dir + "/collisions.txt", std::ios::binary | std::ios::trunc);
     for (const Entry& entry : Entries()) {
         CloseAll();
         bool ok = false;
@@ -609,6 +629,12 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
             ok = Renderer::Screenshot(dir + "/" + entry.name + ".png");
         }
         std::printf("%-22s %s\n", entry.name.c_str(), ok ? "written" : "NOT REACHED");
+        if (ok)
+            for (const std::string& line : LayoutCollisions()) {
+                std::printf("  collision: %s\n", line.c_str());
+                layout << entry.name << ": " << line << "\n";
+                ++collisions;
+            }
         if (!ok) ++failed;
         shots.emplace_back(entry, ok);
     }
@@ -617,6 +643,8 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
     Engine::Quit();
     Engine::Shutdown();
     fs::remove_all(data, ec);
-    std::printf("%s/index.html: %zu screens, %d not reached\n", dir.c_str(), shots.size() - failed, failed);
-    return failed == 0 && indexed ? 0 : 1;
+    layout.flush();
+    std::printf("%s/index.html: %zu screens, %d not reached, %d layout collisions (%s/collisions.txt)\n",
+                dir.c_str(), shots.size() - failed, failed, collisions, dir.c_str());
+    return failed == 0 && collisions == 0 && indexed && layout ? 0 : 1;
 }

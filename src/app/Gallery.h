@@ -5,5 +5,8 @@
 #include <optional>
 #include <string>
 
-// 0 when every screen was drawn; 1 when the folder cannot be made or a screen was not reached.
+// Each screen is also checked for texts, buttons and counters that overlap where no template means
+// them to (LayoutCheck); the collisions are printed and listed in DIR/collisions.txt.
+// 0 when every screen was drawn without a collision; 1 when the folder cannot be made, a screen was
+// not reached or a collision was found.
 int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed);
