@@ -295,7 +295,7 @@ TEST_F(RenderTest, LayoutBreaksLinesWrapsAndAligns) {
     s.rectSize = {word.x + 5, 1000};
     EXPECT_EQ(lines(TextLayout::Layout(s)), (std::vector<std::string>{"aaa aaa", "aaa"}));
 
-    // Scripts without spaces break between characters, but never before a Thai vowel or mark that
+    // Scripts without spaces (CJK, Thai) break between characters, but never before a Thai vowel or mark that
     // follows its consonant, after a Thai leading vowel, or before closing CJK punctuation: the
     // line is cut at the last place allowed before the character that does not fit.
     struct Fit {
@@ -307,6 +307,7 @@ TEST_F(RenderTest, LayoutBreaksLinesWrapsAndAligns) {
              {"ดีมา", "ดีม", {"ดี", "มา"}},
              {"ดีเก", "ดีเ", {"ดี", "เก"}},
              {"เกมดี", "เกม", {"เกม", "ดี"}},
+             {"배경 화면을", "배경 화", {"배경", "화면을"}}, // Korean breaks between words
          }) {
         TextSettings w = s;
         w.text = f.fits;

@@ -114,9 +114,9 @@ size_t ReadTag(std::string_view text, size_t i, std::vector<Color>& colors, int&
 }
 
 bool IsBreakingIdeograph(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x0E00 && c <= 0x0E7F) || (c >= 0x20000 && c <= 0x2FFFF) ||
-           (c >= 0x1F300 && c <= 0x1FAFF);
+    // Hangul is not among them: Korean puts spaces between words and breaks there.
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x0E00 && c <= 0x0E7F) || (c >= 0x20000 && c <= 0x2FFFF) || (c >= 0x1F300 && c <= 0x1FAFF);
 }
 
 bool IsSpace(char32_t c) {
@@ -184,7 +184,7 @@ bool NoBreakAfter(char32_t c) {
 }
 
 // Whether a line may break between `prev` and `next`: after a space, or beside a character of a
-// script written without spaces (CJK, Hangul, Thai) unless the pair must stay together.
+// script written without spaces (CJK, Thai) unless the pair must stay together.
 bool CanBreakBetween(char32_t prev, char32_t next) {
     if (IsSpace(prev)) return true;
     if (!IsBreakingIdeograph(prev) && !IsBreakingIdeograph(next)) return false;
