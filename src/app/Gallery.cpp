@@ -48,6 +48,7 @@
 #include "screens/startup/MenuScene.h"
 #include "screens/startup/ModMenu.h"
 #include "storage/CacheFile.h"
+#include "storage/PlayerPrefsAES.h"
 #include "ui/CommonTip.h"
 #include "ui/Localization.h"
 #include "ui/ModTip.h"
@@ -558,7 +559,9 @@ bool WriteIndex(const std::string& dir, const std::vector<std::pair<Entry, bool>
 
 } // namespace
 
-int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
+namespace {
+
+int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum lang) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -578,7 +581,9 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
     engine.resourcesDir = TILETRIO_BAKED_DIR;
     Engine::Init(engine);
     Debug::Init(Application::persistentDataPath(), false);
-    Localization::DeviceLanguage = [] { return std::string("en"); };
+    // The language as a stored preference chooses it, so the start-up rule is the game's own.
+    PlayerPrefsAES::SetString("lang", LanguageName(lang));
+    Localization::DeviceLanguage = [] { return std::string("English"); };
     Renderer::Init();
     Audio::Init(true);
     CacheFile::SetRootDirForTests(Application::persistentDataPath());
@@ -619,4 +624,24 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
     fs::remove_all(data, ec);
     std::printf("%s/index.html: %zu screens, %d not reached\n", dir.c_str(), shots.size() - failed, failed);
     return failed == 0 && indexed ? 0 : 1;
+}
+
+} // namespace
+
+int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const std::string& lang) {
+    if (lang == "all") {
+        int result = 0;
+        for (LanguageEnum each : SupportedLanguages())
+            result |= GalleryIn(dir + "/" + LanguageName(each), seed, each);
+        return result;
+    }
+    const auto parsed = ParseLanguage(lang);
+    if (!parsed) {
+        std::fprintf(
+            stderr,
+            "gallery: --lang %s: not a language name (zh, zht, en, de, es, fr, ja, ko, rBR, ru, th or all)\n",
+            lang.c_str());
+        return 2;
+    }
+    return GalleryIn(dir, seed, *parsed);
 }
