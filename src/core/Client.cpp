@@ -72,7 +72,7 @@ void MoveCorruptSaveAside(const std::string& problem) {
 Client* Client::Create() {
     // Reading the configuration first: a build resource that cannot be read stops creation before
     // any object exists.
-    auto config = std::make_unique<ClientConfig>(ClientConfig::Load());
+    std::unique_ptr<ClientConfig> config = ClientConfig::Load();
     if (Client* previous = Ins.Get()) Object::Destroy(previous->gameObject());
     GameObject* go = GameObject::Create("Client");
     Object::DontDestroyOnLoad(go);
