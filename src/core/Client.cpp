@@ -11,8 +11,11 @@
 #include "features/WallPaperModule.h"
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
+#include "platform/LoginModule.h"
 #include "platform/NativeModule.h"
+#include "platform/NotificationModule.h"
 #include "platform/PurchaseModule.h"
+#include "platform/WordFilterModule.h"
 #include "play/LevelModule.h"
 #include "progress/BagModule.h"
 #include "progress/GameModule.h"
@@ -110,7 +113,10 @@ void Client::AddModules() {
     Event = AddModule(std::make_unique<EventModule>());
     Ads = AddModule(std::make_unique<AdsModule>());
     Analytcs = AddModule(std::make_unique<AnalytcsModule>());
+    Login = AddModule(std::make_unique<LoginModule>());
     Game = AddModule(std::make_unique<GameModule>());
+    Notification = AddModule(std::make_unique<NotificationModule>());
+    WordFilter = AddModule(std::make_unique<WordFilterModule>());
     Player = AddModule(std::make_unique<PlayerModule>());
     Level = AddModule(std::make_unique<LevelModule>());
     Item = AddModule(std::make_unique<ItemModule>());

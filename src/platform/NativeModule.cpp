@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/MainThread.h"
+#include "platform/LoginModule.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/HostBridge.h"
 #include "storage/MD5Util.h"
@@ -202,7 +203,10 @@ void NativeModule::Init(JsonLiteDB&, const JObjectPtr&, std::function<void()> cb
                           JObjectPtr config = result ? result->Get("Config")->GetObject() : nullptr;
                           if (Client::Ins && Client::Ins->Config)
                               Client::Ins->Config->UpdateNativeConfig(config);
-                          LoginData = result ? result->Get("LoginData")->GetObject() : nullptr;
+                          // The host's sign-in belongs to the login module.
+                          if (Client::Ins && Client::Ins->Login)
+                              Client::Ins->Login->LoginData =
+                                  result ? result->Get("LoginData")->GetObject() : nullptr;
                           if (cb) cb();
                       }});
 }

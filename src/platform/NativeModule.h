@@ -65,10 +65,6 @@ class NativeModule : public BaseModule {
     // before Init).
     static void AddEvent(const std::string& evt, NativeCallback cb);
 
-    // The sign-in the host reported in its "init" answer ("LoginData"), or null; the login module
-    // takes it from here.
-    static inline JObjectPtr LoginData;
-
     // Computed once per run: the cached id, else the preference "UDID", else the host's answer with
     // every space removed, unless that is empty or the all-zero id, in which case the engine's
     // device identifier. Stored under "UDID".

@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
+#include "platform/LoginModule.h"
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
 #include "platform/host/DesktopHost.h"
@@ -371,8 +372,8 @@ class ClientPlatformTest : public ::testing::Test {
 
 TEST_F(ClientPlatformTest, StartUpTakesTheHostConfigurationAndConfigUpdates) {
     EXPECT_EQ(Client::Ins->Config->is_level, 9);
-    ASSERT_TRUE(NativeModule::LoginData);
-    EXPECT_EQ(NativeModule::LoginData->Get("uid")->OptString(), "p1");
+    ASSERT_TRUE(Client::Ins->Login->LoginData);
+    EXPECT_EQ(Client::Ins->Login->LoginData->Get("uid")->OptString(), "p1");
 
     // Remote configuration from the host, with the user properties it reports.
     PlayerPrefsAES::SetInt("watchAdsTimesToday", 4);
@@ -405,7 +406,7 @@ TEST(ClientPlatformStartUp, WaitsForTheHostsInitAnswer) {
     EXPECT_TRUE(host->HasCallbackObject());
     host->Answer(host->LastCall("init")->CallbackIds().at(0), "not an object");
     EXPECT_TRUE(harness.Finish(5));
-    EXPECT_FALSE(NativeModule::LoginData);
+    EXPECT_FALSE(Client::Ins->Login->LoginData);
     NativeModule::SetHost(nullptr);
 }
 
