@@ -76,9 +76,10 @@ struct Model {
     void Deal() {
         level.ResetLevel("RePlayLevel", false);
         level.InitLevel(1, PlayType::Normal);
-        level.maxStoreNum = 8;
+        level.Play().maxStoreNum = 8;
         order.clear();
-        for (auto it = level.dicFloorsBlock().rbegin(); it != level.dicFloorsBlock().rend(); ++it)
+        for (auto it = level.Play().dicFloorsBlock().rbegin(); it != level.Play().dicFloorsBlock().rend();
+             ++it)
             order.insert(order.end(), it->second.begin(), it->second.end());
         for (size_t i = 0; i < order.size(); ++i)
             order[i]->Type = static_cast<BlockType>(1 + (i / 3) % 17);
@@ -94,14 +95,14 @@ struct Model {
 void BM_RecheckCoveringAfterATap(benchmark::State& state) {
     Model model;
     LevelModule& level = model.level;
-    level.SetStoreBlock(*model.order.front()); // one tap on the top floor
+    level.Play().SetStoreBlock(*model.order.front()); // one tap on the top floor
     std::vector<BlockData*> board;
-    for (const auto& [floor, tiles] : level.dicFloorsBlock())
+    for (const auto& [floor, tiles] : level.Play().dicFloorsBlock())
         board.insert(board.end(), tiles.begin(), tiles.end());
     for (auto _ : state) {
         int covered = 0;
         for (const BlockData* b : board)
-            covered += level.IsBeCovered(10 - b->Floor, b->X, b->Y);
+            covered += level.Play().IsBeCovered(10 - b->Floor, b->X, b->Y);
         benchmark::DoNotOptimize(covered);
     }
     state.counters["tiles"] = static_cast<double>(board.size());
@@ -111,8 +112,6 @@ BENCHMARK(BM_RecheckCoveringAfterATap);
 void BM_OneTapOnTheModel(benchmark::State& state) {
     Model model;
     LevelModule& level = model.level;
-    const std::function<void()> lose = [] {};
-    const std::function<void()> win = [] {};
     for (auto _ : state) {
         if (model.next == model.order.size()) {
             state.PauseTiming();
@@ -120,9 +119,8 @@ void BM_OneTapOnTheModel(benchmark::State& state) {
             state.ResumeTiming();
         }
         BlockData& tile = *model.order[model.next++];
-        level.SetStoreBlock(tile);
-        tile.IsFlyEnd = true;
-        benchmark::DoNotOptimize(level.DestroyThreeBlocks(tile, lose, win));
+        benchmark::DoNotOptimize(level.Play().Tap(tile));
+        benchmark::DoNotOptimize(level.Play().Land(tile));
     }
 }
 BENCHMARK(BM_OneTapOnTheModel);

@@ -49,7 +49,7 @@ class PlayScreen {
         level = Client::Ins->Level;
         level->InitLevel(LARGEST_LEVEL, PlayType::Normal);
         GameBoard::Show(PlayType::Normal);
-        Engine::RunUntilFrames([this] { return level->IsLevelStart; }, 60 * 10);
+        Engine::RunUntilFrames([this] { return level->Play().IsLevelStart(); }, 60 * 10);
     }
     ~PlayScreen() {
         Engine::Shutdown();
@@ -58,7 +58,8 @@ class PlayScreen {
 
     // Taps the next clickable tile, so that tiles are always on their way to the tray.
     void TapOne() {
-        if (static_cast<int>(level->listStoreBlockData().size()) >= level->maxStoreNum - 1) Redeal();
+        if (static_cast<int>(level->Play().listStoreBlockData().size()) >= level->Play().maxStoreNum - 1)
+            Redeal();
         for (const Ref<BlockItem>& item : GameBoard::Ins->listBlocks)
             if (item && item->IsCanClick) {
                 item->Tap();
@@ -71,7 +72,7 @@ class PlayScreen {
         level->ResetLevel("Bench", false);
         level->InitLevel(LARGEST_LEVEL, PlayType::Normal);
         GameBoard::Ins->InitData();
-        Engine::RunUntilFrames([this] { return level->IsLevelStart; }, 60 * 10);
+        Engine::RunUntilFrames([this] { return level->Play().IsLevelStart(); }, 60 * 10);
     }
 
     LevelModule* level = nullptr;
@@ -96,9 +97,9 @@ BENCHMARK(BM_BuildBoard)->Unit(benchmark::kMillisecond);
 void BM_FrameFlyIn(benchmark::State& state) {
     PlayScreen screen;
     for (auto _ : state) {
-        if (screen.level->IsLevelStart) {
+        if (screen.level->Play().IsLevelStart()) {
             state.PauseTiming();
-            screen.level->IsLevelStart = false;
+            screen.level->Play().StopTimer();
             GameBoard::Ins->FloorFly_In(false, nullptr);
             state.ResumeTiming();
         }

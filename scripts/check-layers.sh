@@ -2,9 +2,11 @@
 # Checks every project include of src/ and tools/ against the layer order (docs/layers.md):
 #   json < engine < base < host, ui < model < screens < app   (ui and the model sit side by side;
 #   the build tools sit on the model). Prints each include that points against the order as
-#   "file:line: text (why)" and exits 1 when there is one.
+#   "file:line: text (why)" and exits 1 when there is one; then runs scripts/check-loops.sh, which
+#   refuses include loops among the model's units (and, once switched on, among the screen areas).
 # Usage: scripts/check-layers.sh [ROOT]   (ROOT defaults to the repository).
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
@@ -12,6 +14,7 @@ dirs=()
 for d in src tools; do [ -d "$d" ] && dirs+=("$d"); done
 [ ${#dirs[@]} -gt 0 ] || { echo "layers: no src/ or tools/ under $root" >&2; exit 1; }
 
+status=0
 grep -rnE --include='*.h' --include='*.cpp' --include='*.inl' \
     '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${dirs[@]}" | sort -t: -k1,1 -k2,2n | awk '
 function layer(path) {
@@ -58,4 +61,8 @@ BEGIN {
 END {
     if (!bad) { n = 0; for (f in files) n++; printf "layers: %d files, every include follows the layer order\n", n }
     exit bad
-}'
+}' || status=1
+
+# Include loops among the model's units and among the screen areas (scripts/check-loops.sh).
+if [ -d src ]; then bash "$here/check-loops.sh" "$PWD" || status=1; fi
+exit "$status"

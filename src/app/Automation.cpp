@@ -353,14 +353,14 @@ const char* PlayTypeName(PlayType type) {
 }
 
 bool OnBoard(const LevelModule& level, const BlockData& b) {
-    auto floor = level.dicFloorsBlock().find(b.Floor);
-    return floor != level.dicFloorsBlock().end() &&
+    auto floor = level.Play().dicFloorsBlock().find(b.Floor);
+    return floor != level.Play().dicFloorsBlock().end() &&
            std::find(floor->second.begin(), floor->second.end(), &b) != floor->second.end();
 }
 
 const char* Where(const LevelModule& level, const BlockData& b) {
     if (OnBoard(level, b)) return "board";
-    if (level.GetStoreBlockIndex(b) >= 0) return b.IsFlyEnd ? "tray" : "flying";
+    if (level.Play().GetStoreBlockIndex(b) >= 0) return b.IsFlyEnd ? "tray" : "flying";
     return "gone";
 }
 
@@ -640,7 +640,7 @@ class Session {
             a->Add("tiles", list);
             return a;
         }
-        const auto& tiles = level->listBlockData();
+        const auto& tiles = level->Play().listBlockData();
         for (size_t i = 0; i < tiles.size(); ++i) {
             const BlockData& b = *tiles[i];
             JObjectPtr t = JObject::New();
@@ -652,7 +652,7 @@ class Session {
             t->Add("x", b.X);
             t->Add("y", b.Y);
             const std::string where = Where(*level, b);
-            const bool covered = where == "board" && level->IsBeCovered(10 - b.Floor, b.X, b.Y);
+            const bool covered = where == "board" && level->Play().IsBeCovered(10 - b.Floor, b.X, b.Y);
             const BlockItem* item = view ? view->GetComponent<BlockItem>() : nullptr;
             // The view decides what a tap does; without one, the model's rule.
             t->Add("clickable", item ? item->IsCanClick : where == "board" && !covered);
@@ -670,10 +670,10 @@ class Session {
         LevelModule* level = Level();
         JArrayPtr kinds = JArray::New();
         if (level)
-            for (const BlockData* b : level->listStoreBlockData())
+            for (const BlockData* b : level->Play().listStoreBlockData())
                 kinds->Add(static_cast<int>(b->Type));
         a->Add("kinds", kinds);
-        a->Add("capacity", level ? level->maxStoreNum : 0);
+        a->Add("capacity", level ? level->Play().maxStoreNum : 0);
         return a;
     }
 
@@ -719,16 +719,13 @@ class Session {
         }
         JObjectPtr l = JObject::New();
         l->Add("number", level->CurrentLevel);
-        // The play screen knows the play type; before it opens, a daily challenge names its day.
-        const PlayType type = GameBoard::Ins        ? GameBoard::Ins->playType
-                              : level->ChallengeDay ? PlayType::DailyChallenge
-                                                    : PlayType::Normal;
+        const PlayType type = level->Play().Type();
         l->Add("playType", PlayTypeName(type));
-        l->Add("timer", static_cast<double>(level->LeftOverTime));
-        l->Add("timerRunning", level->IsLevelStart);
-        l->Add("stars", level->GetStars());
-        l->Add("boardTiles", level->BlocksNum());
-        l->Add("trayTiles", static_cast<int>(level->listStoreBlockData().size()));
+        l->Add("timer", static_cast<double>(level->Play().LeftOverTime));
+        l->Add("timerRunning", level->Play().IsLevelStart());
+        l->Add("stars", level->Play().GetStars());
+        l->Add("boardTiles", level->Play().BlocksNum());
+        l->Add("trayTiles", static_cast<int>(level->Play().listStoreBlockData().size()));
         a->Add("level", l);
         return a;
     }
@@ -774,7 +771,7 @@ class Session {
             a->Add("solution", nullptr);
             a->Add("reason", s.reason);
         } else {
-            const auto& tiles = level->listBlockData();
+            const auto& tiles = level->Play().listBlockData();
             JArrayPtr paths = JArray::New(), ids = JArray::New();
             for (const BlockData* b : *s.order) {
                 paths->Add(PathOrNull(b->go.Get()));
@@ -903,8 +900,12 @@ int RunAutomation(const RunOptions& options) {
     engine.seed = options.seed;
     engine.resourcesDir = TILETRIO_BAKED_DIR;
     Debug::SetConsole(!options.quiet);
-    Debug::SetConsoleLevel(options.verbose ? LogLevel::Info : LogLevel::Warning);
+    Debug::SetConsoleLevel(options.verbose ? LogLevel::Debug : LogLevel::Warning);
+    // A data folder the engine cannot make is reported below in one line, not also by the engine.
+    Debug::SetConsole(false);
     Engine::Init(engine);
+    Debug::SetConsole(!options.quiet);
+    if (!DataFolderWritable()) return 1;
     Debug::Init(Application::persistentDataPath(), !options.quiet);
     Localization::DeviceLanguage = Application::systemLanguage;
     Renderer::Init(RendererOptions{});
@@ -920,8 +921,8 @@ int RunAutomation(const RunOptions& options) {
     }
     int code = 0;
     if (!Client::IsInited()) {
-        std::fprintf(stderr, "tiletrio: start-up did not complete within %d frames; see the log in %s\n",
-                     frames, Application::persistentDataPath().c_str());
+        std::fprintf(stderr, "tiletrio: start-up did not complete within %d frame%s; see the log in %s\n",
+                     frames, frames == 1 ? "" : "s", Application::persistentDataPath().c_str());
         code = 1;
     } else if (!StartLevel::Check()) {
         code = 2;

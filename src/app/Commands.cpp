@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -93,7 +94,8 @@ void PrintStartup(const Client& client) {
     std::printf("Tiletrio started: language %s, version %s (code %d), data folder %s\n",
                 LanguageName(Localization::Language()), client.Config->Version.c_str(),
                 client.Config->VersionCode, Application::persistentDataPath().c_str());
-    std::printf("modules (%zu):", client.Modules().size());
+    // Each module by the member it keeps in the save document, in start-up order; "-" saves nothing.
+    std::printf("modules (%zu, by save member; - saves none):", client.Modules().size());
     for (const auto& module : client.Modules()) {
         std::string key = module->ToJsonKey();
         std::printf(" %s", key.empty() ? "-" : key.c_str());
@@ -156,13 +158,17 @@ bool StartEngine(const RunOptions& options, bool window, const char* withoutWind
     // Headless runs never touch the sound card (a machine without one would only print noise).
     if (!window) setenv("SDL_AUDIODRIVER", "dummy", 0);
     Debug::SetConsole(!options.quiet);
-    Debug::SetConsoleLevel(options.verbose ? LogLevel::Info : LogLevel::Warning);
+    Debug::SetConsoleLevel(options.verbose ? LogLevel::Debug : LogLevel::Warning);
     EngineOptions engine;
     engine.headless = !window;
     engine.dataDir = options.dataDir;
     engine.seed = options.seed;
     engine.resourcesDir = TILETRIO_BAKED_DIR;
+    // A data folder the engine cannot make is reported below in one line, not also by the engine.
+    Debug::SetConsole(false);
     Engine::Init(engine);
+    Debug::SetConsole(!options.quiet);
+    if (!DataFolderWritable()) return false;
     Debug::Init(Application::persistentDataPath(), !options.quiet);
     Localization::DeviceLanguage = Application::systemLanguage;
     RendererOptions render;
@@ -203,8 +209,8 @@ bool StartUpHeadless(const RunOptions& options) {
         ++frames;
     }
     if (Client::IsInited()) return true;
-    std::fprintf(stderr, "tiletrio: start-up did not complete within %d frames; see the log in %s\n", frames,
-                 Application::persistentDataPath().c_str());
+    std::fprintf(stderr, "tiletrio: start-up did not complete within %d frame%s; see the log in %s\n", frames,
+                 frames == 1 ? "" : "s", Application::persistentDataPath().c_str());
     return false;
 }
 
@@ -254,8 +260,21 @@ int RunGame(const RunOptions& options) {
 int InfoCommand(const RunOptions& options) {
     RunOptions headless = options;
     headless.headless = true;
-    StartEngine(headless, false, "");
+    if (!StartEngine(headless, false, "")) return 1;
     if (!StartUpHeadless(headless)) return Finish(1);
     PrintStartup(*Client::Ins);
     return Finish(0);
+}
+
+bool DataFolderWritable() {
+    const std::string dir = Application::persistentDataPath();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec && ::access(dir.c_str(), W_OK | X_OK) == 0) return true;
+    const std::string why = ec ? ec.message() : std::strerror(errno);
+    std::fprintf(stderr,
+                 "tiletrio: the data folder %s cannot be written (%s); choose another with --data-dir\n",
+                 dir.c_str(), why.c_str());
+    Engine::Shutdown();
+    return false;
 }

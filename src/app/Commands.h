@@ -20,6 +20,10 @@ struct RunOptions {
     std::optional<int> level;
 };
 
+// After Engine::Init: the data folder exists (made if need be) and can be written; otherwise one line
+// on stderr names it and the reason, the engine is shut down and the answer is false.
+bool DataFolderWritable();
+
 // `tiletrio json FILE`: 0 and the compact JSON text, or 1 and "FILE:LINE:COLUMN: error" on stderr.
 int JsonCommand(const std::string& file);
 // `tiletrio data FILE`: 0 and one line per table, or 1 and the error that stops the load on stderr.

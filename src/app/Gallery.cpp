@@ -15,6 +15,7 @@
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "screens/common/Modules.h"
+#include "screens/common/VideoPanel.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/play/BlockItem.h"
@@ -60,12 +61,16 @@ struct Entry {
 };
 
 void CloseAll() {
+    // A video still running from an earlier entry is cut short (nothing is paid), its toast hidden.
+    const bool cutVideo = VideoPanel::Ins && VideoPanel::Ins->gameObject()->activeSelf();
+    if (cutVideo) VideoPanel::Ins->BtnClose();
     for (UIStack* stack :
          {static_cast<UIStack*>(ModMenu::Ins.Get()), static_cast<UIStack*>(ModTip::Ins.Get())})
         while (stack && stack->TopGroup())
             stack->Back(true);
     Time::SetTimeScale(1);
     Engine::RunFrames(2);
+    if (cutVideo && CommonTip::Ins) CommonTip::Ins->gameObject()->SetActive(false);
 }
 
 // Deals `level` and shows the play screen with its floors flown in.
@@ -75,7 +80,8 @@ bool Play(int level) {
     model->ResetLevel("Gallery", false);
     model->InitLevel(level, PlayType::Normal);
     GameBoard::Show(PlayType::Normal);
-    return GameBoard::Ins && Engine::RunUntilFrames([model] { return model->IsLevelStart; }, 60 * 10);
+    return GameBoard::Ins &&
+           Engine::RunUntilFrames([model] { return model->Play().IsLevelStart(); }, 60 * 10);
 }
 
 std::vector<BlockItem*> Clickable() {
@@ -92,7 +98,7 @@ int TapDistinct(int count) {
     int tapped = 0;
     while (tapped < count) {
         std::set<BlockType> inTray;
-        for (BlockData* d : model->listStoreBlockData())
+        for (BlockData* d : model->Play().listStoreBlockData())
             inTray.insert(d->Type);
         BlockItem* pick = nullptr;
         for (BlockItem* item : Clickable())
@@ -112,7 +118,7 @@ int TapDistinct(int count) {
 bool WinScreen(int level, float secondsLeft, bool supportIAP) {
     if (!Play(level)) return false;
     Client::Ins->Config->SupportIAP = supportIAP;
-    Level()->LeftOverTime = secondsLeft;
+    Level()->Play().LeftOverTime = secondsLeft;
     Level()->GameWin(PlayType::Normal);
     // Past the rating dialog's own win, so it does not open over the screen.
     Client::Ins->Game->QzNewlevelNum = GameWinDialog::RATING_WIN;
@@ -233,6 +239,19 @@ std::vector<Entry> Entries() {
              ShopDialog::Ins->BtnBuy(ShopDialog::Ins->productItems[1]->productId);
              return static_cast<bool>(SandboxPayDialog::Ins);
          }},
+        {"video", "Substitute video of the desktop, started from the pause dialog's +100 (a second left)",
+         [] {
+             if (!Play(20)) return false;
+             Client::Ins->Game->AdsColdTime = 0;
+             GamePauseDialog::Show();
+             Engine::RunFrames(30);
+             if (!GamePauseDialog::Ins) return false;
+             GamePauseDialog::Ins->BtnADs();
+             Engine::RunFrames(2);
+             return VideoPanel::Ins && VideoPanel::Ins->gameObject()->activeSelf();
+         },
+         // Into the last second of the three, the bar two thirds full.
+         120},
         {"lesson-1", "Lesson of level 1: three tiles into the tray",
          [] { return Play(1) && NewGuideOneDialog::Show(); }},
         {"lesson-3", "Lesson of level 3: undo, after the first tap",

@@ -39,6 +39,16 @@ const CLI::Validator SEED(
     },
     "");
 
+// A level number: a whole number from 1 (whether the game has that level is known after start-up).
+const CLI::Validator LEVEL(
+    [](std::string& text) -> std::string {
+        int value = 0;
+        if (!WholeNumber(text, value)) return text + " is not a level number (a whole number from 1)";
+        if (value < 1) return text + " is not a level; the levels start at 1";
+        return {};
+    },
+    "");
+
 // A folder that exists or can be made: not a file, not an empty path.
 const CLI::Validator FOLDER(
     [](std::string& path) -> std::string {
@@ -118,6 +128,7 @@ int main(int argc, char** argv) {
         ->excludes(screenshot);
     app.add_option("--level", options.level,
                    "Open level N's pre-level dialog over the main menu after start-up")
+        ->check(LEVEL)
         ->type_name("N");
 
     std::string jsonFile;

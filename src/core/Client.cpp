@@ -8,6 +8,8 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/audio/Audio.h"
+#include "features/DailySignModule.h"
+#include "features/LuckyTurnModule.h"
 #include "features/WallPaperModule.h"
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
@@ -105,6 +107,10 @@ void Client::UpdateModules(float deltaTime) {
         module->Update(deltaTime);
 }
 
+const LevelCounters* Client::LevelReads() const {
+    return Level;
+}
+
 void Client::AddModules() {
     if (modulesAdded) return;
     modulesAdded = true;
@@ -114,11 +120,14 @@ void Client::AddModules() {
     Ads = AddModule(std::make_unique<AdsModule>());
     Analytcs = AddModule(std::make_unique<AnalytcsModule>());
     Login = AddModule(std::make_unique<LoginModule>());
+    // Before the game state: its daily check at start-up reaches the wheel's counters.
+    LuckyTurn = AddModule(std::make_unique<LuckyTurnModule>());
     Game = AddModule(std::make_unique<GameModule>());
     Notification = AddModule(std::make_unique<NotificationModule>());
     WordFilter = AddModule(std::make_unique<WordFilterModule>());
     Player = AddModule(std::make_unique<PlayerModule>());
     Level = AddModule(std::make_unique<LevelModule>());
+    Sign = AddModule(std::make_unique<DailySignModule>());
     Item = AddModule(std::make_unique<ItemModule>());
     Bag = AddModule(std::make_unique<BagModule>());
     WallPaper = AddModule(std::make_unique<WallPaperModule>());

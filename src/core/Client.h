@@ -35,6 +35,7 @@ class WallPaperModule;
 class DailyChallengeModule;
 class ActivityModule;
 class PurchaseModule;
+class LevelCounters;
 
 class Client : public MonoBehaviour, public ModuleDriver {
   public:
@@ -109,6 +110,9 @@ class Client : public MonoBehaviour, public ModuleDriver {
     DailyChallengeModule* DailyChallenge = nullptr;
     ActivityModule* Activity = nullptr;
     PurchaseModule* Purchase = nullptr;
+
+    // The level module as the counters the progress modules read; null while there is none.
+    const LevelCounters* LevelReads() const;
 
     // Hooks the modules of the platform layer fill: whether the consent form must be shown at
     // start-up, and showing it (the continuation runs when the player has answered).

@@ -32,6 +32,8 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
         return spdlog::level::warn;
     case LogLevel::Error:
         return spdlog::level::err;
+    case LogLevel::Debug:
+        return spdlog::level::debug;
     default:
         return spdlog::level::info;
     }
@@ -50,6 +52,7 @@ void Write(LogLevel level, std::string_view message) {
             if (!s.console) {
                 s.console = spdlog::stderr_color_mt("tiletrio");
                 s.console->set_pattern("%H:%M:%S.%e %^%l%$ %v");
+                s.console->set_level(spdlog::level::debug);
             }
             s.console->log(ToSpd(level), "{}", message);
         }
@@ -63,6 +66,9 @@ void Write(LogLevel level, std::string_view message) {
         sink(level, message);
 }
 
+void LogDebug(std::string_view message) {
+    Write(LogLevel::Debug, message);
+}
 void Log(std::string_view message) {
     Write(LogLevel::Info, message);
 }
@@ -83,7 +89,8 @@ void Init(const std::string& folder, bool console) {
         spdlog::drop("tiletrio-file");
         s.file = spdlog::rotating_logger_mt("tiletrio-file", folder + "/tiletrio.log", 1024 * 1024, 3);
         s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
-        s.file->flush_on(spdlog::level::info);
+        s.file->set_level(spdlog::level::debug);
+        s.file->flush_on(spdlog::level::debug);
     } catch (const spdlog::spdlog_ex& e) {
         s.file.reset();
         fprintf(stderr, "log: cannot open %s/tiletrio.log: %s\n", folder.c_str(), e.what());

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
-enum class LogLevel { Info, Warning, Error };
+// Debug lines are diagnostics of normal paths: the file keeps them, the console only when verbose.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 namespace Debug {
 
+void LogDebug(std::string_view message);
 void Log(std::string_view message);
 void LogWarning(std::string_view message);
 void LogError(std::string_view message);
@@ -18,7 +20,7 @@ void Write(LogLevel level, std::string_view message);
 // stays on unless `console` is false.
 void Init(const std::string& folder, bool console = true);
 void SetConsole(bool on);
-// Lines below `lowest` skip the console (the file and the sinks still get every line). Info: all.
+// Lines below `lowest` skip the console (the file and the sinks still get every line). Debug: all.
 void SetConsoleLevel(LogLevel lowest);
 
 // Sinks see every line after it is written. A sink may remove itself from inside its call.

@@ -4,6 +4,7 @@
 // Screens reach rewarded videos through Utility::Ads_ShowVideo / Utility::IsAdsReady, which grant a
 // reward only from the video's completion ("Status" true).
 #include "core/BaseModule.h"
+#include "events/ClientEvent.h"
 #include "platform/NativeDelegate.h"
 
 #include <string>
@@ -24,4 +25,12 @@ class AdsModule : public BaseModule {
 
     // A rewarded video has started and not yet finished.
     bool isPlayedAd = false;
+    // A rewarded video was asked of the host and its finish has not arrived: Utility::Ads_ShowVideo
+    // refuses another meanwhile, so however often a button is tapped one video plays and pays once.
+    bool isVideoRequested = false;
+
+    // A rewarded video started (the music goes quiet for it) and ended, watched or not (the music
+    // comes back). No arguments.
+    static inline ClientEvent EventOnVideoStart;
+    static inline ClientEvent EventOnVideoEnd;
 };

@@ -5,7 +5,6 @@
 #include "engine/Debug.h"
 #include "engine/Time.h"
 #include "platform/NativeModule.h"
-#include "platform/StatEvent.h"
 #include "platform/UpdateManager.h"
 #include "storage/PlayerPrefsAES.h"
 
@@ -83,8 +82,4 @@ StatMap AnalytcsModule::ConvertParams(const StatMap& param) {
 void AnalytcsModule::Event(const std::string& id, const std::string&, const StatMap& param,
                            const std::string& platform) {
     NativeModule::ReportEvent(platform, id, ConvertParams(param));
-}
-
-void AnalytcsModule::UserProperty(const std::string& name, const StatValue& value) {
-    StatEvent::UserProperty.Trigger(StatMap{{name, value}});
 }

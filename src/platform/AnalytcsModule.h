@@ -40,7 +40,8 @@ class AnalytcsModule : public BaseModule {
     // The value conversion of Event.
     static StatMap ConvertParams(const StatMap& param);
 
-    // Reports the user property `name` = `value`: the event "UserProperty" with exactly that pair.
+    // Reports the user property `name` = `value`: the event "UserProperty" with exactly that pair
+    // (defined in StatEvent.cpp, beside the catalogue).
     static void UserProperty(const std::string& name, const StatValue& value);
 
     static void SetAccount(const std::string& id, const std::string& name) {

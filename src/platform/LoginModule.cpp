@@ -10,6 +10,22 @@ namespace {
 constexpr int BIND_CARD = 4;
 } // namespace
 
+namespace {
+// The newest login module: a restarted client makes its own before the old one is gone.
+LoginModule* current = nullptr;
+} // namespace
+
+LoginModule::LoginModule() {
+    current = this;
+    NativeModule::OnLoginData = [](const JObjectPtr& data) {
+        if (current) current->LoginData = data;
+    };
+}
+
+LoginModule::~LoginModule() {
+    if (current == this) current = nullptr;
+}
+
 void LoginModule::Init(JsonLiteDB&, const JObjectPtr&, std::function<void()> cb) {
     NativeModule::AddEvent("User.Logout", [](const JObjectPtr&) {});
     ClientConfig* config = Client::Ins ? Client::Ins->Config.get() : nullptr;

@@ -9,6 +9,10 @@
 
 class LoginModule : public BaseModule {
   public:
+    // Takes the host's login data from the native module's start-up answer.
+    LoginModule();
+    ~LoginModule() override;
+
     // Registers "User.Logout" (nothing is done with it); with the account service, logs in
     // automatically and reports initialised when that answers, opening the account screen on card
     // binding when the account has no card bound; without it, reports initialised at once.

@@ -7,7 +7,6 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/MainThread.h"
-#include "platform/LoginModule.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/HostBridge.h"
 #include "storage/MD5Util.h"
@@ -204,9 +203,8 @@ void NativeModule::Init(JsonLiteDB&, const JObjectPtr&, std::function<void()> cb
                           if (Client::Ins && Client::Ins->Config)
                               Client::Ins->Config->UpdateNativeConfig(config);
                           // The host's sign-in belongs to the login module.
-                          if (Client::Ins && Client::Ins->Login)
-                              Client::Ins->Login->LoginData =
-                                  result ? result->Get("LoginData")->GetObject() : nullptr;
+                          if (OnLoginData)
+                              OnLoginData(result ? result->Get("LoginData")->GetObject() : nullptr);
                           if (cb) cb();
                       }});
 }

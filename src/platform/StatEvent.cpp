@@ -110,3 +110,9 @@ std::span<const StatEvent* const> StatEvent::All() {
                                            &UserProperty};
     return all;
 }
+
+// The module's user-property report is an event of this catalogue; it lives here, so the module
+// includes nothing of the catalogue that reports through it.
+void AnalytcsModule::UserProperty(const std::string& name, const StatValue& value) {
+    StatEvent::UserProperty.Trigger(StatMap{{name, value}});
+}

@@ -15,11 +15,11 @@ std::string Name(const BlockData& b) {
 } // namespace
 
 std::optional<std::string> CheckLevelInvariants(const LevelModule& level) {
-    const auto& tiles = level.listBlockData();
-    const auto& tray = level.listStoreBlockData();
-    if (static_cast<int>(tray.size()) > level.maxStoreNum)
+    const auto& tiles = level.Play().listBlockData();
+    const auto& tray = level.Play().listStoreBlockData();
+    if (static_cast<int>(tray.size()) > level.Play().maxStoreNum)
         return "the tray holds " + std::to_string(tray.size()) + " tiles, more than its " +
-               std::to_string(level.maxStoreNum);
+               std::to_string(level.Play().maxStoreNum);
 
     // Places of every tile: 0 gone, 1 board, 2 tray; a second place is a fault.
     std::map<const BlockData*, int> place;
@@ -33,7 +33,7 @@ std::optional<std::string> CheckLevelInvariants(const LevelModule& level) {
         it->second = where;
         return std::nullopt;
     };
-    for (const auto& [floor, list] : level.dicFloorsBlock())
+    for (const auto& [floor, list] : level.Play().dicFloorsBlock())
         for (const BlockData* b : list) {
             if (b && b->Floor != floor) return Name(*b) + " is listed on floor " + std::to_string(floor);
             if (auto fault = put(b, 1, "on the board")) return fault;

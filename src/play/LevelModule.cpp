@@ -9,9 +9,11 @@
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
 #include "play/LevelDataRules.h"
+#include "play/LevelPlay.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
+#include "progress/Props.h"
 #include "storage/SavedNumber.h"
 #include "tables/JsonLiteDB.h"
 #include "time/DateTime.h"
@@ -169,8 +171,7 @@ JObjectPtr LevelModule::ToJsonValue() {
 }
 
 void LevelModule::Update(float deltaTime) {
-    if (!IsLevelStart || LeftOverTime <= 0) return;
-    LeftOverTime = std::clamp(LeftOverTime - deltaTime, 0.0f, LEVEL_TIME);
+    play.Update(deltaTime);
 }
 
 // ---- definitions and progress ----
@@ -224,36 +225,8 @@ int LevelModule::NextLevelIndex() const {
 
 // ---- the level being played ----
 
-int LevelModule::BlocksNum() const {
-    int count = 0;
-    for (const auto& [floor, list] : floorsBlock)
-        count += static_cast<int>(list.size());
-    return count;
-}
-
-double LevelModule::LevelProgress() const {
-    if (!CurrentLevelData || CurrentLevelData->TotalNum <= 0) return 0;
-    const int total = CurrentLevelData->TotalNum;
-    const double share =
-        static_cast<double>(total - BlocksNum() - static_cast<int>(storeBlockData.size())) / total;
-    // nearbyint rounds halves to even in the default rounding mode.
-    return std::nearbyint(share * 10000.0) / 10000.0;
-}
-
-int LevelModule::GetStars() const {
-    if (LeftOverTime > STARS_3_TIME) return 3;
-    if (LeftOverTime > STARS_2_TIME) return 2;
-    if (LeftOverTime > STARS_1_TIME) return 1;
-    return 0;
-}
-
-bool LevelModule::isAllBlocksFlyEnd() const {
-    return std::all_of(storeBlockData.begin(), storeBlockData.end(),
-                       [](const BlockData* b) { return b->IsFlyEnd; });
-}
-
 void LevelModule::InitLevel(int level, PlayType playType) {
-    if (!blockData.empty() || CurrentLevelData) {
+    if (!play.listBlockData().empty() || CurrentLevelData) {
         // Dealing onto a board that was not reset would list every tile twice.
         Debug::LogError(std::string(LOG_TAG) + "InitLevel(" + std::to_string(level) +
                         ") while a level is still dealt; clearing it first");
@@ -261,14 +234,15 @@ void LevelModule::InitLevel(int level, PlayType playType) {
     }
     CurrentLevel = level;
     PlayNum += 1;
-    LeftOverTime = LEVEL_TIME;
+    play.LeftOverTime = LEVEL_TIME;
+    play.playType = playType;
     CurrentLevelData = GetLevelData(level);
     if (!CurrentLevelData) {
         Debug::LogError(std::string(LOG_TAG) + "InitLevel: level " + std::to_string(level) +
                         " is not in the table");
         return;
     }
-    GetRandomBlock();
+    play.Deal(*CurrentLevelData, playType);
     if (playType == PlayType::DailyChallenge)
         StatEvent::DailyChallengeStart.Trigger(
             {"level", ReportDate(ChallengeDay ? *ChallengeDay : DateTime::Now())});
@@ -277,156 +251,14 @@ void LevelModule::InitLevel(int level, PlayType playType) {
 }
 
 void LevelModule::GetRandomBlock() {
-    if (!CurrentLevelData) return;
-    const LevelData& level = *CurrentLevelData;
-    std::vector<int> pool;
-    pool.reserve(static_cast<size_t>(level.TotalNum));
-    for (FloorData* floor : level.Blocks) {
-        std::vector<BlockData*> list;
-        list.reserve(floor->posBlock.size());
-        for (BlockData* block : floor->posBlock) {
-            pool.push_back(static_cast<int>(blockData.size()));
-            blockData.push_back(block);
-            list.push_back(block);
-        }
-        if (!list.empty()) floorsBlock[list.front()->Floor] = std::move(list);
-    }
-
-    grids.clear();
-    if (!floorsBlock.empty()) {
-        gridBaseFloor = floorsBlock.begin()->first;
-        grids.assign(static_cast<size_t>(floorsBlock.rbegin()->first - gridBaseFloor + 1), FloorGrid{});
-        for (const auto& [floor, list] : floorsBlock)
-            for (const BlockData* b : list)
-                ++grids[static_cast<size_t>(floor - gridBaseFloor)][b->X][b->Y];
-    }
-
-    if (level.BlockTypeNum < 1) return;
-    for (int i = 0; i < level.TotalNum / DESTROY_NUM; ++i) {
-        const auto kind = static_cast<BlockType>(1 + i % level.BlockTypeNum);
-        for (int n = 0; n < DESTROY_NUM && !pool.empty(); ++n) {
-            const int index = Random::Range(0, static_cast<int>(pool.size()));
-            blockData[static_cast<size_t>(pool[static_cast<size_t>(index)])]->Type = kind;
-            pool.erase(pool.begin() + index);
-        }
-    }
+    if (CurrentLevelData) play.Deal(*CurrentLevelData, play.Type());
 }
 
-Vector2 LevelModule::GetBlockParentOffset() const {
-    int lowest = 10000;
-    for (const auto& [floor, list] : floorsBlock)
-        lowest = std::min(lowest, floor);
-    int maxY = 1, maxX = 1, minY = 9, minX = 9;
-    if (auto it = floorsBlock.find(lowest); it != floorsBlock.end()) {
-        for (const BlockData* b : it->second) {
-            maxY = std::max(maxY, b->Y);
-            maxX = std::max(maxX, b->X);
-            minY = std::min(minY, b->Y);
-            minX = std::min(minX, b->X);
-        }
-    }
-    return Vector2(static_cast<float>(10 - (minY + maxY)), static_cast<float>(10 - (minX + maxX)));
-}
-
-bool LevelModule::IsBeCovered(int floor, int x, int y) const {
-    int n = floor;
-    while (true) {
-        // The floor above is number 10 - n + 1, that is argument n - 1.
-        if (IsHaveBlock(n - 1, x - 1, y - 1) || IsHaveBlock(n - 1, x - 1, y) ||
-            IsHaveBlock(n - 1, x, y - 1) || IsHaveBlock(n - 1, x, y))
-            return true;
-        if (!(n >= 7 && x >= 2 && y >= 2 && x <= n - 1 && y <= n - 1)) return false;
-        n -= 2;
-        x -= 1;
-        y -= 1;
-    }
-}
-
-bool LevelModule::IsHaveBlock(int floor, int _x, int _y) const {
-    const int number = 10 - floor;
-    if (!CurrentLevelData || number > CurrentLevelData->MaxFloor) return false;
-    const int index = number - gridBaseFloor;
-    if (index < 0 || index >= static_cast<int>(grids.size())) return false;
-    if (_x < 0 || _y < 0 || _x > MAX_COLROW_NUM + 1 || _y > MAX_COLROW_NUM + 1) return false;
-    return grids[static_cast<size_t>(index)][static_cast<size_t>(_x)][static_cast<size_t>(_y)] > 0;
-}
-
-void LevelModule::TakeOffBoard(BlockData& data) {
-    auto& list = floorsBlock[data.Floor];
-    list.erase(std::find(list.begin(), list.end(), &data));
-    const int index = data.Floor - gridBaseFloor;
-    if (index >= 0 && index < static_cast<int>(grids.size()))
-        --grids[static_cast<size_t>(index)][data.X][data.Y];
-}
-
-void LevelModule::PutOnBoard(BlockData& data) {
-    floorsBlock[data.Floor].push_back(&data);
-    const int index = data.Floor - gridBaseFloor;
-    if (index >= 0 && index < static_cast<int>(grids.size()))
-        ++grids[static_cast<size_t>(index)][data.X][data.Y];
-}
-
-// ---- tray and matching ----
-
-int LevelModule::SetStoreBlock(BlockData& _data) {
-    if (static_cast<int>(storeBlockData.size()) >= maxStoreNum) return -1;
-    auto floor = floorsBlock.find(_data.Floor);
-    if (floor == floorsBlock.end() ||
-        std::find(floor->second.begin(), floor->second.end(), &_data) == floor->second.end()) {
-        // A second tap on a tile already in the tray would list it twice.
-        Debug::LogWarning(std::string(LOG_TAG) + "SetStoreBlock: the tile (" + std::to_string(_data.Floor) +
-                          ", " + std::to_string(_data.X) + ", " + std::to_string(_data.Y) +
-                          ") is not on the board; ignored");
-        return -1;
-    }
-    size_t index = storeBlockData.size();
-    auto first = std::find_if(storeBlockData.begin(), storeBlockData.end(),
-                              [&](const BlockData* b) { return b->Type == _data.Type; });
-    if (first != storeBlockData.end()) {
-        auto end = std::find_if(first, storeBlockData.end(),
-                                [&](const BlockData* b) { return b->Type != _data.Type; });
-        index = static_cast<size_t>(end - storeBlockData.begin());
-    }
-    storeBlockData.insert(storeBlockData.begin() + static_cast<std::ptrdiff_t>(index), &_data);
-    TakeOffBoard(_data);
-    EventOnRefreshGameBoard.Trigger();
-    return static_cast<int>(index);
-}
-
-int LevelModule::GetStoreBlockIndex(const BlockData& _data) const {
-    auto it = std::find(storeBlockData.begin(), storeBlockData.end(), &_data);
-    return it == storeBlockData.end() ? -1 : static_cast<int>(it - storeBlockData.begin());
-}
-
-std::vector<BlockData*> LevelModule::DestroyThreeBlocks(BlockData& _data,
-                                                        const std::function<void()>& _actLose,
-                                                        const std::function<void()>& _actWin) {
-    std::vector<BlockData*> list;
-    for (BlockData* b : storeBlockData) {
-        if (b->Type != _data.Type || !b->IsFlyEnd) continue;
-        list.push_back(b);
-        if (static_cast<int>(list.size()) == DESTROY_NUM) break;
-    }
-    if (static_cast<int>(list.size()) == DESTROY_NUM) {
-        std::erase_if(storeBlockData, [&](const BlockData* b) {
-            return std::find(list.begin(), list.end(), b) != list.end();
-        });
-        IsNeedWaitDestroy = true;
-        LeftOverTime = std::min(LeftOverTime + DESTROY_ADD_TIME, LEVEL_TIME);
-        IsCanUseMagic = true;
-    } else {
-        IsNeedWaitDestroy = false;
-    }
-    EventOnRefreshGameBoard.Trigger();
-    if (!isAllBlocksFlyEnd()) return list;
-    if (_actLose && static_cast<int>(storeBlockData.size()) >= maxStoreNum) _actLose();
-    if (_actWin && BlocksNum() <= 0) _actWin();
-    return list;
-}
+// ---- level end ----
 
 void LevelModule::GameWin(PlayType playType) {
-    IsLevelStart = false;
-    const int stars = GetStars();
+    play.StopTimer();
+    const int stars = play.GetStars();
     if (playType == PlayType::Normal) {
         if (LevelInfo* info = GetLevelInfo(CurrentLevel))
             info->StarsCount = std::max(info->StarsCount, stars);
@@ -452,21 +284,7 @@ void LevelModule::ResetLevel(const std::string& pageName, bool isNeedShowInter) 
 void LevelModule::ClearLiveState() {
     CurrentLevelData = nullptr;
     CurrentLevel = 1;
-    IsLevelStart = false;
-    LeftOverTime = 0;
-    IsNeedWaitDestroy = false;
-    IsCanUseMagic = true;
-    CanFreeContinue = true;
-    for (BlockData* b : blockData) {
-        b->go = nullptr;
-        b->Type = BlockType::NONE;
-        b->IsFlyEnd = false;
-    }
-    blockData.clear();
-    floorsBlock.clear();
-    storeBlockData.clear();
-    commands.clear();
-    grids.clear();
+    play.Clear();
 }
 
 void LevelModule::RePlayLevel(PlayType playType) {
@@ -542,109 +360,9 @@ void LevelModule::OpenWinDialog(PlayType playType) {
 
 // ---- props ----
 
-void LevelModule::AddCommond(std::shared_ptr<BlockItemCommand> command) {
-    if (command) commands.push_back(std::move(command));
-}
-
-void LevelModule::RemoveCommond(const BlockItemCommand* command) {
-    auto it =
-        std::find_if(commands.begin(), commands.end(), [&](const auto& c) { return c.get() == command; });
-    if (it != commands.end()) commands.erase(it);
-}
-
-std::shared_ptr<BlockItemCommand> LevelModule::Prop_Revoke(bool isUseProp) {
-    if (commands.empty()) return nullptr;
-    std::shared_ptr<BlockItemCommand> command = commands.back();
-    if (command->IsInDestroy) return nullptr;
-    const int index = GetStoreBlockIndex(*command->Data);
-    if (index < 0) {
-        // The tile was matched; putting it back would bring a vanished tile onto the board.
-        Debug::LogWarning(std::string(LOG_TAG) +
-                          "Prop_Revoke: the last move's tile has left the tray; refused");
-        return nullptr;
-    }
-    if (isUseProp && !IsPropFree(::ItemType::PropRevoke)) SpendProp(::ItemType::PropRevoke);
-    commands.pop_back();
-    storeBlockData.erase(storeBlockData.begin() + index);
-    PutOnBoard(*command->Data);
-    EventOnRefreshGameBoard.Trigger();
-    return command;
-}
-
-std::optional<std::vector<BlockData*>> LevelModule::Prop_Magic() {
-    const int count = static_cast<int>(storeBlockData.size());
-    if (count == maxStoreNum - 1) {
-        // Kinds in the order they first occur from the left, with their counts.
-        std::vector<std::pair<BlockData*, int>> groups;
-        for (BlockData* b : storeBlockData) {
-            auto g = std::find_if(groups.begin(), groups.end(),
-                                  [&](const auto& p) { return p.first->Type == b->Type; });
-            if (g == groups.end())
-                groups.emplace_back(b, 1);
-            else
-                ++g->second;
-        }
-        auto pair = std::find_if(groups.rbegin(), groups.rend(), [](const auto& p) { return p.second > 1; });
-        if (pair == groups.rend()) return std::nullopt;
-        return SearchOtherBlock(*pair->first, 1, {});
-    }
-    if (count == 0) {
-        for (auto floor = floorsBlock.rbegin(); floor != floorsBlock.rend(); ++floor) {
-            if (floor->second.empty()) continue;
-            BlockData* pick =
-                floor->second[static_cast<size_t>(Random::Range(0, static_cast<int>(floor->second.size())))];
-            return SearchOtherBlock(*pick, DESTROY_NUM, {pick});
-        }
-        return std::nullopt;
-    }
-    const BlockData& last = *storeBlockData.back();
-    const bool pairAtEnd = count >= 2 && storeBlockData[static_cast<size_t>(count - 2)]->Type == last.Type;
-    return SearchOtherBlock(last, pairAtEnd ? 1 : 2, {});
-}
-
-std::optional<std::vector<BlockData*>> LevelModule::SearchOtherBlock(const BlockData& _data, int num,
-                                                                     std::vector<BlockData*> W) {
-    if (!IsPropFree(::ItemType::PropMagic)) SpendProp(::ItemType::PropMagic);
-    IsCanUseMagic = false;
-    if (static_cast<int>(W.size()) >= num) return W;
-    for (auto floor = floorsBlock.rbegin(); floor != floorsBlock.rend(); ++floor) {
-        for (BlockData* b : floor->second) {
-            if (b->Type != _data.Type || std::find(W.begin(), W.end(), b) != W.end()) continue;
-            W.push_back(b);
-            if (static_cast<int>(W.size()) >= num) return W;
-        }
-    }
-    return std::nullopt;
-}
-
-void LevelModule::Prop_Shuffling() {
-    if (!IsPropFree(::ItemType::PropShuffling)) SpendProp(::ItemType::PropShuffling);
-    std::vector<BlockData*> tiles;
-    std::vector<BlockType> kinds;
-    for (const auto& [floor, list] : floorsBlock) {
-        for (BlockData* b : list) {
-            tiles.push_back(b);
-            kinds.push_back(b->Type);
-        }
-    }
-    for (BlockData* b : tiles) {
-        const int index = Random::Range(0, static_cast<int>(kinds.size()));
-        b->Type = kinds[static_cast<size_t>(index)];
-        kinds.erase(kinds.begin() + index);
-    }
-}
-
 int LevelModule::PropUnlockLevel(::ItemType prop) const {
-    switch (prop) {
-    case ::ItemType::PropRevoke:
-        return Config().back_rune_unlock;
-    case ::ItemType::PropMagic:
-        return Config().seek_rune_unlock;
-    case ::ItemType::PropShuffling:
-        return Config().transform_rune_unlock;
-    default:
-        return 0;
-    }
+    const PropRule* rule = FindProp(prop);
+    return rule ? Config().*rule->unlock : 0;
 }
 
 bool LevelModule::IsPropAvailable(::ItemType prop, PlayType playType) const {

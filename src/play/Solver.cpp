@@ -446,7 +446,7 @@ BoardSolution SolveBoard(const LevelModule& level, std::uint64_t nodeBudget) {
         solution.reason = "no level is being played";
         return solution;
     }
-    const std::vector<BlockData*>& tiles = level.listBlockData();
+    const std::vector<BlockData*>& tiles = level.Play().listBlockData();
     const Layout layout = LayoutOf(*data);
     if (layout.TileCount() != static_cast<int>(tiles.size())) {
         solution.reason = "the tiles of level " + std::to_string(data->Level) + " do not match its floors";
@@ -473,7 +473,7 @@ BoardSolution SolveBoard(const LevelModule& level, std::uint64_t nodeBudget) {
         return true;
     };
     std::vector<char> onBoard(tiles.size(), 0);
-    for (const auto& [floor, list] : level.dicFloorsBlock())
+    for (const auto& [floor, list] : level.Play().dicFloorsBlock())
         for (const BlockData* b : list) {
             if (!known(b, "on the board")) return solution;
             onBoard[static_cast<size_t>(index[b])] = 1;
@@ -482,11 +482,11 @@ BoardSolution SolveBoard(const LevelModule& level, std::uint64_t nodeBudget) {
     for (size_t i = 0; i < tiles.size(); ++i)
         if (!onBoard[i]) game.TakeOff(static_cast<int>(i));
     // Tiles in flight land before the next tap would count: a three among them is a match.
-    for (const BlockData* b : level.listStoreBlockData()) {
+    for (const BlockData* b : level.Play().listStoreBlockData()) {
         if (!known(b, "in the tray")) return solution;
         game.Land(static_cast<int>(b->Type));
     }
-    if (game.tray.size >= level.maxStoreNum) {
+    if (game.tray.size >= level.Play().maxStoreNum) {
         solution.reason = "the tray is full: the level is lost";
         return solution;
     }
@@ -496,7 +496,7 @@ BoardSolution SolveBoard(const LevelModule& level, std::uint64_t nodeBudget) {
     }
     SolveOptions options;
     options.nodeBudget = nodeBudget;
-    options.tray = level.maxStoreNum;
+    options.tray = level.Play().maxStoreNum;
     const Result result = Run(game, options);
     solution.nodes = result.nodes;
     if (result.outcome == Outcome::Unknown) {

@@ -3,9 +3,11 @@
 #include "core/Client.h"
 #include "engine/Debug.h"
 #include "progress/ItemModule.h"
+#include "progress/Props.h"
 #include "storage/SavedNumber.h"
 
 #include <charconv>
+#include <vector>
 
 namespace {
 const ItemData* Definition(int itemID) {
@@ -129,12 +131,9 @@ void BagModule::SaveOldData(const JObjectPtr& json) {
         const char* key;
         int count;
     };
-    const Legacy counts[] = {
-        {ItemType::Gold, "Coin", LegacyCount(game, "Coin", 0)},
-        {ItemType::PropRevoke, "Prop_RevokeNum", LegacyCount(game, "Prop_RevokeNum", 5)},
-        {ItemType::PropMagic, "Prop_MagicNum", LegacyCount(game, "Prop_MagicNum", 5)},
-        {ItemType::PropShuffling, "Prop_ShufflingNum", LegacyCount(game, "Prop_ShufflingNum", 5)},
-    };
+    std::vector<Legacy> counts = {{ItemType::Gold, "Coin", LegacyCount(game, "Coin", 0)}};
+    for (const PropRule& prop : PROPS)
+        counts.push_back({prop.type, prop.legacyKey, LegacyCount(game, prop.legacyKey, 5)});
     const ItemModule* items = Client::Ins ? Client::Ins->Item : nullptr;
     for (const Legacy& legacy : counts) {
         if (legacy.count <= 0) continue;
@@ -202,4 +201,25 @@ BagItemInfo* BagModule::AcquireItemInfo(int itemID) {
 bool BagModule::AddItem(int itemID, int amount) {
     BagItemInfo* info = AcquireItemInfo(itemID);
     return info && info->ChangeAmount(amount);
+}
+
+// ---- ItemData: its bag entry ----
+
+BagItemInfo* ItemData::MyInfo() const {
+    if (!Client::Ins || !Client::Ins->Bag) return nullptr;
+    return Client::Ins->Bag->Item(ID);
+}
+
+int ItemData::NowAmount() const {
+    if (BagItemInfo* info = MyInfo()) return info->Amount;
+    return ItemType == ::ItemType::Gold ? InitAmount : 0;
+}
+
+bool ItemData::ChangeAmount(int delta) const {
+    if (!Client::Ins || !Client::Ins->Bag) {
+        Debug::LogError("Item " + std::to_string(ID) + ": no bag to change the amount in");
+        return false;
+    }
+    BagItemInfo* info = Client::Ins->Bag->AcquireItemInfo(ID);
+    return info && info->ChangeAmount(delta);
 }

@@ -11,18 +11,16 @@
 #include "platform/AdsModule.h"
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
-#include "play/LevelModule.h"
+#include "progress/LevelCounters.h"
 #include "progress/PlayerModule.h"
+#include "progress/Props.h"
 #include "storage/CacheFile.h"
-#include "storage/PlayerPrefsAES.h"
-#include "storage/SavedNumber.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
-#include <set>
+#include <variant>
 
 namespace {
 
@@ -33,141 +31,74 @@ int64_t Now() {
     return SUtility::Stamp_NowDateTime();
 }
 
-// A stored value that is not readable as its type is read as the default and reported once per key
-// and text (the per-frame step reads some of them every frame).
-void ReportUnreadable(std::string_view key, const std::string& text) {
-    static std::set<std::string> reported;
-    if (!reported.insert(std::string(key) + '\n' + text).second) return;
-    Debug::LogWarning("Preference \"" + std::string(key) + "\" holds \"" + text +
-                      "\", not a value of its type; the default is used");
-}
-
-int StoredValue(std::string_view key, int def) {
-    const int value = PlayerPrefsAES::GetInt(key, def);
-    if (value == def) {
-        if (auto text = PlayerPrefsAES::TryGetString(key);
-            text && PlayerPrefsAES::GetInt(key, def + 1) != def)
-            ReportUnreadable(key, *text);
-    }
-    return value;
-}
-
-int64_t StoredValue(std::string_view key, int64_t def) {
-    const int64_t value = PlayerPrefsAES::GetLong(key, def);
-    if (value == def) {
-        if (auto text = PlayerPrefsAES::TryGetString(key);
-            text && PlayerPrefsAES::GetLong(key, def + 1) != def)
-            ReportUnreadable(key, *text);
-    }
-    return value;
-}
-
-bool StoredValue(std::string_view key, bool def) {
-    const bool value = PlayerPrefsAES::GetBool(key, def);
-    if (value == def) {
-        if (auto text = PlayerPrefsAES::TryGetString(key); text && PlayerPrefsAES::GetBool(key, !def) != def)
-            ReportUnreadable(key, *text);
-    }
-    return value;
-}
-
-// Any text reads as itself; nothing stored, or an empty text, reads as the default.
-std::string StoredValue(std::string_view key, const std::string& def) {
-    return PlayerPrefsAES::GetString(key, def);
-}
-
-void StoreValue(std::string_view key, int value) {
-    PlayerPrefsAES::SetInt(key, value);
-}
-void StoreValue(std::string_view key, int64_t value) {
-    PlayerPrefsAES::SetLong(key, value);
-}
-void StoreValue(std::string_view key, bool value) {
-    PlayerPrefsAES::SetBool(key, value);
-}
-void StoreValue(std::string_view key, const std::string& value) {
-    PlayerPrefsAES::SetString(key, value);
-}
-
 std::string DateText(const DateTime& date) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date.Year(), date.Month(), date.Day());
     return buf;
 }
 
-// The running client's configuration; its defaults while there is no client (or no configuration).
-const ClientConfig& GameConfig() {
-    static const ClientConfig defaults;
-    if (Client* client = Client::Ins.Get(); client && client->Config) return *client->Config;
-    return defaults;
+// Reads of the level module; before it exists, the values of a fresh start.
+const LevelCounters* Levels() {
+    return Client::Ins ? Client::Ins->LevelReads() : nullptr;
 }
 
-// Reads of the level module; before it exists, the values of a fresh start.
 int LevelPlayNum() {
-    if (Client::Ins && Client::Ins->Level) return Client::Ins->Level->PlayNum;
-    return 0;
+    const LevelCounters* levels = Levels();
+    return levels ? levels->PlayedLevels() : 0;
 }
 
 int LevelUnlockMax() {
-    if (Client::Ins && Client::Ins->Level) return Client::Ins->Level->UnlockMaxLevel;
-    return 1;
+    const LevelCounters* levels = Levels();
+    return levels ? levels->UnlockedMaxLevel() : 1;
 }
 
 int LevelCurrent() {
-    if (Client::Ins && Client::Ins->Level) return Client::Ins->Level->CurrentLevel;
-    return 1;
+    const LevelCounters* levels = Levels();
+    return levels ? levels->LevelInPlay() : 1;
 }
 
-// Typed reads of "ModGame": an absent key keeps `field`; a value of another kind is logged and keeps
-// it too.
-class SavedReader {
-  public:
-    explicit SavedReader(const JObjectPtr& obj) : obj(obj) {}
-
-    // Each returns whether `field` was set.
-    bool Bool(const char* key, bool& field) const {
-        JToken* node = Find(key);
-        if (!node) return false;
-        if (node->Kind() != JKind::Bool) return Bad(key, node);
-        field = node->AsBool();
-        return true;
-    }
-    // A whole number beyond the int range saturates (logged) rather than wrapping.
-    bool Int(const char* key, int& field) const {
-        JToken* node = Find(key);
-        if (!node) return false;
-        if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
-        field = SavedInt(*node, std::string("ModGame.") + key);
-        return true;
-    }
-    bool Long(const char* key, int64_t& field) const {
-        JToken* node = Find(key);
-        if (!node) return false;
-        if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
-        field = node->AsLong();
-        return true;
-    }
-    // The present value as text; nullopt when absent or not a text (logged).
-    std::optional<std::string> Text(const char* key) const {
-        if (JToken* node = Find(key)) {
-            if (const std::string* text = node->GetString()) return *text;
-            Bad(key, node);
-        }
-        return std::nullopt;
-    }
-
-  private:
-    JToken* Find(const char* key) const {
-        JToken* node = obj->TryGet(key);
-        return node && !node->IsNone() ? node : nullptr;
-    }
-    static bool Bad(const char* key, const JToken* node) {
-        Debug::LogError(std::string("ModGame.") + key + " holds " + node->ToString() +
-                        ", not a value of its type; the default is kept");
-        return false;
-    }
-    JObjectPtr obj;
+// The members of "ModGame" in their written order, each read back from the same row. "Coin",
+// "Diamond" and the prop counts moved into the bag: they are written as 0 for older readers of the
+// save and never read here. "CurrentPaperIndex" is written and not read back.
+using FieldPtr = std::variant<std::monostate, bool GameModule::*, int GameModule::*, int64_t GameModule::*>;
+enum class ReadBack { Yes, No };
+struct SavedField {
+    const char* key;
+    FieldPtr member; // monostate: the constant 0
+    ReadBack read = ReadBack::Yes;
 };
+
+const SavedField SAVED_FIELDS[] = {
+    {"PlayedData", &GameModule::playedDate},
+    {"FirstLoginDay", &GameModule::FirstLoginDay},
+    {"IsLoggedIn", &GameModule::IsLoggedIn},
+    {"IsAutoUpload", &GameModule::IsAutoUpload},
+    {"IsUpLoadSuccess", &GameModule::IsUpLoadSuccess},
+    {"Coin", {}},
+    {"Diamond", {}},
+    {"TodayTime235959", &GameModule::TodayTime235959},
+    {"IsNewGuideFinishLevel1", &GameModule::IsNewGuideFinishLevel1},
+    {"IsNewGuideFinishLevel3", &GameModule::IsNewGuideFinishLevel3},
+    {"IsNewGuideFinishLevel5", &GameModule::IsNewGuideFinishLevel5},
+    {"IsNewGuideFinishLevel8", &GameModule::IsNewGuideFinishLevel8},
+    {"IsFirstPraise", &GameModule::IsFirstPraise},
+    {"StampFirstPraise", &GameModule::StampFirstPraise},
+    {"IsAlreadyPraise", &GameModule::IsAlreadyPraise},
+    {"isTriggerShowDalogLogic", &GameModule::isTriggerShowDalogLogic},
+    {"QzNewlevelNum", &GameModule::QzNewlevelNum},
+    {"Prop_RevokeNum", {}},
+    {"Prop_MagicNum", {}},
+    {"Prop_ShufflingNum", {}},
+    {"CurrentPaperIndex", &GameModule::CurrentPaperIndex, ReadBack::No},
+    {"FirstInChristmasDay", &GameModule::FirstInChristmasDay},
+    {"IsGetCoin", &GameModule::IsGetCoin},
+    {"LocalSaveTime", &GameModule::LocalSaveTime},
+    {"IsUploadFinish", &GameModule::IsUploadFinish},
+    {"DaysNotPurchased", &GameModule::DaysNotPurchased},
+    {"LastBuyTime", &GameModule::LastBuyTime},
+};
+
+template <class... F> struct Overloaded : F... { using F::operator()...; };
 
 } // namespace
 
@@ -255,27 +186,14 @@ void GameModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()>
 
 void GameModule::ReadSaved(const JObjectPtr& modGame) {
     const SavedReader in(modGame);
-    in.Int("PlayedData", playedDate);
-    in.Int("FirstLoginDay", FirstLoginDay);
-    in.Bool("IsLoggedIn", IsLoggedIn);
-    in.Bool("IsAutoUpload", IsAutoUpload);
-    in.Bool("IsUpLoadSuccess", IsUpLoadSuccess);
-    in.Long("TodayTime235959", TodayTime235959);
-    in.Bool("IsNewGuideFinishLevel1", IsNewGuideFinishLevel1);
-    in.Bool("IsNewGuideFinishLevel3", IsNewGuideFinishLevel3);
-    in.Bool("IsNewGuideFinishLevel5", IsNewGuideFinishLevel5);
-    in.Bool("IsNewGuideFinishLevel8", IsNewGuideFinishLevel8);
-    in.Bool("IsFirstPraise", IsFirstPraise);
-    in.Long("StampFirstPraise", StampFirstPraise);
-    in.Bool("IsAlreadyPraise", IsAlreadyPraise);
-    in.Bool("isTriggerShowDalogLogic", isTriggerShowDalogLogic);
-    in.Int("QzNewlevelNum", QzNewlevelNum);
-    in.Bool("FirstInChristmasDay", FirstInChristmasDay);
-    in.Bool("IsGetCoin", IsGetCoin);
-    in.Long("LocalSaveTime", LocalSaveTime);
-    in.Bool("IsUploadFinish", IsUploadFinish);
-    in.Int("DaysNotPurchased", DaysNotPurchased);
-    in.Long("LastBuyTime", LastBuyTime);
+    for (const SavedField& field : SAVED_FIELDS) {
+        if (field.read == ReadBack::No) continue;
+        std::visit(Overloaded{[](std::monostate) {},
+                              [&](bool GameModule::*m) { in.Bool(field.key, this->*m); },
+                              [&](int GameModule::*m) { in.Int(field.key, this->*m); },
+                              [&](int64_t GameModule::*m) { in.Long(field.key, this->*m); }},
+                   field.member);
+    }
 }
 
 void GameModule::CopyMirroredPreferences(const JObjectPtr& modGame) {
@@ -294,33 +212,10 @@ void GameModule::Destroy() {
 
 JObjectPtr GameModule::ToJsonValue() {
     JObjectPtr obj = JObject::New();
-    obj->Add("PlayedData", playedDate);
-    obj->Add("FirstLoginDay", FirstLoginDay);
-    obj->Add("IsLoggedIn", IsLoggedIn);
-    obj->Add("IsAutoUpload", IsAutoUpload);
-    obj->Add("IsUpLoadSuccess", IsUpLoadSuccess);
-    obj->Add("Coin", 0);
-    obj->Add("Diamond", 0);
-    obj->Add("TodayTime235959", TodayTime235959);
-    obj->Add("IsNewGuideFinishLevel1", IsNewGuideFinishLevel1);
-    obj->Add("IsNewGuideFinishLevel3", IsNewGuideFinishLevel3);
-    obj->Add("IsNewGuideFinishLevel5", IsNewGuideFinishLevel5);
-    obj->Add("IsNewGuideFinishLevel8", IsNewGuideFinishLevel8);
-    obj->Add("IsFirstPraise", IsFirstPraise);
-    obj->Add("StampFirstPraise", StampFirstPraise);
-    obj->Add("IsAlreadyPraise", IsAlreadyPraise);
-    obj->Add("isTriggerShowDalogLogic", isTriggerShowDalogLogic);
-    obj->Add("QzNewlevelNum", QzNewlevelNum);
-    obj->Add("Prop_RevokeNum", 0);
-    obj->Add("Prop_MagicNum", 0);
-    obj->Add("Prop_ShufflingNum", 0);
-    obj->Add("CurrentPaperIndex", CurrentPaperIndex);
-    obj->Add("FirstInChristmasDay", FirstInChristmasDay);
-    obj->Add("IsGetCoin", IsGetCoin);
-    obj->Add("LocalSaveTime", LocalSaveTime);
-    obj->Add("IsUploadFinish", IsUploadFinish);
-    obj->Add("DaysNotPurchased", DaysNotPurchased);
-    obj->Add("LastBuyTime", LastBuyTime);
+    for (const SavedField& field : SAVED_FIELDS)
+        std::visit(Overloaded{[&](std::monostate) { obj->Add(field.key, 0); },
+                              [&](auto GameModule::*m) { obj->Add(field.key, this->*m); }},
+                   field.member);
     // The mirrored "IsNewPlayer" is the test's result: running the test leaves its result in the store.
     IsNewPlayer();
     mirrored.SaveAll(*obj);
@@ -353,7 +248,7 @@ void GameModule::OnRefreshInfo() {
 
 void GameModule::Update(float deltaTime) {
     if (AdsColdTime > 0) AdsColdTime = std::max(0.0f, AdsColdTime - deltaTime);
-    if (IsTimeLimitRewardShow() || LevelUnlockMax() < GameConfig().Time_Pack_Open) return;
+    if (IsTimeLimitRewardShow() || LevelUnlockMax() < ConfigOrDefaults().Time_Pack_Open) return;
     _refreshTime += deltaTime;
     if (_refreshTime > 1.0f) {
         _refreshTime = 0;
@@ -375,67 +270,10 @@ void GameModule::OnApplicationQuit() {
     if (Client::Ins) Client::Ins->Save();
 }
 
-// ---- Preference values ----
-
-void PrefMirrors::SaveAll(JObject& saveMember) const {
-    for (const PrefBase* value : values)
-        value->Save(saveMember);
-}
-
-void PrefMirrors::RestoreAll(const JObjectPtr& saveMember) const {
-    for (PrefBase* value : values)
-        value->Restore(saveMember);
-}
-
-PrefBase::PrefBase(const char* key, PrefWrite write, PrefMirror mirror)
-    : key(key), write(write), mirror(mirror) {
-    if (mirror.list) mirror.list->values.push_back(this);
-}
-
-template <typename T> T Pref<T>::Default() const {
-    return configured ? GameConfig().*configured : fallback;
-}
-
-template <typename T> T Pref<T>::operator()() const {
-    return StoredValue(key, Default());
-}
-
-template <typename T> void Pref<T>::operator()(const T& value) {
-    if (write == PrefWrite::Once && (*this)() != Default()) return;
-    StoreValue(key, value);
-}
-
-template <typename T> void Pref<T>::Save(JObject& saveMember) const {
-    saveMember.Add(mirror.member, (*this)());
-}
-
-template <typename T> void Pref<T>::Restore(const JObjectPtr& saveMember) {
-    if (mirror.restore == PrefRestore::Never) return;
-    const SavedReader in(saveMember);
-    if constexpr (std::is_same_v<T, std::string>) {
-        if (auto text = in.Text(mirror.member)) (*this)(*text);
-    } else {
-        T value{};
-        bool present = false;
-        if constexpr (std::is_same_v<T, bool>)
-            present = in.Bool(mirror.member, value);
-        else if constexpr (std::is_same_v<T, int>)
-            present = in.Int(mirror.member, value);
-        else
-            present = in.Long(mirror.member, value);
-        if (present) (*this)(value);
-    }
-}
-
-template class Pref<int>;
-template class Pref<int64_t>;
-template class Pref<bool>;
-template class Pref<std::string>;
-
 bool GameModule::IsNewPlayer() {
     if (!isNewPlayerStored()) return false;
     if (!Client::Ins) return true;
-    const ClientConfig& config = GameConfig();
+    const ClientConfig& config = ConfigOrDefaults();
     if (LevelPlayNum() < config.is_safe_level && Now() - RunAppTime < config.is_safe_time) return true;
     isNewPlayerStored(false);
     return false;
@@ -553,7 +391,7 @@ void GameModule::SetTimeLimitGiftTime() {
 int64_t GameModule::GetRealTime() {
     const int64_t first = FirstShowTimeLimitGiftTime();
     if (first == 0) return 0;
-    const int64_t left = first + GameConfig().Time_Pack_left_time - Now();
+    const int64_t left = first + ConfigOrDefaults().Time_Pack_left_time - Now();
     if (left <= 0) {
         IsTimeLimitRewardShow(true);
         return 0;
@@ -595,7 +433,7 @@ void GameModule::CheckCloudSave() {
 }
 
 void GameModule::DoUpload() {
-    if (!Client::Ins || !GameConfig().IsConnectSNS) return;
+    if (!Client::Ins || !ConfigOrDefaults().IsConnectSNS) return;
     if (!Client::Ins->Player || Client::Ins->Player->UID.empty()) return;
 
     EventOnRefreshCloud.Trigger();
@@ -643,21 +481,8 @@ void GameModule::RefreshWallPaperlockList() {
 
 void GameModule::AddItemIAP(int type, int num) {
     PlayerModule* player = Client::Ins ? Client::Ins->Player : nullptr;
-    if (player) {
-        switch (type) {
-        case 1:
-            player->AddItem(ItemType::PropRevoke, num);
-            break;
-        case 2:
-            player->AddItem(ItemType::PropMagic, num);
-            break;
-        case 3:
-            player->AddItem(ItemType::PropShuffling, num);
-            break;
-        default:
-            break;
-        }
-    }
+    const PropRule* prop = FindPropByGrantCode(type);
+    if (player && prop) player->AddItem(prop->type, num);
     EventOnRefreshPropNum.Trigger();
 }
 
@@ -673,18 +498,13 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
         if (player) player->AddCoin(Clamp32(coins), false);
     };
     for (const auto& [kind, amount] : goods) {
+        if (const PropRule* prop = FindPropByGoods(kind)) {
+            AddItemIAP(prop->grantCode, amount);
+            continue;
+        }
         switch (kind) {
         case ItemTypeIAP::Coin:
             addCoin(amount);
-            break;
-        case ItemTypeIAP::RevokeItem:
-            AddItemIAP(1, amount);
-            break;
-        case ItemTypeIAP::MagicItem:
-            AddItemIAP(2, amount);
-            break;
-        case ItemTypeIAP::ShufflingItem:
-            AddItemIAP(3, amount);
             break;
         case ItemTypeIAP::Bank_GetCoin_1:
         case ItemTypeIAP::Bank_GetCoin_3:
@@ -735,4 +555,18 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
         }
     }
     if (Client::Ins) Client::Ins->Save();
+}
+
+bool GameModule::CountWinScreen(int ratingWin) {
+    QzNewlevelNum += 1;
+    if (Client* client = Client::Ins.Get()) client->Save();
+    return QzNewlevelNum == ratingWin || IsNeedShowGoodReputationDialog();
+}
+
+void GameModule::OfferFirstPraise(int level, bool normalGame) {
+    const ClientConfig& config = ConfigOrDefaults();
+    const int every = config.rate_open;
+    const bool due = every == -1 || (every > 0 && level % every == 0);
+    // The flag of a store prompt no screen of this client opens; kept for the save.
+    if (!IsAlreadyPraise && IsFirstPraise && normalGame && config.SupportReview && due) IsFirstPraise = false;
 }

@@ -10,6 +10,8 @@
 #include "events/ClientEvent.h"
 #include "events/Delegate.h"
 #include "progress/ItemType.h"
+#include "progress/PrefMirrors.h"
+#include "progress/WalletEvents.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,104 +35,8 @@ class ActionList {
     std::vector<Action> actions;
 };
 
-// How a preference value may be written.
-enum class PrefWrite {
-    Always,
-    Once, // only while the store still reads the default: the value records a first occurrence
-};
-
-// Whether a mirrored preference value is copied back into the store at start-up.
-enum class PrefRestore {
-    OnStart,
-    Never, // written into the save member for the record; the value is worked out afresh instead
-};
-
-class PrefBase;
-
-// The mirrored preference values of one save member, in the order they were constructed: the order
-// of their members in the save. The owner must not be copied (the list points into it).
-class PrefMirrors {
-  public:
-    PrefMirrors() = default;
-    PrefMirrors(const PrefMirrors&) = delete;
-    PrefMirrors& operator=(const PrefMirrors&) = delete;
-
-    // Adds each value, read from the store, to `saveMember` under its member key.
-    void SaveAll(JObject& saveMember) const;
-    // Writes each restored value that `saveMember` holds with the value's type to the store, through
-    // its write rule. An absent member leaves the store alone; one of another kind is logged and
-    // leaves it alone too.
-    void RestoreAll(const JObjectPtr& saveMember) const;
-
-  private:
-    friend class PrefBase;
-    std::vector<PrefBase*> values;
-};
-
-// A preference value's place in its module's save member.
-struct PrefMirror {
-    PrefMirrors* list = nullptr; // the value enrols itself here
-    const char* member = nullptr;
-    PrefRestore restore = PrefRestore::OnStart;
-};
-
-// A default taken from the running client's configuration (a default-constructed one while there is
-// no client), read afresh each time, so the configuration stays its only home.
-template <typename T> struct FromConfig { T ClientConfig::*field; };
-template <typename T> FromConfig(T ClientConfig::*) -> FromConfig<T>;
-
-// The type-independent side of a preference value, through which PrefMirrors saves and restores it.
-class PrefBase {
-  public:
-    PrefBase(const PrefBase&) = delete;
-    PrefBase& operator=(const PrefBase&) = delete;
-
-  protected:
-    constexpr PrefBase(const char* key, PrefWrite write) : key(key), write(write) {}
-    PrefBase(const char* key, PrefWrite write, PrefMirror mirror);
-    ~PrefBase() = default;
-
-    const char* key; // the logical store key, hashed by the store
-    PrefWrite write;
-    PrefMirror mirror;
-
-  private:
-    friend class PrefMirrors;
-    virtual void Save(JObject& saveMember) const = 0;
-    virtual void Restore(const JObjectPtr& saveMember) = 0;
-};
-
-// One value of the preference store (int, int64_t, bool or std::string), stored as its text: numbers
-// in decimal, booleans "True"/"False", texts as they are. Called like a property: `value()` reads
-// (the default when nothing is stored or the text does not read as T, logged once per key and text),
-// `value(v)` writes.
-template <typename T> class Pref final : public PrefBase {
-  public:
-    constexpr Pref(const char* key, T fallback)
-        : PrefBase(key, PrefWrite::Always), fallback(std::move(fallback)) {}
-    constexpr Pref(const char* key, FromConfig<T> configured)
-        : PrefBase(key, PrefWrite::Always), fallback(), configured(configured.field) {}
-    Pref(const char* key, T fallback, PrefMirror mirror, PrefWrite write = PrefWrite::Always)
-        : PrefBase(key, write, mirror), fallback(std::move(fallback)) {}
-
-    T operator()() const;
-    void operator()(const T& value);
-    T Default() const;
-
-  private:
-    void Save(JObject& saveMember) const override;
-    void Restore(const JObjectPtr& saveMember) override;
-
-    T fallback;
-    T ClientConfig::*configured = nullptr;
-};
-
-extern template class Pref<int>;
-extern template class Pref<int64_t>;
-extern template class Pref<bool>;
-extern template class Pref<std::string>;
-
-class GameModule : public BaseModule {
+// PROP_COST, EventOnRefreshCoinDiamond and EventOnRefreshPropNum come from WalletEvents.
+class GameModule : public BaseModule, public WalletEvents {
   private:
     // The preference values mirrored into "ModGame". Each enrols itself while the module is
     // constructed, so the list is declared before all of them.
@@ -140,7 +46,6 @@ class GameModule : public BaseModule {
     }
 
   public:
-    static constexpr int PROP_COST = 100;            // coins per prop bought with coins
     static constexpr int PROP_COST_IN_SHOP = 100;    // coins per prop in the shop
     static constexpr int PROP_NUM_IN_SHOP = 1;       // props per shop purchase
     static constexpr int ADS_REWARD_COIN = 100;      // coins for watching an advert
@@ -150,10 +55,6 @@ class GameModule : public BaseModule {
 
     // A new local calendar day began (no arguments).
     static inline ClientEvent EventOnTomorrow;
-    // Currency displays refresh (no arguments).
-    static inline ClientEvent EventOnRefreshCoinDiamond;
-    // Prop counters refresh (no arguments).
-    static inline ClientEvent EventOnRefreshPropNum;
     // The play screen re-applies its tray slots.
     static inline ClientEvent EventOnRefreshCellState;
     // The main menu's wallpaper refreshes.
@@ -309,6 +210,18 @@ class GameModule : public BaseModule {
     int64_t GetRealTime();
 
     bool IsNeedShowGoodReputationDialog() const;
+    // The rating dialog's state: opened in this run; rated (false) or closed unrated (true, it may
+    // be offered again).
+    void EnterReputation() { isAlreadyEnterReputation = true; }
+    void SetReputationRetry(bool retry) { isTriggerShowDalogLogic = retry; }
+    // A win screen was shown: counts it in QzNewlevelNum and saves. Whether the rating dialog is due
+    // now: on the `ratingWin`-th win screen, or whenever IsNeedShowGoodReputationDialog holds.
+    bool CountWinScreen(int ratingWin);
+    // The first store prompt of a Normal level's win (`normalGame`) is spent once (IsFirstPraise)
+    // when reviews are supported and the level is due by `rate_open` (-1: every level).
+    void OfferFirstPraise(int level, bool normalGame);
+    // The play screen shows the wallpaper in use.
+    void ShowingWallPaper(int index) { CurrentPaperIndex = index; }
     // Runs `action` (at once, or once isStartGuide turns true when `isNeedWait`), then clears
     // isStartGuide.
     void CheckGuide(bool isNeedWait, std::function<void()> action);

@@ -2,27 +2,24 @@
 
 #include "core/Client.h"
 #include "engine/Debug.h"
-#include "progress/BagModule.h"
+#include "progress/Props.h"
 #include "tables/JsonLiteDB.h"
 
 #include <map>
 
 std::string ItemTypeName(ItemType type) {
+    if (const PropRule* prop = FindProp(type)) return prop->name;
     switch (type) {
     case ItemType::Gold:
         return "Gold";
-    case ItemType::PropRevoke:
-        return "PropRevoke";
-    case ItemType::PropMagic:
-        return "PropMagic";
-    case ItemType::PropShuffling:
-        return "PropShuffling";
     case ItemType::WallPaper:
         return "WallPaper";
     case ItemType::Grid:
         return "Grid";
     case ItemType::Sock:
         return "Sock";
+    default:
+        break;
     }
     return std::to_string(static_cast<int>(type));
 }
@@ -42,25 +39,6 @@ ItemData::ItemData(const TableReader& reader) {
     if (JTokenPtr param = reader["ItemParam"]) ItemParam = param->OptFloat(0);
     Icon.AtlasName = reader.OptText("AtlasName");
     Icon.SpriteName = reader.OptText("SpriteName");
-}
-
-BagItemInfo* ItemData::MyInfo() const {
-    if (!Client::Ins || !Client::Ins->Bag) return nullptr;
-    return Client::Ins->Bag->Item(ID);
-}
-
-int ItemData::NowAmount() const {
-    if (BagItemInfo* info = MyInfo()) return info->Amount;
-    return ItemType == ::ItemType::Gold ? InitAmount : 0;
-}
-
-bool ItemData::ChangeAmount(int delta) const {
-    if (!Client::Ins || !Client::Ins->Bag) {
-        Debug::LogError("Item " + std::to_string(ID) + ": no bag to change the amount in");
-        return false;
-    }
-    BagItemInfo* info = Client::Ins->Bag->AcquireItemInfo(ID);
-    return info && info->ChangeAmount(delta);
 }
 
 void ItemModule::RegisterItemDataType(::ItemType type, ItemDataFactory factory) {

@@ -4,8 +4,9 @@
 #include "core/Notices.h"
 #include "engine/Debug.h"
 #include "progress/BagModule.h"
-#include "progress/GameModule.h"
 #include "progress/ItemModule.h"
+#include "progress/Props.h"
+#include "progress/WalletEvents.h"
 
 namespace {
 const ItemData* ItemOfType(ItemType type) {
@@ -70,7 +71,7 @@ bool PlayerModule::UseCoin(int coin, const std::string& sourcePage) {
         return false;
     }
     ChangeOfType(ItemType::Gold, -coin);
-    GameModule::EventOnRefreshCoinDiamond.Trigger();
+    WalletEvents::EventOnRefreshCoinDiamond.Trigger();
     return true;
 }
 
@@ -81,7 +82,7 @@ void PlayerModule::AddCoin(int coin, bool isTip) {
     }
     ChangeOfType(ItemType::Gold, coin);
     PlayCoinSound();
-    GameModule::EventOnRefreshCoinDiamond.Trigger();
+    WalletEvents::EventOnRefreshCoinDiamond.Trigger();
     if (isTip) Notices::Tip("GAMECLIENT_GAMEMODULE_ADDCOIN", coin);
 }
 
@@ -95,7 +96,7 @@ bool PlayerModule::UseSock(int sock) {
         return false;
     }
     ChangeOfType(ItemType::Sock, -sock);
-    GameModule::EventOnRefreshCoinDiamond.Trigger();
+    WalletEvents::EventOnRefreshCoinDiamond.Trigger();
     return true;
 }
 
@@ -106,7 +107,7 @@ void PlayerModule::AddSock(int sock, bool) {
     }
     ChangeOfType(ItemType::Sock, sock);
     PlayCoinSound();
-    GameModule::EventOnRefreshCoinDiamond.Trigger();
+    WalletEvents::EventOnRefreshCoinDiamond.Trigger();
 }
 
 bool PlayerModule::BuyProp(::ItemType type, int num, bool isCost) {
@@ -115,30 +116,16 @@ bool PlayerModule::BuyProp(::ItemType type, int num, bool isCost) {
         return false;
     }
     if (isCost) {
-        const int64_t price = static_cast<int64_t>(num) * GameModule::PROP_COST;
+        const int64_t price = static_cast<int64_t>(num) * WalletEvents::PROP_COST;
         if (Coin() < price) return false;
         UseCoin(static_cast<int>(price), "UseCoin_BuyProp");
     }
     ChangeOfType(type, num);
-    GameModule::EventOnRefreshPropNum.Trigger();
+    WalletEvents::EventOnRefreshPropNum.Trigger();
     return true;
 }
 
 void PlayerModule::AddItem(::ItemType type, int num) {
     ChangeOfType(type, num);
-    const char* key = nullptr;
-    switch (type) {
-    case ItemType::PropRevoke:
-        key = "UI_LUCKEYDIALOG_ONUISHOWARGS_1";
-        break;
-    case ItemType::PropMagic:
-        key = "UI_LUCKEYDIALOG_ONUISHOWARGS_2";
-        break;
-    case ItemType::PropShuffling:
-        key = "UI_LUCKEYDIALOG_ONUISHOWARGS_3";
-        break;
-    default:
-        break;
-    }
-    if (key) Notices::Tip(key, num);
+    if (const PropRule* prop = FindProp(type)) Notices::Tip(prop->grantedKey, num);
 }

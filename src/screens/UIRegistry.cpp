@@ -1,7 +1,12 @@
 #include "screens/UIRegistry.h"
 
 #include "engine/template/ComponentRegistry.h"
+#include "screens/ballsort/BallSortScreens.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
+#include "screens/common/VideoPanel.h"
+#include "screens/features/FeatureScreens.h"
+#include "screens/menu/MainBoard.h"
 #include "screens/menu/MenuScreens.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
@@ -38,12 +43,19 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<BlockItem>("BlockItem");
     ProgressScreens::Register();
     ShopScreens::Register();
+    FeatureScreens::Register();
     Lessons::RegisterScreens();
     RegisterMenuScreens();
+    // The main menu's buttons to the shop and the free-coins offer, which another area owns.
+    MainBoard::Features.freeCoins = [] { Navigator::Open(ScreenId::FreeCoins); };
+    MainBoard::Features.shop = [](const std::string& source) { Navigator::Open(ScreenId::Shop, {source}); };
+    BallSortScreens::Register();
     StackProperties(ComponentRegistry::Register<ModMenu>("ModMenu"));
     StackProperties(ComponentRegistry::Register<ModTip>("ModTip"));
     ComponentRegistry::Register<CommonTip>("CommonTip");
     ComponentRegistry::Register<WaitingDialog>("WaitingDialog");
+    ComponentRegistry::Register<VideoPanel>("VideoPanel");
+    VideoPanel::Install();
     ComponentRegistry::Register<MenuBackBtn>("MenuBackBtn")
         .Property<bool>("dontRespondToEscapeKey",
                         [](MenuBackBtn& b, bool v) { b.dontRespondToEscapeKey = v; });

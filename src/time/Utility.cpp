@@ -39,6 +39,23 @@ void Utility::Delay(Action action, float delay) {
     if (Utility* u = Instance("Delay")) u->delays.push_back({Time::time() + delay, std::move(action)});
 }
 
+Subscription Utility::After(float delay, Action action) {
+    return Subscription::Guarded(
+        std::move(action), [delay](const Action& a) { Delay(a, delay); }, nullptr);
+}
+
+Subscription Utility::At(int64_t date, Action act) {
+    return Subscription::Guarded(
+        std::move(act), [date](const Action& a) { AddTimer(date, a); },
+        [date](const Action& a) { RemoveTimer(date, a); });
+}
+
+Subscription Utility::Every(float time, Action act) {
+    return Subscription::Guarded(
+        std::move(act), [time](const Action& a) { AddUpdateTimer(time, a); },
+        [time](const Action& a) { RemoveUpdateTimer(time, a); });
+}
+
 void Utility::AddTimer(int64_t date, Action act) {
     if (Utility* u = Instance("AddTimer")) u->listTimer[date].push_back(std::move(act));
 }

@@ -5,6 +5,7 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 #include "events/Delegate.h"
+#include "events/Subscription.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,11 @@ class Utility : public MonoBehaviour {
     // Fire `act` every `time` seconds of real time, also while the game's time scale is 0.
     static void AddUpdateTimer(float time, Action act);
     static void RemoveUpdateTimer(float time, Action act);
+    // The same three as subscriptions: the callback runs only while the handle lives, and ending
+    // the handle removes the timer (a pending delay is dropped when it falls due).
+    static Subscription After(float delay, Action action);
+    static Subscription At(int64_t date, Action act);
+    static Subscription Every(float time, Action act);
 
     // A rewarded video; the reward is granted in `finishCb`, called only when the video was watched
     // to the end. `startCb` runs when the video starts.

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "ui/AudioManager.h"
 #include "ui/AutoAudioBtn.h"
+#include "ui/LetterboxTint.h"
 #include "ui/ShowByLang.h"
 #include "ui/TextHelper.h"
 #include "ui/TextResize.h"
@@ -242,6 +243,7 @@ void RegisterPresentationComponents() {
     done = true;
     AudioManager::Register();
     AutoAudioBtn::Register();
+    LetterboxTint::Register();
     MotionProperties<UIButtonScale, ScaleFactor>(ComponentRegistry::Register<UIButtonScale>("UIButtonScale"));
     MotionProperties<UIButtonOffset, Vector3>(ComponentRegistry::Register<UIButtonOffset>("UIButtonOffset"));
     MotionProperties<UIButtonRotation, Vector3>(

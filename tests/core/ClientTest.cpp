@@ -114,8 +114,15 @@ TEST_F(ClientTest, SaveWritesOneMemberPerSavingModuleInModuleOrder) {
     std::vector<std::string> members;
     for (const auto& member : *saved)
         members.push_back(member.key);
-    EXPECT_EQ(members, (std::vector<std::string>{"ModGame", "ModPlayer", "ModLevel", "ModBag", "ModWallPaper",
-                                                 "ModZeta", "ModAlpha"}));
+    // The game's members in their fixed order (those of the modules this build has), then the added ones.
+    std::vector<std::string> expected;
+    for (const char* key : {"ModLuckyTurn", "ModGame", "ModPlayer", "ModLevel", "ModDailySign", "ModBag",
+                            "ModWallPaper", "ModDailyChallenge", "ModActivity"})
+        for (const auto& module : Client::Ins->Modules())
+            if (module->ToJsonKey() == key) expected.push_back(key);
+    ASSERT_GE(expected.size(), 7u);
+    expected.insert(expected.end(), {"ModZeta", "ModAlpha"});
+    EXPECT_EQ(members, expected);
     EXPECT_EQ(saved->Get("ModAlpha")->ToString(), "{\"n\":1}");
 
     // The next start reads it back and hands the whole document to every module.

@@ -179,15 +179,18 @@ TEST(AutomationTest, TapsReportWhatReceivedThem) {
     EXPECT_FALSE(tapped.empty()) << "nothing interactable on the start-up scene";
 }
 
-// --level N outside the levels is refused after start-up, naming the value; the input is not read.
+// --level N outside the levels is refused, naming the value (below 1 with the command line, above the
+// levels after start-up); the input is not read.
 TEST(AutomationTest, ALevelOutsideTheTablesExitsWithTwo) {
     for (const char* level : {"0", "-4", "100000"}) {
         TempDir dir;
         Automation game(dir, {"--level", level});
         EXPECT_EQ(game.Line("state", 30000), "") << level;
         EXPECT_EQ(game.Finish(), 2) << level;
-        EXPECT_NE(ReadFile(dir.File("stderr.txt")).find(std::string("--level ") + level), std::string::npos)
-            << level << ": " << ReadFile(dir.File("stderr.txt"));
+        const std::string err = ReadFile(dir.File("stderr.txt"));
+        EXPECT_TRUE(err.find(std::string("--level ") + level) != std::string::npos ||
+                    err.find(std::string("--level: ") + level) != std::string::npos)
+            << level << ": " << err;
     }
     // The same check without automation.
     TempDir dir;

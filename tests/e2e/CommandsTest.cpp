@@ -64,6 +64,11 @@ TEST(CommandsTest, HelpExitsZeroAndBadCommandLinesExitTwoNamingTheOptionAndValue
         {"--headless json a.json", 2, "--headless is an option of the game"},
         {"info --seed -1 --data-dir " + data, 2, "--seed: -1"},
         {"info --window --data-dir " + data, 2, "--window"},
+        {"--level abc --headless --data-dir " + data, 2, "--level: abc is not a level number"},
+        {"--level 0 --headless --data-dir " + data, 2, "--level: 0 is not a level; the levels start at 1"},
+        {"--level -3 --headless --data-dir " + data, 2, "-3 is not a level"},
+        {"--headless --data-dir /proc/tiletrio-x", 1, "the data folder /proc/tiletrio-x cannot be written"},
+        {"info --data-dir /proc/tiletrio-x", 1, "cannot be written"},
     };
     for (const auto& c : cases) {
         Result r = RunTiletrio(c.args);
@@ -193,14 +198,29 @@ TEST(CommandsTest, ANormalStartIsQuietVerboseShowsTheLogAndInfoPrintsTheReport) 
 
 TEST(CommandsTest, AWindowThatCannotOpenSaysSoInOneLineAndSuggestsHeadless) {
     TempDir dir;
-    Result r =
-        RunTiletrio("--data-dir " + dir.path(), "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, "");
-    ASSERT_FALSE(r.err.empty());
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-    EXPECT_TRUE(Has(r.err, "no window could be opened")) << r.err;
-    EXPECT_TRUE(Has(r.err, "--headless")) << r.err;
+    struct Case {
+        const char* env;
+        const char* reason;
+    } cases[] = {
+        // SDL left to choose: without a display it would fall back to drawing where nobody sees.
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER", "DISPLAY is not set"},
+        // The system's session-bus library keeps a buffer when the X connection fails; the leak
+        // check of the sanitized build is not ours to pass there.
+        {"env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER DISPLAY=:97 "
+         "ASAN_OPTIONS=detect_leaks=0",
+         "no display answers at DISPLAY=:97"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "no window could be opened"},
+    };
+    for (const Case& c : cases) {
+        Result r = RunTiletrio("--data-dir " + dir.path(), c.env);
+        EXPECT_EQ(r.code, 1) << c.env;
+        EXPECT_EQ(r.out, "");
+        ASSERT_FALSE(r.err.empty()) << c.env;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.env << ": " << r.err;
+        EXPECT_TRUE(Has(r.err, "no window could be opened")) << r.err;
+        EXPECT_TRUE(Has(r.err, c.reason)) << r.err;
+        EXPECT_TRUE(Has(r.err, "--headless")) << r.err;
+    }
 }
 
 } // namespace

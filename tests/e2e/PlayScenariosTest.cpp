@@ -165,6 +165,20 @@ TEST(PlayScenarios, AFirstStartPlaysThroughTheMenuToLevelThreeWithItsLessons) {
         }
         p.PlaySolution();
         p.Wait(2.5);
+        if (level == 1) {
+            // The first win opens the special wheel; closing it leads to the daily wheel, whose free
+            // spin pays its sector once the wheel stops.
+            ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/SpecialLuckyTurnDialog");
+            p.Tap("**/SpecialLuckyTurnDialog/Panel/BtnClose", 1);
+            ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/LuckyTurnDialog");
+            p.Tap("**/LuckyTurnDialog/Panel/BtnTurn", 0.5);
+            p.Tap("**/LuckyTurnDialog/Panel/BtnTurn", 5); // a second press while it turns does nothing
+            JObjectPtr spun = p.State();
+            EXPECT_EQ(spun["save"]["ModLuckyTurn"]["TodayTurnTimes"]->OptInt(0), 1);
+            EXPECT_EQ(spun["save"]["ModLuckyTurn"]["RejectionsNumsForTurn"]->OptInt(0), 1);
+            EXPECT_FALSE(spun["save"]["ModLuckyTurn"]->GetObject()->TryGet("PendingSpin"));
+            p.Tap("**/LuckyTurnDialog/Panel/BtnClose", 1);
+        }
         ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
         JObjectPtr state = p.State();
         EXPECT_EQ(state["save"]["ModLevel"]["UnlockMaxLevel"]->OptInt(0), level + 1);
@@ -368,6 +382,133 @@ TEST(PlayScenarios, ASandboxPurchaseDeliversItsCoinsOnceAcrossARestart) {
     q.Wait(1);
     EXPECT_EQ(q.Coins(), 200 + bought);
     EXPECT_EQ(again.Finish(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The lines of the desktop host's analytics file that name `event`.
+int Reported(const TempDir& dir, const std::string& event) {
+    const std::string text = testing_support::ReadFile(dir.File("analytics.jsonl"));
+    int count = 0;
+    for (size_t at = 0; (at = text.find("\"event\":\"" + event + "\"", at)) != std::string::npos; ++at)
+        ++count;
+    return count;
+}
+
+// Taps a video button four times 0.4 s apart, as an impatient player does: the first tap starts the
+// substitute video, the others land on its panel. Then lets the video run out.
+void TapImpatiently(Automation& a, Player& p, const std::string& glob) {
+    const std::string path = p.Find(glob);
+    ASSERT_FALSE(path.empty());
+    for (int tap = 0; tap < 4; ++tap) {
+        JObjectPtr r = a.Send("tap " + path);
+        if (tap == 0) {
+            EXPECT_TRUE(Ok(r)) << glob << ": " << Error(r);
+        } else {
+            EXPECT_FALSE(Ok(r)) << glob << ": tap " << tap << " reached the button under the video";
+            EXPECT_EQ(r->Get("hit")->OptString("").rfind("Menu/ModTip/VideoPanel", 0), 0u) << glob;
+        }
+        p.Wait(0.4);
+    }
+    EXPECT_EQ(p.Label("Menu/ModTip/VideoPanel/Panel/Countdown"), "2");
+    p.Wait(2.5);
+    EXPECT_TRUE(a.Send("find Menu/ModTip/VideoPanel")->Get("objects")->Count() == 0) << glob;
+}
+
+TEST(PlayScenarios, EveryVideoButtonTappedAgainAndAgainDuringItsVideoPaysOnce) {
+    TempDir dir;
+    struct Coins {
+        const char* name;
+        std::vector<std::string> before; // taps that lead to the button
+        std::string button;
+    };
+    // Each in a session of its own: a coin video starts the coin cool-down of the run.
+    const std::vector<Coins> coinButtons = {
+        {"free-coins dialog", {"**/MainBoard/MainPanel/BtnAddDiamond"}, "**/AddDiamondDialog/Panel/BtnWatch"},
+        {"shop's free item",
+         {"**/MainBoard/MainPanel/Right/BtnMarket"},
+         "**/ShopDialog/Panel/List/FreeItem/BtnBuy"},
+    };
+    for (const Coins& c : coinButtons) {
+        SCOPED_TRACE(c.name);
+        Automation a(dir);
+        Player p(a);
+        p.Wait(0.5);
+        const int coins = p.Coins();
+        for (const std::string& glob : c.before)
+            p.Tap(glob, 1);
+        TapImpatiently(a, p, c.button);
+        EXPECT_EQ(p.Coins(), coins + 100);
+        EXPECT_EQ(a.Finish(), 0);
+    }
+    EXPECT_EQ(Reported(dir, "Ad_Reward_GetCoin_Finish"), 2);
+
+    {
+        SCOPED_TRACE("pause dialog's +100");
+        Automation a(dir, {"--level", "1"});
+        Player p(a);
+        StartAskedLevel(p);
+        const int coins = p.Coins();
+        a.Send("key back");
+        p.Wait(0.5);
+        ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GamePauseDialog");
+        TapImpatiently(a, p, "**/GamePauseDialog/Panel/Extras/Coins/BtnADs");
+        EXPECT_EQ(p.Coins(), coins + 100);
+        EXPECT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GamePauseDialog");
+
+        // Into the win screen: its coins for a video (the cool-down is restarted by a new session
+        // below) and its wallpaper trial.
+        p.Tap("**/GamePauseDialog/Panel/BtnContinue", 1);
+        p.PlaySolution();
+        p.Wait(2.5);
+        // The first win opens the special wheel over the win screen, and closing it the daily one.
+        if (p.Top() == "UI/Menu/AlphaBlock+UI/Menu/SpecialLuckyTurnDialog") {
+            p.Tap("**/SpecialLuckyTurnDialog/Panel/BtnClose", 1);
+            p.Tap("**/LuckyTurnDialog/Panel/BtnClose", 1);
+        }
+        ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
+        TapImpatiently(a, p, "**/GameWinDialog/Content/TrySkin/BtnTrySkin");
+        p.Wait(2);
+        EXPECT_EQ(Reported(dir, "Ad_Reward_TrySkin_Finish"), 1);
+        EXPECT_EQ(a.Finish(), 0);
+    }
+    {
+        SCOPED_TRACE("win screen's coins");
+        Automation a(dir, {"--level", "2"});
+        Player p(a);
+        StartAskedLevel(p);
+        p.PlaySolution();
+        p.Wait(2.5);
+        ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
+        const int coins = p.Coins();
+        TapImpatiently(a, p, "**/GameWinDialog/Content/BtnADs");
+        EXPECT_EQ(p.Coins(), coins + 100);
+        EXPECT_EQ(a.Finish(), 0);
+    }
+    EXPECT_EQ(Reported(dir, "Ad_Reward_GetCoin_Finish"), 4);
+
+    {
+        SCOPED_TRACE("failure dialog's video continue");
+        TempDir fresh; // a new player, whose level 40 opens straight away
+        Automation a(fresh, {"--level", "40"});
+        Player p(a);
+        StartAskedLevel(p);
+        ASSERT_EQ(p.FillTray(8), 8);
+        p.Wait(1.5);
+        ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameFailedProDialog");
+        p.Tap("**/GameFailedProDialog/Panel/ExtraOnlyBtn", 1.5); // the free continue
+        ASSERT_EQ(p.FillTray(8), 8);
+        p.Wait(1.5);
+        ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameFailedProDialog");
+        TapImpatiently(a, p, "**/GameFailedProDialog/Panel/ExtraOnlyBtn");
+        p.Wait(1);
+        EXPECT_EQ(p.Tray().size(), 5u); // three taken back, once
+        EXPECT_EQ(p.Top(), "UI/Menu/GameBoard");
+        EXPECT_EQ(Reported(fresh, "Ad_Reward_Revival_Finish"), 1);
+        EXPECT_EQ(a.Finish(), 0);
+    }
 }
 
 } // namespace

@@ -114,6 +114,27 @@ TEST_F(RenderSceneTest, TextAndGreyedButtonsShowInTheScreenshot) {
     EXPECT_GT(ink, 1000) << "the label's three scripts draw";
 }
 
+TEST_F(RenderSceneTest, LetterboxBarsShadeThroughTheirColoursTopToBottom) {
+    Box(CanvasWith("c", 0), {540, 960}, {1080, 1920}, {0, 1, 0, 1});
+    Renderer::SetLetterboxColors({{1, 0, 0, 1}, {0, 0, 1, 1}});
+    // Wider than the screen: bars left and right shade from the first colour to the last.
+    auto wide = Renderer::Capture(400, 192);
+    ASSERT_TRUE(wide);
+    EXPECT_TRUE(CloseTo(wide->GetPixel(10, 0), {255, 0, 0, 255}, 6));
+    EXPECT_TRUE(CloseTo(wide->GetPixel(390, 96), {128, 0, 128, 255}, 6));
+    EXPECT_TRUE(CloseTo(wide->GetPixel(10, 191), {0, 0, 255, 255}, 6));
+    EXPECT_TRUE(CloseTo(wide->GetPixel(200, 96), {0, 255, 0, 255})) << "the screen itself is untouched";
+    // Taller: the bar above takes the first colour, the one below the last.
+    auto tall = Renderer::Capture(108, 400);
+    ASSERT_TRUE(tall);
+    EXPECT_TRUE(CloseTo(tall->GetPixel(50, 5), {255, 0, 0, 255}));
+    EXPECT_TRUE(CloseTo(tall->GetPixel(50, 395), {0, 0, 255, 255}));
+    EXPECT_TRUE(CloseTo(tall->GetPixel(50, 200), {0, 255, 0, 255}));
+    // None given: the clear colour, as before.
+    Renderer::SetLetterboxColors({});
+    EXPECT_TRUE(CloseTo(Renderer::Capture(400, 192)->GetPixel(10, 96), {0, 0, 0, 255}));
+}
+
 TEST_F(RenderSceneTest, AScreenshotCanWaitForAFrame) {
     Image* box = Box(CanvasWith("c", 0), {540, 960}, {1080, 1920}, {1, 0, 0, 1});
     int calls = 0;

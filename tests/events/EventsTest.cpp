@@ -1,13 +1,19 @@
 #include "core/EventModule.h"
 #include "engine/Time.h"
 #include "events/ClientEvent.h"
+#include "events/Subscription.h"
 #include "support/ClientHarness.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace testing_support;
 
@@ -76,6 +82,65 @@ TEST_F(EventBusTest, ArgumentsReachListenersAndListenersMayChangeTheListWhileCal
     seen.clear();
     evt.Trigger({1});
     EXPECT_EQ(seen, (std::vector<int>{-1}));
+}
+
+TEST_F(EventBusTest, ASubscriptionEndsWithItsHandleOrWhereItWasMoved) {
+    EventModule& bus = *Client::Ins->Event;
+    int count = 0;
+    auto listener = [&](ClientEvent&, const EventArgs&) { ++count; };
+    {
+        Subscription s = Subscription::To(evt, listener);
+        EXPECT_TRUE(s);
+        evt.Trigger();
+        EXPECT_EQ(count, 1);
+    }
+    EXPECT_EQ(bus.ListenerCount(evt), 0); // the handle died: the listener is gone
+    evt.Trigger();
+    EXPECT_EQ(count, 1);
+
+    Subscription moved;
+    {
+        Subscription s = Subscription::To(evt, listener);
+        moved = std::move(s);
+        EXPECT_FALSE(s); // NOLINT(bugprone-use-after-move): the moved-from handle holds nothing
+    }
+    evt.Trigger(); // the moved-from handle died without ending what it gave away
+    EXPECT_EQ(count, 2);
+    moved = Subscription::To(evt, listener); // assigned over: the first ends, the second lives
+    EXPECT_EQ(bus.ListenerCount(evt), 1);
+    moved.Reset();
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(bus.ListenerCount(evt), 0);
+
+    Subscriptions group;
+    group.Add(Subscription::To(evt, listener));
+    group.Add(Subscription::To(evt, listener));
+    evt.Trigger();
+    EXPECT_EQ(count, 4);
+    group.Clear();
+    EXPECT_TRUE(group.Empty());
+    EXPECT_EQ(bus.ListenerCount(evt), 0);
+}
+
+TEST_F(EventBusTest, ASubscriptionEndedDuringATriggerIsNotCalledByIt) {
+    // The bus walks a snapshot: a plain listener removed by an earlier one still runs in the same
+    // trigger. A subscription ended by an earlier listener (its owner closing) does not.
+    std::vector<std::string> calls;
+    auto second = std::make_unique<Subscription>();
+    Subscription first = Subscription::To(evt, [&](ClientEvent&, const EventArgs&) {
+        calls.push_back("first");
+        second.reset();
+    });
+    *second = Subscription::To(evt, [&](ClientEvent&, const EventArgs&) { calls.push_back("second"); });
+    // A subscription that ends itself while it runs is safe too.
+    Subscription self;
+    self = Subscription::To(evt, [&](ClientEvent&, const EventArgs&) {
+        calls.push_back("self");
+        self.Reset();
+    });
+    evt.Trigger();
+    evt.Trigger();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "self", "first"}));
 }
 
 TEST(ClientEventTest, WithoutAClientNothingHappensAndIdsAreUnique) {
@@ -165,6 +230,29 @@ TEST_F(UtilityTest, DelaysFollowGameTimeAndDieWithTheirUtility) {
     LogCapture log;
     Utility::Delay([&] { ++fired; }, 0.1f); // no Utility: logged, dropped
     EXPECT_TRUE(log.Contains("no Utility"));
+}
+
+TEST_F(UtilityTest, TimerSubscriptionsEndWithTheirHandles) {
+    const int64_t now = SUtility::Stamp_NowDateTime();
+    std::map<std::string, int> fired;
+    Subscription interval = Utility::Every(1, [&] { ++fired["every"]; });
+    Subscription date = Utility::At(now + 2, [&] { ++fired["date"]; });
+    Subscription delay = Utility::After(0.5f, [&] { ++fired["delay"]; });
+    Subscription dropped = Utility::After(0.5f, [&] { ++fired["dropped"]; });
+    Subscription endedDate = Utility::At(now + 2, [&] { ++fired["ended date"]; });
+    dropped.Reset();
+    endedDate.Reset();
+    harness.Frames(60);
+    Clock::Advance(5);
+    harness.Frames(90);
+    EXPECT_EQ(fired["delay"], 1);
+    EXPECT_EQ(fired["date"], 1);
+    EXPECT_GE(fired["every"], 1);
+    EXPECT_EQ(fired.count("dropped") + fired.count("ended date"), 0u);
+    const int everyBefore = fired["every"];
+    interval.Reset();
+    harness.Frames(60 * 3);
+    EXPECT_EQ(fired["every"], everyBefore);
 }
 
 TEST(TimeFunctionsTest, CountdownTexts) {

@@ -8,10 +8,6 @@ using namespace testing_support;
 
 namespace {
 
-int64_t At(int y, int mo, int d, int hh = 0, int mm = 0, int ss = 0) {
-    return Clock::FromDateTime(y, mo, d, hh, mm, ss);
-}
-
 const char* ITEMS = R"({"Columns":["ID","ItemType","InitAmount","MaxAmount"],"Values":[
     [1,1,0,0],[2,2,0,0],[3,3,0,0],[4,4,0,0],[5,6,0,0],[6,7,0,0],
     [1001,5,0,1],[1002,5,0,1],[1003,5,0,1],[1024,5,0,1],[1025,5,0,1],[1004,5,0,1]]})";

@@ -48,25 +48,24 @@ class LevelLabTest : public ::testing::Test {
         model.ResetLevel("MainBoard", false);
         Random::InitState(seed);
         model.InitLevel(n, PlayType::Normal);
-        model.maxStoreNum = TRAY;
+        model.Play().maxStoreNum = TRAY;
     }
     // Plays the lab's moves through the calls the tile view makes (tap, then the landing), checking
     // every tap is on a tile the screen would let through. Returns the outcome and the taps made.
     std::pair<Outcome, int> PlayInModel(const std::vector<int>& moves) {
         Outcome outcome = Outcome::Unknown;
         int played = 0;
-        const auto& tiles = model.listBlockData();
+        const auto& tiles = model.Play().listBlockData();
         for (int m : moves) {
             EXPECT_NE(m, MAGIC) << "props are not replayed here";
             BlockData& tile = *tiles.at(static_cast<size_t>(m));
-            const auto& floor = model.dicFloorsBlock().at(tile.Floor);
+            const auto& floor = model.Play().dicFloorsBlock().at(tile.Floor);
             EXPECT_NE(std::find(floor.begin(), floor.end(), &tile), floor.end()) << "tap " << played;
-            EXPECT_FALSE(model.IsBeCovered(10 - tile.Floor, tile.X, tile.Y)) << "tap " << played;
-            model.AddCommond(std::make_shared<BlockItemCommand>(tile));
-            EXPECT_GE(model.SetStoreBlock(tile), 0) << "tap " << played;
-            tile.IsFlyEnd = true;
-            model.DestroyThreeBlocks(
-                tile, [&] { outcome = Outcome::Loss; }, [&] { outcome = Outcome::Win; });
+            EXPECT_FALSE(model.Play().IsBeCovered(10 - tile.Floor, tile.X, tile.Y)) << "tap " << played;
+            EXPECT_TRUE(model.Play().Tap(tile)) << "tap " << played;
+            const LevelPlay::LevelEnd end = model.Play().Land(tile).end;
+            if (end != LevelPlay::LevelEnd::None)
+                outcome = end == LevelPlay::LevelEnd::Won ? Outcome::Win : Outcome::Loss;
             ++played;
             if (outcome != Outcome::Unknown) break;
         }
@@ -112,9 +111,9 @@ TEST_F(LevelLabTest, DealsMatchTheModelsDealForTheSameSeed) {
             const Layout& layout = layouts.at(static_cast<size_t>(n - 1));
             const auto kinds = Deal(layout, seed);
             Start(n, seed);
-            ASSERT_EQ(model.listBlockData().size(), kinds.size()) << "level " << n;
+            ASSERT_EQ(model.Play().listBlockData().size(), kinds.size()) << "level " << n;
             for (size_t i = 0; i < kinds.size(); ++i) {
-                const BlockData& b = *model.listBlockData()[i];
+                const BlockData& b = *model.Play().listBlockData()[i];
                 ASSERT_EQ(static_cast<int>(b.Type), kinds[i])
                     << "level " << n << " seed " << seed << " tile " << i;
                 ASSERT_EQ(layout.tiles[i].floor, b.Floor);
@@ -208,9 +207,9 @@ TEST_F(LevelLabTest, CoveringFollowsTheClimbOfTheModel) {
             "]}}");
         Start(1, 5);
         ASSERT_GE(index, 0);
-        const BlockData& b = *model.listBlockData().at(static_cast<size_t>(index));
+        const BlockData& b = *model.Play().listBlockData().at(static_cast<size_t>(index));
         ASSERT_EQ(b.Floor, tested.floor);
-        EXPECT_EQ(model.IsBeCovered(10 - b.Floor, b.X, b.Y), c.covered) << c.name << " (model)";
+        EXPECT_EQ(model.Play().IsBeCovered(10 - b.Floor, b.X, b.Y), c.covered) << c.name << " (model)";
         EXPECT_EQ(!layout.coveredBy[static_cast<size_t>(index)].empty(), c.covered) << c.name << " (lab)";
     }
 }
@@ -233,8 +232,8 @@ TEST_F(LevelLabTest, WinningMoveListsWinInTheModelAtTheLastTap) {
             const auto [outcome, played] = PlayInModel(r.moves);
             EXPECT_EQ(outcome, Outcome::Win) << "level " << n << " deal " << d;
             EXPECT_EQ(played, layout.TileCount()) << "level " << n << " deal " << d;
-            EXPECT_EQ(model.BlocksNum(), 0);
-            EXPECT_TRUE(model.listStoreBlockData().empty());
+            EXPECT_EQ(model.Play().BlocksNum(), 0);
+            EXPECT_TRUE(model.Play().listStoreBlockData().empty());
         }
         EXPECT_GT(checked, 0) << "level " << n << ": no won deal to replay";
     }
@@ -255,7 +254,7 @@ TEST_F(LevelLabTest, LosingLinesAndRefutedDealsAreLostInTheModel) {
         const auto [outcome, played] = PlayInModel(line);
         EXPECT_EQ(outcome, Outcome::Loss) << "deal " << d;
         EXPECT_EQ(played, labPlayed) << "deal " << d;
-        EXPECT_EQ(static_cast<int>(model.listStoreBlockData().size()), TRAY);
+        EXPECT_EQ(static_cast<int>(model.Play().listStoreBlockData().size()), TRAY);
     }
 
     // Deals the lab refutes: three full 3 x 3 floors of nine kinds, so the tray must hold many
@@ -327,27 +326,26 @@ TEST_F(LevelLabTest, PlayerModelPlaysByTheRulesOfTheModel) {
             std::vector<int> moves;
             const PlayerGame game = PlayAsPerson(layout, sight, kinds, seed, {3, 3, 0}, TRAY, &moves);
             Start(n, seed);
-            const auto& tiles = model.listBlockData();
+            const auto& tiles = model.Play().listBlockData();
             Outcome outcome = Outcome::Unknown;
             auto tap = [&](BlockData& tile, bool byMagic) {
-                const auto& floor = model.dicFloorsBlock().at(tile.Floor);
+                const auto& floor = model.Play().dicFloorsBlock().at(tile.Floor);
                 ASSERT_NE(std::find(floor.begin(), floor.end(), &tile), floor.end())
                     << "level " << n << " deal " << d;
                 if (!byMagic) {
-                    ASSERT_FALSE(model.IsBeCovered(10 - tile.Floor, tile.X, tile.Y)) << "level " << n;
+                    ASSERT_FALSE(model.Play().IsBeCovered(10 - tile.Floor, tile.X, tile.Y)) << "level " << n;
                 }
-                auto command = std::make_shared<BlockItemCommand>(tile);
-                model.AddCommond(command);
-                ASSERT_GE(model.SetStoreBlock(tile), 0);
-                tile.IsFlyEnd = true;
+                ASSERT_TRUE(model.Play().Tap(tile));
+                const LevelPlay::LandAnswer answer = model.Play().Land(tile);
+                if (answer.end != LevelPlay::LevelEnd::None)
+                    outcome = answer.end == LevelPlay::LevelEnd::Won ? Outcome::Win : Outcome::Loss;
                 // A matched tile's view goes, and its undo record with it.
-                const auto landed = model.DestroyThreeBlocks(
-                    tile, [&] { outcome = Outcome::Loss; }, [&] { outcome = Outcome::Win; });
-                if (landed.size() != static_cast<size_t>(LevelModule::DESTROY_NUM)) return;
+                const auto& landed = answer.matched;
+                if (!answer.Matched()) return;
                 for (BlockData* gone : landed)
-                    for (const auto& c : model.listBlockItemCommand())
+                    for (const auto& c : model.Play().listBlockItemCommand())
                         if (c->Data == gone) {
-                            model.RemoveCommond(c.get());
+                            model.Play().RemoveCommond(c.get());
                             break;
                         }
             };
@@ -356,14 +354,14 @@ TEST_F(LevelLabTest, PlayerModelPlaysByTheRulesOfTheModel) {
                     tap(*tiles.at(static_cast<size_t>(moves[m])), false);
                 } else if (moves[m] == UNDO) {
                     ++undos;
-                    const auto undone = model.Prop_Revoke(true);
+                    const auto undone = model.Play().Prop_Revoke(true);
                     ASSERT_NE(undone, nullptr) << "level " << n << " deal " << d;
-                    undone->Data->IsFlyEnd = false; // back in its place before the next tap
+                    model.Play().RevokeArrived(*undone->Data); // back in its place before the next tap
                 } else {
                     ASSERT_EQ(moves[m], MAGIC);
                     ++magics;
                     const int count = moves.at(++m);
-                    auto chosen = model.Prop_Magic();
+                    auto chosen = model.Play().Prop_Magic();
                     ASSERT_TRUE(chosen.has_value()) << "level " << n << " deal " << d;
                     ASSERT_EQ(static_cast<int>(chosen->size()), count);
                     for (int t = 0; t < count; ++t) {
@@ -571,3 +569,51 @@ TEST(DailyChallenge, LevelsAreRewrittenInPlaceAndOnlyThere) {
 }
 
 } // namespace
+
+// The novice's order of rules on small boards: a completing tile before a pairing one, a pairing one
+// before a kind with two free copies, that before a single; among singles the tile that frees most.
+TEST(Novice, TakesTheFirstRuleThatATileMeets) {
+    struct Case {
+        const char* name;
+        std::vector<int> kinds; // of the tiles (1, 1), (1, 3), (1, 5), (1, 7) of floor 1
+        std::vector<int> tray;  // count per kind
+        std::vector<int> tiles; // the tiles it may take
+        NoviceRule rule;
+    };
+    const std::vector<Case> cases = {
+        {"completes a triple over pairing", {2, 1, 3, 3}, {0, 2, 1}, {1}, NoviceRule::Complete},
+        {"pairs a tray tile over two free copies", {3, 3, 2, 4}, {0, 0, 1}, {2}, NoviceRule::Pair},
+        {"two free copies over a single", {4, 3, 5, 3}, {}, {1, 3}, NoviceRule::TwoFree},
+        {"a single when nothing else", {1, 2, 3, 4}, {}, {0, 1, 2, 3}, NoviceRule::FreesMost},
+    };
+    Layout flat;
+    flat.floors = {{1, {{1, 1}, {1, 3}, {1, 5}, {1, 7}}}};
+    BuildLayout(flat);
+    for (const Case& c : cases) {
+        std::vector<int> tray = c.tray;
+        tray.resize(29, 0);
+        for (std::uint64_t pick = 0; pick < 8; ++pick) {
+            const NoviceChoice choice =
+                ChooseAsNovice(flat, c.kinds, std::vector<std::uint8_t>(4, 1), tray, pick);
+            EXPECT_EQ(choice.rule, c.rule) << c.name;
+            EXPECT_NE(std::find(c.tiles.begin(), c.tiles.end(), choice.tile), c.tiles.end()) << c.name;
+        }
+    }
+    // Among singles, the tile that frees one: the top tile over (1, 1), not the free (5, 5).
+    Layout stacked;
+    stacked.floors = {{1, {{1, 1}, {5, 5}}}, {2, {{1, 1}}}};
+    BuildLayout(stacked);
+    ASSERT_EQ(stacked.coveredBy[0], std::vector<int>{2});
+    const std::vector<int> none(29, 0);
+    for (std::uint64_t pick = 0; pick < 8; ++pick)
+        EXPECT_EQ(ChooseAsNovice(stacked, {1, 2, 3}, {1, 1, 1}, none, pick).tile, 2);
+    // A whole game: three of a kind free on one floor, won in three taps; a full tray loses.
+    Layout three;
+    three.floors = {{1, {{1, 1}, {1, 3}, {1, 5}}}};
+    BuildLayout(three);
+    std::vector<int> moves;
+    const PlayerGame won = PlayAsNovice(three, {1, 1, 1}, 7, TRAY, &moves);
+    EXPECT_TRUE(won.won);
+    EXPECT_EQ(moves.size(), 3u);
+    EXPECT_FALSE(PlayAsNovice(flat, {1, 2, 3, 4}, 7, 3).won) << "a tray of 3 fills with singles";
+}

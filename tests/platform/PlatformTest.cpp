@@ -459,6 +459,48 @@ TEST_F(ClientPlatformTest, RewardedVideoOutcomes) {
     }
 }
 
+TEST_F(ClientPlatformTest, ASecondVideoWhileOneRunsIsRefusedSoEachVideoPaysOnce) {
+    int starts = 0, ends = 0;
+    const EventListener onStart([&](ClientEvent&, const EventArgs&) { ++starts; });
+    const EventListener onEnd([&](ClientEvent&, const EventArgs&) { ++ends; });
+    AdsModule::EventOnVideoStart.Register(onStart);
+    AdsModule::EventOnVideoEnd.Register(onEnd);
+    LogCapture log;
+    int rewards = 0;
+    auto ask = [&] { Utility::Ads_ShowVideo([&] { ++rewards; }); };
+
+    // Taps before the host's start answer, and after it while the video plays.
+    ask();
+    ask();
+    ASSERT_EQ(host->CountOf("showVideoAds"), 1);
+    auto ids = host->LastCall("showVideoAds")->CallbackIds();
+    host->Answer(ids[0], "{}");
+    harness->Frames(1);
+    EXPECT_EQ(starts, 1);
+    ask();
+    EXPECT_EQ(host->CountOf("showVideoAds"), 1);
+    EXPECT_TRUE(log.Contains("a rewarded video is already playing"));
+    EXPECT_FALSE(log.Contains("[toast]"));
+
+    host->Answer(ids[1], R"({"Status":true})");
+    harness->Frames(1);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(Client::Ins->Ads->isVideoRequested);
+
+    // The door opens again for the next video, also after one that was not watched.
+    ask();
+    ASSERT_EQ(host->CountOf("showVideoAds"), 2);
+    host->Answer(host->LastCall("showVideoAds")->CallbackIds()[1], R"({"Status":false})");
+    harness->Frames(1);
+    ask();
+    EXPECT_EQ(host->CountOf("showVideoAds"), 3);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(ends, 2);
+    AdsModule::EventOnVideoStart.Remove(onStart);
+    AdsModule::EventOnVideoEnd.Remove(onEnd);
+}
+
 // The desktop host on a data folder of its own, reached through the bridge.
 class DesktopHostTest : public ::testing::Test {
   protected:
@@ -647,6 +689,52 @@ TEST_F(DesktopHostTest, VideoFinishesAfterTheHostsDelay) {
     ASSERT_EQ(finish.calls, 1);
     EXPECT_TRUE(finish.last->Get("Status")->OptBool(false));
     EXPECT_EQ(desktop->PendingVideos(), 0);
+}
+
+TEST_F(DesktopHostTest, VideoIsShownThroughTheViewOneAtATimeAndClosingItEarlyIsNotWatched) {
+    struct View {
+        int shows = 0, hides = 0;
+        double seconds = 0;
+        std::function<void()> close;
+    } view;
+    DesktopHost::Video.Show = [&](double seconds, std::function<void()> close) {
+        ++view.shows;
+        view.seconds = seconds;
+        view.close = std::move(close);
+    };
+    DesktopHost::Video.Hide = [&] { ++view.hides; };
+    struct Case {
+        const char* name;
+        bool closeEarly;
+        bool watched;
+    };
+    for (const Case& c : {Case{"closed after 1 s", true, false}, Case{"watched to the end", false, true}}) {
+        SCOPED_TRACE(c.name);
+        view = {};
+        Received first, second;
+        NativeModule::ShowVideoAds("", {}, first.Callback());
+        // A second video while the first plays is refused by the host too.
+        NativeModule::ShowVideoAds("", {}, second.Callback());
+        Engine::RunFrames(1);
+        ASSERT_EQ(second.calls, 1);
+        EXPECT_FALSE(second.last->Get("Status")->OptBool(true));
+        ASSERT_EQ(view.shows, 1);
+        EXPECT_DOUBLE_EQ(view.seconds, 2);
+        Engine::RunFrames(60, 1.0 / 60);
+        EXPECT_EQ(first.calls, 0);
+        if (c.closeEarly) view.close();
+        Engine::RunFrames(75, 1.0 / 60); // past 2 s
+        ASSERT_EQ(first.calls, 1);
+        EXPECT_EQ(first.last->Get("Status")->OptBool(!c.watched), c.watched);
+        EXPECT_EQ(view.hides, 1);
+        EXPECT_EQ(desktop->PendingVideos(), 0);
+        // A close after the end changes nothing.
+        view.close();
+        Engine::RunFrames(2);
+        EXPECT_EQ(first.calls, 1);
+        EXPECT_EQ(view.hides, 1);
+    }
+    DesktopHost::Video = {};
 }
 
 TEST(DefaultHost, FollowsTheDataFolderOfEachEngineRun) {

@@ -38,9 +38,9 @@ class LevelModuleTest : public ::testing::Test {
     // Starts `n`, with the tray of eight slots the play screen sets.
     void Start(int n) {
         level.InitLevel(n, PlayType::Normal);
-        level.maxStoreNum = 8;
+        level.Play().maxStoreNum = 8;
     }
-    BlockData& Tile(size_t i) { return *level.listBlockData().at(i); }
+    BlockData& Tile(size_t i) { return *level.Play().listBlockData().at(i); }
     // Gives the first tiles of the level the kinds `letters`.
     void SetKinds(const std::string& letters) {
         auto kinds = KindsOf(letters);
@@ -309,10 +309,10 @@ TEST_F(LevelModuleTest, WinsKeepTheBestStarsAndUnlockOneLevelAtATime) {
     Load(OneFloorLevels(3, 3, 1));
     auto win = [&](int n, float time, PlayType type) {
         level.InitLevel(n, type);
-        level.LeftOverTime = time;
-        level.IsLevelStart = true;
+        level.Play().LeftOverTime = time;
+        level.Play().StartTimer();
         level.GameWin(type);
-        EXPECT_FALSE(level.IsLevelStart);
+        EXPECT_FALSE(level.Play().IsLevelStart());
         level.ResetLevel("NextLevel", true);
     };
     win(1, 100, PlayType::Normal);
@@ -333,8 +333,8 @@ TEST_F(LevelModuleTest, StarsFollowTheTimerWithStrictThresholds) {
     const std::pair<float, int> cases[] = {{100, 3}, {80.5f, 3},  {80, 2}, {50.01f, 2},
                                            {50, 1},  {20.01f, 1}, {20, 0}, {0, 0}};
     for (auto [time, stars] : cases) {
-        level.LeftOverTime = time;
-        EXPECT_EQ(level.GetStars(), stars) << time;
+        level.Play().LeftOverTime = time;
+        EXPECT_EQ(level.Play().GetStars(), stars) << time;
     }
 }
 
@@ -359,21 +359,21 @@ TEST_F(LevelModuleTest, LevelProgressIsTheMatchedShareRoundedHalfToEven) {
     SetKinds("AAAAAAAAABCD");
     for (size_t first : {0, 3, 6, 9})
         TapAndLand(first, 3); // three matches, and B, C, D stay in the tray
-    EXPECT_EQ(level.BlocksNum(), 24);
-    EXPECT_EQ(level.listStoreBlockData().size(), 3u);
-    EXPECT_DOUBLE_EQ(level.LevelProgress(), 0.25);
+    EXPECT_EQ(level.Play().BlocksNum(), 24);
+    EXPECT_EQ(level.Play().listStoreBlockData().size(), 3u);
+    EXPECT_DOUBLE_EQ(level.Play().LevelProgress(), 0.25);
 
     // 3 of 96 is 0.03125: the half goes to the even 0.0312.
     level.ResetLevel("RePlayLevel", true);
-    EXPECT_DOUBLE_EQ(level.LevelProgress(), 0);
+    EXPECT_DOUBLE_EQ(level.Play().LevelProgress(), 0);
     Start(2);
-    const auto& top = level.dicFloorsBlock().at(2);
+    const auto& top = level.Play().dicFloorsBlock().at(2);
     std::vector<BlockData*> three(top.begin(), top.begin() + 3);
     for (BlockData* b : three)
         Tap(level, *b);
     for (BlockData* b : three)
         Land(level, *b);
-    EXPECT_DOUBLE_EQ(level.LevelProgress(), 0.0312);
+    EXPECT_DOUBLE_EQ(level.Play().LevelProgress(), 0.0312);
 }
 
 // ---- dealing ----
@@ -385,18 +385,18 @@ TEST_F(LevelModuleTest, DealsEachKindInThreesCyclingThroughTheKinds) {
         Random::InitState(seed);
         level.InitLevel(1, PlayType::Normal);
         std::map<BlockType, int> counts;
-        for (const BlockData* b : level.listBlockData())
+        for (const BlockData* b : level.Play().listBlockData())
             ++counts[b->Type];
         EXPECT_EQ(counts, (std::map<BlockType, int>{{A, 9}, {B, 9}, {C, 6}, {D, 6}}));
         // Floor by floor in table order, each in its position order.
-        ASSERT_EQ(level.listBlockData().size(), 30u);
-        EXPECT_EQ(level.listBlockData()[18], level.GetFloorData(2)->posBlock[0]);
-        EXPECT_EQ(level.dicFloorsBlock().at(1).size(), 18u);
-        EXPECT_EQ(level.BlocksNum(), 30);
-        EXPECT_EQ(level.LeftOverTime, 100);
-        EXPECT_FALSE(level.IsLevelStart);
+        ASSERT_EQ(level.Play().listBlockData().size(), 30u);
+        EXPECT_EQ(level.Play().listBlockData()[18], level.GetFloorData(2)->posBlock[0]);
+        EXPECT_EQ(level.Play().dicFloorsBlock().at(1).size(), 18u);
+        EXPECT_EQ(level.Play().BlocksNum(), 30);
+        EXPECT_EQ(level.Play().LeftOverTime, 100);
+        EXPECT_FALSE(level.Play().IsLevelStart());
         std::vector<BlockType> deal;
-        for (const BlockData* b : level.listBlockData())
+        for (const BlockData* b : level.Play().listBlockData())
             deal.push_back(b->Type);
         if (firstDeal.empty())
             firstDeal = deal;
@@ -410,22 +410,22 @@ TEST_F(LevelModuleTest, DealsEachKindInThreesCyclingThroughTheKinds) {
 TEST_F(LevelModuleTest, ResetRestoresEveryTileAndTheLiveState) {
     Load(OneFloorLevels(2, 9, 3));
     Start(2);
-    level.IsLevelStart = true;
-    level.CanFreeContinue = false;
-    level.IsCanUseMagic = false;
+    level.Play().StartTimer();
+    level.Play().CanFreeContinue = false;
+    level.Play().IsCanUseMagic = false;
     Tap(level, Tile(0));
     Land(level, Tile(0));
     level.ResetLevel("MainBoard", false);
     EXPECT_EQ(level.CurrentLevel, 1);
     EXPECT_EQ(level.CurrentLevelData, nullptr);
-    EXPECT_FALSE(level.IsLevelStart);
-    EXPECT_EQ(level.LeftOverTime, 0);
-    EXPECT_TRUE(level.CanFreeContinue);
-    EXPECT_TRUE(level.IsCanUseMagic);
-    EXPECT_TRUE(level.listBlockData().empty());
-    EXPECT_TRUE(level.listStoreBlockData().empty());
-    EXPECT_TRUE(level.listBlockItemCommand().empty());
-    EXPECT_EQ(level.BlocksNum(), 0);
+    EXPECT_FALSE(level.Play().IsLevelStart());
+    EXPECT_EQ(level.Play().LeftOverTime, 0);
+    EXPECT_TRUE(level.Play().CanFreeContinue);
+    EXPECT_TRUE(level.Play().IsCanUseMagic);
+    EXPECT_TRUE(level.Play().listBlockData().empty());
+    EXPECT_TRUE(level.Play().listStoreBlockData().empty());
+    EXPECT_TRUE(level.Play().listBlockItemCommand().empty());
+    EXPECT_EQ(level.Play().BlocksNum(), 0);
     for (const BlockData* b : level.GetFloorData(2)->posBlock) {
         EXPECT_EQ(b->Type, BlockType::NONE);
         EXPECT_FALSE(b->IsFlyEnd);
@@ -440,9 +440,9 @@ TEST_F(LevelModuleTest, DealingOverAnUnclearedLevelClearsItFirst) {
     LogCapture log;
     level.InitLevel(1, PlayType::Normal);
     EXPECT_TRUE(log.Contains("InitLevel(1) while a level is still dealt"));
-    EXPECT_EQ(level.listBlockData().size(), 9u);
-    EXPECT_EQ(level.BlocksNum(), 9);
-    EXPECT_TRUE(level.listStoreBlockData().empty());
+    EXPECT_EQ(level.Play().listBlockData().size(), 9u);
+    EXPECT_EQ(level.Play().BlocksNum(), 9);
+    EXPECT_TRUE(level.Play().listStoreBlockData().empty());
 }
 
 // ---- geometry and covering ----
@@ -455,17 +455,17 @@ TEST_F(LevelModuleTest, TheOffsetCentresTheBottomFloorsOccupiedBox) {
     box.push_back({7, 7}); // 26 + 1 on top makes 27
     Load(Tables({{1, 1, box}, {2, 2, {{1, 1}}}}, {{1, 27, "1,2", 1}}));
     Start(1);
-    EXPECT_EQ(level.GetBlockParentOffset(), Vector2(1, 0)); // columns 2..7, rows 3..7
+    EXPECT_EQ(level.Play().GetBlockParentOffset(), Vector2(1, 0)); // columns 2..7, rows 3..7
 
     // The offset follows the tiles still on the bottom floor.
     Tap(level, *level.GetFloorData(1)->posBlock.back());
-    EXPECT_EQ(level.GetBlockParentOffset(), Vector2(2, 0));
-    level.maxStoreNum = 100;
+    EXPECT_EQ(level.Play().GetBlockParentOffset(), Vector2(2, 0));
+    level.Play().maxStoreNum = 100;
     for (BlockData* b : level.GetFloorData(1)->posBlock)
-        if (b->X > 3 && level.GetStoreBlockIndex(*b) < 0) level.SetStoreBlock(*b);
-    EXPECT_EQ(level.GetBlockParentOffset(), Vector2(2, 4)); // row 3 only
+        if (b->X > 3 && level.Play().GetStoreBlockIndex(*b) < 0) level.Play().SetStoreBlock(*b);
+    EXPECT_EQ(level.Play().GetBlockParentOffset(), Vector2(2, 4)); // row 3 only
     level.ResetLevel("MainBoard", false);
-    EXPECT_EQ(level.GetBlockParentOffset(), Vector2(0, 0));
+    EXPECT_EQ(level.Play().GetBlockParentOffset(), Vector2(0, 0));
 }
 
 // One tile tested against a few tiles of the floors above. Floors left empty get one filler tile
@@ -550,29 +550,29 @@ TEST_F(LevelModuleTest, CoveringAsksTheFloorAboveAndThenOnlyFloorsAnOddNumberAbo
         tables.Load(CoverTables(c));
         fixture.Init(tables, JObject::New(), [] {});
         fixture.InitLevel(1, PlayType::Normal);
-        EXPECT_EQ(fixture.IsBeCovered(10 - c.floor, c.x, c.y), c.covered);
+        EXPECT_EQ(fixture.Play().IsBeCovered(10 - c.floor, c.x, c.y), c.covered);
         // Taking the tiles above off the board uncovers it.
-        fixture.maxStoreNum = 100;
+        fixture.Play().maxStoreNum = 100;
         for (auto t : c.above)
             for (BlockData* b : fixture.GetFloorData(t[0])->posBlock)
-                if (b->X == t[1] && b->Y == t[2]) fixture.SetStoreBlock(*b);
-        EXPECT_FALSE(fixture.IsBeCovered(10 - c.floor, c.x, c.y));
+                if (b->X == t[1] && b->Y == t[2]) fixture.Play().SetStoreBlock(*b);
+        EXPECT_FALSE(fixture.Play().IsBeCovered(10 - c.floor, c.x, c.y));
     }
 }
 
 TEST_F(LevelModuleTest, IsHaveBlockSeesOnlyBoardTilesUpToTheTopFloor) {
     Load(Tables({{1, 1, {{1, 1}, {2, 2}}}, {2, 2, {{4, 4}}}}, {{1, 3, "1,2", 1}}));
     Start(1);
-    EXPECT_TRUE(level.IsHaveBlock(9, 2, 2));
-    EXPECT_TRUE(level.IsHaveBlock(8, 4, 4));
-    EXPECT_FALSE(level.IsHaveBlock(8, 2, 2));
-    EXPECT_FALSE(level.IsHaveBlock(7, 4, 4)); // above MaxFloor
-    EXPECT_FALSE(level.IsHaveBlock(9, 0, 0));
-    EXPECT_FALSE(level.IsHaveBlock(9, 12, -3));
+    EXPECT_TRUE(level.Play().IsHaveBlock(9, 2, 2));
+    EXPECT_TRUE(level.Play().IsHaveBlock(8, 4, 4));
+    EXPECT_FALSE(level.Play().IsHaveBlock(8, 2, 2));
+    EXPECT_FALSE(level.Play().IsHaveBlock(7, 4, 4)); // above MaxFloor
+    EXPECT_FALSE(level.Play().IsHaveBlock(9, 0, 0));
+    EXPECT_FALSE(level.Play().IsHaveBlock(9, 12, -3));
     Tap(level, Tile(1));
-    EXPECT_FALSE(level.IsHaveBlock(9, 2, 2));
-    ASSERT_NE(level.Prop_Revoke(false), nullptr);
-    EXPECT_TRUE(level.IsHaveBlock(9, 2, 2));
+    EXPECT_FALSE(level.Play().IsHaveBlock(9, 2, 2));
+    ASSERT_NE(level.Play().Prop_Revoke(false), nullptr);
+    EXPECT_TRUE(level.Play().IsHaveBlock(9, 2, 2));
 }
 
 // The covering test read straight from the board lists, for comparison with the module's own.
@@ -580,7 +580,7 @@ bool CoveredByScan(const LevelModule& level, int floor, int x, int y) {
     auto has = [&](int n, int px, int py) {
         const int number = 10 - n;
         if (number > level.CurrentLevelData->MaxFloor) return false;
-        for (const BlockData* b : level.dicFloorsBlock().at(number))
+        for (const BlockData* b : level.Play().dicFloorsBlock().at(number))
             if (b->X == px && b->Y == py) return true;
         return false;
     };
@@ -601,12 +601,12 @@ TEST_F(LevelModuleTest, CoveringFollowsTheBoardThroughTapsUndosAndMatchesOnTheSh
         Random::InitState(static_cast<uint32_t>(n));
         Start(n);
         int mismatches = 0;
-        for (int step = 0; step < 300 && level.BlocksNum() > 0; ++step) {
-            if (level.listStoreBlockData().size() >= 7 || Random::Range(0, 4) == 0) {
-                level.Prop_Revoke(false);
+        for (int step = 0; step < 300 && level.Play().BlocksNum() > 0; ++step) {
+            if (level.Play().listStoreBlockData().size() >= 7 || Random::Range(0, 4) == 0) {
+                level.Play().Prop_Revoke(false);
             } else {
                 std::vector<BlockData*> board;
-                for (const auto& [floor, tiles] : level.dicFloorsBlock())
+                for (const auto& [floor, tiles] : level.Play().dicFloorsBlock())
                     board.insert(board.end(), tiles.begin(), tiles.end());
                 BlockData& tile =
                     *board[static_cast<size_t>(Random::Range(0, static_cast<int>(board.size())))];
@@ -614,8 +614,8 @@ TEST_F(LevelModuleTest, CoveringFollowsTheBoardThroughTapsUndosAndMatchesOnTheSh
                 auto matched = Land(level, tile);
                 if (matched.size() == 3) DropRecords(level, matched);
             }
-            for (const BlockData* b : level.listBlockData())
-                mismatches += level.IsBeCovered(10 - b->Floor, b->X, b->Y) !=
+            for (const BlockData* b : level.Play().listBlockData())
+                mismatches += level.Play().IsBeCovered(10 - b->Floor, b->X, b->Y) !=
                               CoveredByScan(level, 10 - b->Floor, b->X, b->Y);
         }
         EXPECT_EQ(mismatches, 0);
@@ -643,10 +643,10 @@ TEST_F(LevelModuleTest, ATappedTileJoinsTheRunOfItsKind) {
         const size_t n = std::string(c.tray).size();
         for (size_t i = 0; i < n; ++i)
             Tap(level, Tile(i));
-        EXPECT_EQ(level.SetStoreBlock(Tile(n)), c.index);
-        EXPECT_EQ(LettersOf(level.listStoreBlockData()), c.after);
-        EXPECT_EQ(level.GetStoreBlockIndex(Tile(n)), c.index);
-        EXPECT_EQ(level.BlocksNum(), 27 - static_cast<int>(n) - 1);
+        EXPECT_EQ(level.Play().SetStoreBlock(Tile(n)), c.index);
+        EXPECT_EQ(LettersOf(level.Play().listStoreBlockData()), c.after);
+        EXPECT_EQ(level.Play().GetStoreBlockIndex(Tile(n)), c.index);
+        EXPECT_EQ(level.Play().BlocksNum(), 27 - static_cast<int>(n) - 1);
         level.ResetLevel("RePlayLevel", true);
     }
 }
@@ -656,18 +656,18 @@ TEST_F(LevelModuleTest, AFullTrayOrATileOffTheBoardChangesNothing) {
     Start(1);
     for (size_t i = 0; i < 8; ++i)
         Tap(level, Tile(i));
-    const auto tray = level.listStoreBlockData();
-    EXPECT_EQ(level.SetStoreBlock(Tile(8)), -1);
-    EXPECT_EQ(level.listStoreBlockData(), tray);
-    EXPECT_EQ(level.BlocksNum(), 19);
-    EXPECT_EQ(level.GetStoreBlockIndex(Tile(8)), -1);
+    const auto tray = level.Play().listStoreBlockData();
+    EXPECT_EQ(level.Play().SetStoreBlock(Tile(8)), -1);
+    EXPECT_EQ(level.Play().listStoreBlockData(), tray);
+    EXPECT_EQ(level.Play().BlocksNum(), 19);
+    EXPECT_EQ(level.Play().GetStoreBlockIndex(Tile(8)), -1);
 
     level.ResetLevel("RePlayLevel", true);
     Start(1);
     Tap(level, Tile(0));
     LogCapture log;
-    EXPECT_EQ(level.SetStoreBlock(Tile(0)), -1); // a second tap of the same tile
-    EXPECT_EQ(level.listStoreBlockData().size(), 1u);
+    EXPECT_EQ(level.Play().SetStoreBlock(Tile(0)), -1); // a second tap of the same tile
+    EXPECT_EQ(level.Play().listStoreBlockData().size(), 1u);
     EXPECT_TRUE(log.Contains("is not on the board"));
 }
 
@@ -677,19 +677,19 @@ TEST_F(LevelModuleTest, OnlyLandedTilesMatchAndTheThirdLandingRemovesThem) {
     SetKinds("AAAA");
     for (size_t i = 0; i < 4; ++i)
         Tap(level, Tile(i));
-    level.LeftOverTime = 97;
+    level.Play().LeftOverTime = 97;
     EXPECT_EQ(Land(level, Tile(0)).size(), 1u);
-    EXPECT_FALSE(level.IsNeedWaitDestroy);
+    EXPECT_FALSE(level.Play().IsNeedWaitDestroy);
     EXPECT_EQ(Land(level, Tile(1)).size(), 2u);
-    level.IsCanUseMagic = false;
+    level.Play().IsCanUseMagic = false;
     auto matched = Land(level, Tile(2));
     EXPECT_EQ(matched, (std::vector<BlockData*>{&Tile(0), &Tile(1), &Tile(2)}));
-    EXPECT_TRUE(level.IsNeedWaitDestroy);
-    EXPECT_TRUE(level.IsCanUseMagic);
-    EXPECT_EQ(level.LeftOverTime, 100); // 97 + 5, capped
-    EXPECT_EQ(level.listStoreBlockData(), (std::vector<BlockData*>{&Tile(3)}));
+    EXPECT_TRUE(level.Play().IsNeedWaitDestroy);
+    EXPECT_TRUE(level.Play().IsCanUseMagic);
+    EXPECT_EQ(level.Play().LeftOverTime, 100); // 97 + 5, capped
+    EXPECT_EQ(level.Play().listStoreBlockData(), (std::vector<BlockData*>{&Tile(3)}));
     EXPECT_EQ(Land(level, Tile(3)).size(), 1u);
-    EXPECT_FALSE(level.IsNeedWaitDestroy);
+    EXPECT_FALSE(level.Play().IsNeedWaitDestroy);
 }
 
 TEST_F(LevelModuleTest, TheEndIsDecidedOnlyWhenNoTileIsInFlight) {
@@ -705,10 +705,10 @@ TEST_F(LevelModuleTest, TheEndIsDecidedOnlyWhenNoTileIsInFlight) {
         Tap(level, Tile(i));
         Land(level, Tile(i), lose, win);
     }
-    EXPECT_EQ(level.listStoreBlockData().size(), 7u);
+    EXPECT_EQ(level.Play().listStoreBlockData().size(), 7u);
     Tap(level, Tile(7));
     EXPECT_EQ(Land(level, Tile(7), lose, win).size(), 3u);
-    EXPECT_EQ(level.listStoreBlockData().size(), 5u);
+    EXPECT_EQ(level.Play().listStoreBlockData().size(), 5u);
     EXPECT_EQ(losses, 0);
 
     // Eight in flight without a match: the loss comes with the last landing, not the eighth tap.
@@ -730,8 +730,8 @@ TEST_F(LevelModuleTest, TheEndIsDecidedOnlyWhenNoTileIsInFlight) {
     six.Load(OneFloorLevels(1, 6, 2));
     small.Init(six, JObject::New(), [] {});
     small.InitLevel(1, PlayType::Normal);
-    small.maxStoreNum = 8;
-    std::vector<BlockData*> tiles = small.listBlockData();
+    small.Play().maxStoreNum = 8;
+    std::vector<BlockData*> tiles = small.Play().listBlockData();
     std::stable_sort(tiles.begin(), tiles.end(), [](auto* a, auto* b) { return a->Type < b->Type; });
     for (BlockData* b : tiles)
         Tap(small, *b);
@@ -753,18 +753,18 @@ TEST_F(LevelModuleTest, TheStarTimerRunsOnScaledFrameTimeWhileTheLevelRuns) {
         }
     };
     frames(30, 0.1); // not started yet
-    EXPECT_EQ(level.LeftOverTime, 100);
-    level.IsLevelStart = true;
+    EXPECT_EQ(level.Play().LeftOverTime, 100);
+    level.Play().StartTimer();
     frames(30, 0.1);
-    EXPECT_NEAR(level.LeftOverTime, 97, 1e-3);
+    EXPECT_NEAR(level.Play().LeftOverTime, 97, 1e-3);
     Time::SetTimeScale(0);
     frames(30, 0.1);
-    EXPECT_NEAR(level.LeftOverTime, 97, 1e-3);
+    EXPECT_NEAR(level.Play().LeftOverTime, 97, 1e-3);
     Time::SetTimeScale(1);
     frames(400, 1);
-    EXPECT_EQ(level.LeftOverTime, 0); // never below 0, and the level goes on
-    EXPECT_TRUE(level.IsLevelStart);
-    EXPECT_EQ(level.GetStars(), 0);
+    EXPECT_EQ(level.Play().LeftOverTime, 0); // never below 0, and the level goes on
+    EXPECT_TRUE(level.Play().IsLevelStart());
+    EXPECT_EQ(level.Play().GetStars(), 0);
 }
 
 // ---- props ----
@@ -772,21 +772,21 @@ TEST_F(LevelModuleTest, TheStarTimerRunsOnScaledFrameTimeWhileTheLevelRuns) {
 TEST_F(LevelModuleTest, UndoTakesBackTheLastMovesStillInTheTray) {
     Load(OneFloorLevels(1, 27, 9));
     Start(1);
-    EXPECT_EQ(level.Prop_Revoke(false), nullptr);
+    EXPECT_EQ(level.Play().Prop_Revoke(false), nullptr);
     SetKinds("ABCAAAD");
     TapAndLand(0, 3);
     TapAndLand(3, 3); // A A A vanish with the A already landed; their records go with their views
     TapAndLand(6, 1);
-    EXPECT_EQ(LettersOf(level.listStoreBlockData()), "ABCD");
+    EXPECT_EQ(LettersOf(level.Play().listStoreBlockData()), "ABCD");
     std::vector<BlockData*> undone;
-    while (auto record = level.Prop_Revoke(false))
+    while (auto record = level.Play().Prop_Revoke(false))
         undone.push_back(record->Data);
     EXPECT_EQ(undone, (std::vector<BlockData*>{&Tile(6), &Tile(5), &Tile(2), &Tile(1)}));
-    EXPECT_TRUE(level.listStoreBlockData().empty());
+    EXPECT_TRUE(level.Play().listStoreBlockData().empty());
     // Returned tiles go to the end of their floor's list and are board tiles again.
-    EXPECT_EQ(level.dicFloorsBlock().at(1).back(), &Tile(1));
-    EXPECT_EQ(level.BlocksNum(), 27 - 3);
-    EXPECT_TRUE(level.listBlockItemCommand().empty());
+    EXPECT_EQ(level.Play().dicFloorsBlock().at(1).back(), &Tile(1));
+    EXPECT_EQ(level.Play().BlocksNum(), 27 - 3);
+    EXPECT_TRUE(level.Play().listBlockItemCommand().empty());
 }
 
 TEST_F(LevelModuleTest, UndoRefusesATileWhoseMatchIsVanishing) {
@@ -799,14 +799,14 @@ TEST_F(LevelModuleTest, UndoRefusesATileWhoseMatchIsVanishing) {
     for (size_t i = 1; i < 4; ++i)
         Land(level, Tile(i));
     // Marked by the view of the tile whose landing completed the match.
-    level.listBlockItemCommand().back()->IsInDestroy = true;
-    EXPECT_EQ(level.Prop_Revoke(false), nullptr);
+    level.Play().listBlockItemCommand().back()->IsInDestroy = true;
+    EXPECT_EQ(level.Play().Prop_Revoke(false), nullptr);
     // Without the mark the model refuses too: the tile has left the tray.
-    level.listBlockItemCommand().back()->IsInDestroy = false;
-    EXPECT_EQ(level.Prop_Revoke(false), nullptr);
-    EXPECT_EQ(level.BlocksNum(), 23);
+    level.Play().listBlockItemCommand().back()->IsInDestroy = false;
+    EXPECT_EQ(level.Play().Prop_Revoke(false), nullptr);
+    EXPECT_EQ(level.Play().BlocksNum(), 23);
     DropRecords(level, {&Tile(1), &Tile(2), &Tile(3)});
-    auto record = level.Prop_Revoke(false);
+    auto record = level.Play().Prop_Revoke(false);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->Data, &Tile(0));
 }
@@ -831,21 +831,21 @@ TEST_F(LevelModuleTest, MagicChoosesTilesThatCompleteAMatch) {
         const size_t n = std::string(c.tray).size();
         for (size_t i = 0; i < n; ++i)
             Tap(level, Tile(i));
-        auto chosen = level.Prop_Magic();
+        auto chosen = level.Play().Prop_Magic();
         if (!c.chosen) {
             EXPECT_FALSE(chosen.has_value());
-            EXPECT_TRUE(level.IsCanUseMagic); // nothing started
+            EXPECT_TRUE(level.Play().IsCanUseMagic); // nothing started
         } else {
             ASSERT_TRUE(chosen.has_value());
             EXPECT_EQ(LettersOf(*chosen), c.chosen);
             for (BlockData* b : *chosen)
-                EXPECT_LT(level.GetStoreBlockIndex(*b), 0);
-            EXPECT_FALSE(level.IsCanUseMagic);
+                EXPECT_LT(level.Play().GetStoreBlockIndex(*b), 0);
+            EXPECT_FALSE(level.Play().IsCanUseMagic);
             // Board order: the first tiles of that kind in the floor's list.
             const BlockType kind = (*chosen)[0]->Type;
-            auto first =
-                std::find_if(level.dicFloorsBlock().at(1).begin(), level.dicFloorsBlock().at(1).end(),
-                             [&](auto* b) { return b->Type == kind; });
+            auto first = std::find_if(level.Play().dicFloorsBlock().at(1).begin(),
+                                      level.Play().dicFloorsBlock().at(1).end(),
+                                      [&](auto* b) { return b->Type == kind; });
             EXPECT_EQ((*chosen)[0], *first);
         }
         level.ResetLevel("RePlayLevel", true);
@@ -857,18 +857,18 @@ TEST_F(LevelModuleTest, MagicOnAnEmptyTrayTakesATopFloorKindEvenFromUnderOtherTi
     Load(Tables({{1, 1, {{4, 4}, {4, 5}, {5, 4}, {5, 5}, {1, 1}}}, {2, 2, {{4, 4}}}}, {{1, 6, "1,2", 2}}));
     Start(1);
     SetKinds("AABBBA");
-    auto chosen = level.Prop_Magic();
+    auto chosen = level.Play().Prop_Magic();
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, (std::vector<BlockData*>{&Tile(5), &Tile(0), &Tile(1)}));
-    EXPECT_TRUE(level.IsBeCovered(9, 4, 4));
+    EXPECT_TRUE(level.Play().IsBeCovered(9, 4, 4));
 
     // A search that runs out of tiles gives none and leaves magic blocked until the next match.
     level.ResetLevel("RePlayLevel", true);
     Start(1);
     SetKinds("BBAAAA");
-    level.SetStoreBlock(Tile(0));
-    EXPECT_FALSE(level.Prop_Magic().has_value()); // the B needs two more and the board has one
-    EXPECT_FALSE(level.IsCanUseMagic);
+    level.Play().SetStoreBlock(Tile(0));
+    EXPECT_FALSE(level.Play().Prop_Magic().has_value()); // the B needs two more and the board has one
+    EXPECT_FALSE(level.Play().IsCanUseMagic);
 }
 
 TEST_F(LevelModuleTest, ShuffleDealsTheBoardKindsAnewAndLeavesTheTray) {
@@ -880,14 +880,14 @@ TEST_F(LevelModuleTest, ShuffleDealsTheBoardKindsAnewAndLeavesTheTray) {
     std::vector<BlockType> before;
     for (size_t i = 3; i < 15; ++i)
         before.push_back(Tile(i).Type);
-    level.Prop_Shuffling();
+    level.Play().Prop_Shuffling();
     std::vector<BlockType> after;
     for (size_t i = 3; i < 15; ++i)
         after.push_back(Tile(i).Type);
     EXPECT_NE(after, before);
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, KindsOf("AAABBBCCCDDD"));
-    EXPECT_EQ(LettersOf(level.listStoreBlockData()), "EEE");
+    EXPECT_EQ(LettersOf(level.Play().listStoreBlockData()), "EEE");
 }
 
 TEST_F(LevelModuleTest, PropsAreAvailableFromTheirUnlockLevel) {

@@ -103,26 +103,26 @@ inline JObjectPtr OneFloorLevels(int count, int tiles, int kinds) {
     return Tables(floors, levels);
 }
 
-// What the tile view does at a tap: record the move, then put the tile into the tray.
+// A tap as the tile view makes it; the tray slot, or -1 when the tap is refused.
 inline int Tap(LevelModule& level, BlockData& tile) {
-    level.AddCommond(std::make_shared<BlockItemCommand>(tile));
-    return level.SetStoreBlock(tile);
+    std::optional<LevelPlay::TapAnswer> answer = level.Play().Tap(tile);
+    return answer ? answer->slot : -1;
 }
 
-// What the tile view does at the end of the flight.
+// The match rule alone at the end of a flight, with the end decisions observed by the caller.
 inline std::vector<BlockData*> Land(LevelModule& level, BlockData& tile,
                                     const std::function<void()>& lose = {},
                                     const std::function<void()>& win = {}) {
     tile.IsFlyEnd = true;
-    return level.DestroyThreeBlocks(tile, lose, win);
+    return level.Play().DestroyThreeBlocks(tile, lose, win);
 }
 
 // What the views of a vanished match do when they are destroyed: drop their undo records.
 inline void DropRecords(LevelModule& level, const std::vector<BlockData*>& tiles) {
-    auto records = level.listBlockItemCommand();
+    auto records = level.Play().listBlockItemCommand();
     for (const auto& record : records)
         for (const BlockData* t : tiles)
-            if (record->Data == t) level.RemoveCommond(record.get());
+            if (record->Data == t) level.Play().RemoveCommond(record.get());
 }
 
 } // namespace play_fixtures

@@ -66,72 +66,59 @@ class PlaySessionTest : public ::testing::Test {
     GameModule* game = nullptr;
 };
 
-// The play screen's side of a level: taps go through the tile view's steps, each landing comes
-// FLY_TIME later on the game clock, a match vanishes SCALE_TIME after its landing.
+// The play screen's side of a level: taps and landings go through the operations the tile view
+// calls, each landing FLY_TIME after its tap on the game clock, a match vanishing SCALE_TIME later.
 class Screen {
   public:
-    Screen(LevelModule& level, PlayType type) : level(level), type(type) {}
+    explicit Screen(LevelModule& level) : level(level) {}
 
     bool Clickable(const BlockData& b) const {
-        const auto& floor = level.dicFloorsBlock().at(b.Floor);
+        const auto& floor = level.Play().dicFloorsBlock().at(b.Floor);
         return std::find(floor.begin(), floor.end(), &b) != floor.end() &&
-               !level.IsBeCovered(10 - b.Floor, b.X, b.Y);
+               !level.Play().IsBeCovered(10 - b.Floor, b.X, b.Y);
     }
     std::vector<BlockData*> ClickableTiles() const {
         std::vector<BlockData*> tiles;
-        for (BlockData* b : level.listBlockData())
+        for (BlockData* b : level.Play().listBlockData())
             if (Clickable(*b)) tiles.push_back(b);
         return tiles;
     }
     // `force`: the magic taps tiles in code, covered or not.
     bool Tap(BlockData& b, bool force = false) {
-        if ((!force && !Clickable(b)) ||
-            static_cast<int>(level.listStoreBlockData().size()) >= level.maxStoreNum)
-            return false;
-        auto record = std::make_shared<BlockItemCommand>(b);
-        level.AddCommond(record);
-        level.SetStoreBlock(b);
+        if (!force && !Clickable(b)) return false;
+        std::optional<LevelPlay::TapAnswer> answer = level.Play().Tap(b);
+        if (!answer) return false;
         BlockData* tile = &b;
-        Utility::Delay([this, tile, record] { Landing(*tile, record); }, FLY_TIME);
+        Utility::Delay([this, tile] { Landing(*tile); }, FLY_TIME);
         return true;
     }
     int InTray(BlockType kind) const {
-        return static_cast<int>(std::count_if(level.listStoreBlockData().begin(),
-                                              level.listStoreBlockData().end(),
+        return static_cast<int>(std::count_if(level.Play().listStoreBlockData().begin(),
+                                              level.Play().listStoreBlockData().end(),
                                               [&](const BlockData* b) { return b->Type == kind; }));
     }
 
     int wins = 0, losses = 0;
 
   private:
-    void Landing(BlockData& b, const std::shared_ptr<BlockItemCommand>& record) {
-        b.IsFlyEnd = true;
-        auto matched = level.DestroyThreeBlocks(
-            b,
-            [this] {
-                ++losses;
-                level.GameLoseAction();
-            },
-            [this] {
-                ++wins;
-                level.GameWinAction(type);
-            });
-        if (matched.size() != 3) return;
-        record->IsInDestroy = true;
-        if (Client::Ins->Game) Client::Ins->Game->AddBankMoney();
+    void Landing(BlockData& b) {
+        const LevelPlay::LandAnswer answer = level.Play().Land(b);
+        wins += answer.end == LevelPlay::LevelEnd::Won;
+        losses += answer.end == LevelPlay::LevelEnd::Lost;
+        if (!answer.Matched()) return;
         LevelModule* model = &level;
+        const std::vector<BlockData*> matched = answer.matched;
         Utility::Delay([model, matched] { DropRecords(*model, matched); }, SCALE_TIME);
     }
 
     LevelModule& level;
-    PlayType type;
 };
 
 // Taps one tile every quarter second until the level ends; `pick` chooses among the clickable ones.
 void Play(ClientHarness& harness, Screen& screen, LevelModule& level,
           const std::function<BlockData*(const std::vector<BlockData*>&)>& pick) {
-    level.maxStoreNum = 8; // what the play screen applies when it opens
-    level.IsLevelStart = true;
+    level.Play().RefreshCellState(); // what the play screen applies when it opens
+    level.Play().StartTimer();
     for (int step = 0; step < 2000 && screen.wins + screen.losses == 0; ++step) {
         auto tiles = screen.ClickableTiles();
         if (!tiles.empty()) screen.Tap(*pick(tiles));
@@ -166,33 +153,33 @@ TEST_F(PlaySessionTest, ShippedLevelsPlayedToTwoWinsAndALossThroughTheScreensCal
     for (int n : {1, 2}) {
         level->ResetLevel("NextLevel", false);
         level->InitLevel(n, PlayType::Normal);
-        Screen screen(*level, PlayType::Normal);
+        Screen screen(*level);
         Play(*harness, screen, *level, winner(screen));
         EXPECT_EQ(screen.wins, 1) << "level " << n;
         EXPECT_EQ(screen.losses, 0);
-        EXPECT_EQ(level->BlocksNum(), 0);
-        EXPECT_TRUE(level->listBlockItemCommand().empty());
+        EXPECT_EQ(level->Play().BlocksNum(), 0);
+        EXPECT_TRUE(level->Play().listBlockItemCommand().empty());
         savedAfterEachEnd.push_back(SavedMember());
     }
 
     level->ResetLevel("NextLevel", false);
     level->InitLevel(3, PlayType::Normal);
-    Screen screen(*level, PlayType::Normal);
+    Screen screen(*level);
     Play(*harness, screen, *level, loser(screen));
     EXPECT_EQ(screen.losses, 1);
     EXPECT_EQ(screen.wins, 0);
-    EXPECT_EQ(level->listStoreBlockData().size(), 8u);
-    EXPECT_TRUE(level->isAllBlocksFlyEnd());
+    EXPECT_EQ(level->Play().listStoreBlockData().size(), 8u);
+    EXPECT_TRUE(level->Play().isAllBlocksFlyEnd());
     savedAfterEachEnd.push_back(SavedMember());
 
     // The failure dialog's continue: three moves back, free of charge; the timer keeps its value.
     const int undosOwned = Owned(::ItemType::PropRevoke);
-    const float timer = level->LeftOverTime;
+    const float timer = level->Play().LeftOverTime;
     for (int i = 0; i < LevelModule::EXTRA_REVOKE_NUM; ++i)
-        ASSERT_NE(level->Prop_Revoke(false), nullptr);
-    EXPECT_EQ(level->listStoreBlockData().size(), 5u);
+        ASSERT_NE(level->Play().Prop_Revoke(false), nullptr);
+    EXPECT_EQ(level->Play().listStoreBlockData().size(), 5u);
     EXPECT_EQ(Owned(::ItemType::PropRevoke), undosOwned);
-    EXPECT_EQ(level->LeftOverTime, timer);
+    EXPECT_EQ(level->Play().LeftOverTime, timer);
     level->ResetLevel("MainBoard", false);
 
     EXPECT_EQ(savedAfterEachEnd,
@@ -205,9 +192,9 @@ TEST_F(PlaySessionTest, ShippedLevelsPlayedToTwoWinsAndALossThroughTheScreensCal
 
 TEST_F(PlaySessionTest, PropsOnARunningLevelSpendItemsExceptOnTheirUnlockLevel) {
     level->InitLevel(8, PlayType::Normal); // the shuffle's unlock level
-    Screen screen(*level, PlayType::Normal);
-    level->maxStoreNum = 8;
-    level->IsLevelStart = true;
+    Screen screen(*level);
+    level->Play().maxStoreNum = 8;
+    level->Play().StartTimer();
     SetOwned(::ItemType::PropRevoke, 2);
     SetOwned(::ItemType::PropMagic, 1);
     SetOwned(::ItemType::PropShuffling, 0);
@@ -216,41 +203,41 @@ TEST_F(PlaySessionTest, PropsOnARunningLevelSpendItemsExceptOnTheirUnlockLevel) 
     BlockData* first = screen.ClickableTiles().back();
     ASSERT_TRUE(screen.Tap(*first));
     harness->Frames(40);
-    auto record = level->Prop_Revoke(true);
+    auto record = level->Play().Prop_Revoke(true);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->Data, first);
     EXPECT_EQ(Owned(::ItemType::PropRevoke), 1);
-    EXPECT_EQ(level->BlocksNum(), level->CurrentLevelData->TotalNum);
+    EXPECT_EQ(level->Play().BlocksNum(), level->CurrentLevelData->TotalNum);
     first->IsFlyEnd = false; // the view's arrival back on the board
     ASSERT_TRUE(screen.Tap(*first));
     harness->Frames(40);
-    ASSERT_NE(level->Prop_Revoke(false), nullptr); // the continue's undo is free on every level
+    ASSERT_NE(level->Play().Prop_Revoke(false), nullptr); // the continue's undo is free on every level
     EXPECT_EQ(Owned(::ItemType::PropRevoke), 1);
     first->IsFlyEnd = false;
 
     // Magic with one tile in the tray: two more of its kind, tapped in code even when covered.
     ASSERT_TRUE(screen.Tap(*screen.ClickableTiles().front()));
     harness->Frames(40);
-    auto chosen = level->Prop_Magic();
+    auto chosen = level->Play().Prop_Magic();
     ASSERT_TRUE(chosen.has_value());
     ASSERT_EQ(chosen->size(), 2u);
     EXPECT_EQ(Owned(::ItemType::PropMagic), 0);
-    EXPECT_FALSE(level->IsCanUseMagic);
+    EXPECT_FALSE(level->Play().IsCanUseMagic);
     for (BlockData* b : *chosen)
         EXPECT_TRUE(screen.Tap(*b, true));
     harness->Frames(60);
-    EXPECT_TRUE(level->listStoreBlockData().empty());
-    EXPECT_TRUE(level->IsCanUseMagic); // the match allows the next magic
+    EXPECT_TRUE(level->Play().listStoreBlockData().empty());
+    EXPECT_TRUE(level->Play().IsCanUseMagic); // the match allows the next magic
     EXPECT_TRUE(level->PropNeedsPurchase(::ItemType::PropMagic));
 
     // Shuffle on its unlock level: free, with the kinds on the board kept.
     std::map<BlockType, int> before, after;
-    for (const auto& [floor, tiles] : level->dicFloorsBlock())
+    for (const auto& [floor, tiles] : level->Play().dicFloorsBlock())
         for (const BlockData* b : tiles)
             ++before[b->Type];
     EXPECT_FALSE(level->PropNeedsPurchase(::ItemType::PropShuffling));
-    level->Prop_Shuffling();
-    for (const auto& [floor, tiles] : level->dicFloorsBlock())
+    level->Play().Prop_Shuffling();
+    for (const auto& [floor, tiles] : level->Play().dicFloorsBlock())
         for (const BlockData* b : tiles)
             ++after[b->Type];
     EXPECT_EQ(after, before);
@@ -259,12 +246,12 @@ TEST_F(PlaySessionTest, PropsOnARunningLevelSpendItemsExceptOnTheirUnlockLevel) 
     // On level 3 undo costs nothing however often it is used.
     level->ResetLevel("MainBoard", false);
     level->InitLevel(3, PlayType::DailyChallenge);
-    level->maxStoreNum = 8;
+    level->Play().maxStoreNum = 8;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(screen.Tap(*screen.ClickableTiles().front()));
         harness->Frames(40);
-        ASSERT_NE(level->Prop_Revoke(true), nullptr);
-        for (BlockData* b : level->listBlockData())
+        ASSERT_NE(level->Play().Prop_Revoke(true), nullptr);
+        for (BlockData* b : level->Play().listBlockData())
             b->IsFlyEnd = false;
     }
     EXPECT_EQ(Owned(::ItemType::PropRevoke), 1);
@@ -351,17 +338,17 @@ TEST_F(PlaySessionTest, BoardEventsAndTheResetsConsentStep) {
     NativeModule::SetHost(host);
 
     level->InitLevel(2, PlayType::Normal);
-    level->maxStoreNum = 8;
-    BlockData& tile = *level->dicFloorsBlock().rbegin()->second.front();
+    level->Play().maxStoreNum = 8;
+    BlockData& tile = *level->Play().dicFloorsBlock().rbegin()->second.front();
     Tap(*level, tile);
     Land(*level, tile);
-    level->Prop_Revoke(false);
+    level->Play().Prop_Revoke(false);
     EXPECT_EQ(boardEvents, 3); // tap, landing, undo
 
     host->Returns("isCanShowCMP", HostValue::Boolean(true));
     level->RePlayLevel(PlayType::Normal);
     EXPECT_EQ(level->CurrentLevel, 2);
-    EXPECT_EQ(level->BlocksNum(), 18);
+    EXPECT_EQ(level->Play().BlocksNum(), 18);
     EXPECT_EQ(replays, 1);
     EXPECT_EQ(cellStates, 1);
     EXPECT_EQ(host->CountOf("showCMP"), 1);

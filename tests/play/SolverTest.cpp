@@ -43,13 +43,13 @@ class SolverTest : public ::testing::Test {
         level.ResetLevel("MainBoard", false);
         Random::InitState(seed);
         level.InitLevel(n, PlayType::Normal);
-        level.maxStoreNum = tray;
+        level.Play().maxStoreNum = tray;
     }
     bool Clickable(const BlockData& b) const {
-        auto floor = level.dicFloorsBlock().find(b.Floor);
-        return floor != level.dicFloorsBlock().end() &&
+        auto floor = level.Play().dicFloorsBlock().find(b.Floor);
+        return floor != level.Play().dicFloorsBlock().end() &&
                std::find(floor->second.begin(), floor->second.end(), &b) != floor->second.end() &&
-               !level.IsBeCovered(10 - b.Floor, b.X, b.Y);
+               !level.Play().IsBeCovered(10 - b.Floor, b.X, b.Y);
     }
     // Taps and lands each tile in turn, as the tile view does; the outcome of the last landing.
     std::string PlayOrder(const std::vector<BlockData*>& order) {
@@ -94,10 +94,10 @@ TEST_F(SolverTest, TheOrderFromAPartPlayedBoardWinsInTheModel) {
             for (int t = 0; t < c.landed + c.inFlight; ++t) {
                 // The first clickable tile of a kind not yet in the tray: a careless line.
                 BlockData* pick = nullptr;
-                for (BlockData* b : level.listBlockData()) {
+                for (BlockData* b : level.Play().listBlockData()) {
                     if (!Clickable(*b)) continue;
                     if (!pick) pick = b;
-                    const auto& tray = level.listStoreBlockData();
+                    const auto& tray = level.Play().listStoreBlockData();
                     if (std::none_of(tray.begin(), tray.end(),
                                      [&](const BlockData* t) { return t->Type == b->Type; })) {
                         pick = b;
@@ -126,8 +126,8 @@ TEST_F(SolverTest, TheOrderFromAPartPlayedBoardWinsInTheModel) {
                 Land(level, *b, [&] { outcome = "lost"; });
             ASSERT_EQ(outcome, "open") << "level " << c.level << " seed " << seed;
             EXPECT_EQ(PlayOrder(*solution.order), "won") << "level " << c.level << " seed " << seed;
-            EXPECT_EQ(level.BlocksNum(), 0);
-            EXPECT_TRUE(level.listStoreBlockData().empty());
+            EXPECT_EQ(level.Play().BlocksNum(), 0);
+            EXPECT_TRUE(level.Play().listStoreBlockData().empty());
         }
         EXPECT_GT(solved, 0) << "level " << c.level << ": no board solved";
     }
@@ -148,9 +148,9 @@ TEST_F(SolverTest, NoOrderComesWithItsReason) {
 
     // Two kinds in a tray of two: the level is lost already.
     Start(1, 3, 2);
-    BlockData* first = level.listBlockData()[0];
+    BlockData* first = level.Play().listBlockData()[0];
     BlockData* other = nullptr;
-    for (BlockData* b : level.listBlockData())
+    for (BlockData* b : level.Play().listBlockData())
         if (b->Type != first->Type) other = b;
     Tap(level, *first);
     Tap(level, *other);
@@ -192,26 +192,26 @@ TEST_F(SolverTest, InvariantsNameTheFaultOfTheLiveState) {
         const char* message; // a part of the answer
     };
     auto board = [](LevelModule& l) -> std::map<int, std::vector<BlockData*>>& {
-        return const_cast<std::map<int, std::vector<BlockData*>>&>(l.dicFloorsBlock());
+        return const_cast<std::map<int, std::vector<BlockData*>>&>(l.Play().dicFloorsBlock());
     };
     const std::vector<Case> cases = {
         {"none", [](LevelModule&) {}, ""},
         {"tray over its size",
          [](LevelModule& l) {
-             Tap(l, *l.listBlockData()[0]);
-             Tap(l, *l.listBlockData()[1]);
-             l.maxStoreNum = 1;
+             Tap(l, *l.Play().listBlockData()[0]);
+             Tap(l, *l.Play().listBlockData()[1]);
+             l.Play().maxStoreNum = 1;
          },
          "the tray holds 2 tiles, more than its 1"},
         {"a tray tile still on the board",
          [&](LevelModule& l) {
-             Tap(l, *l.listBlockData()[0]);
-             board(l)[1].push_back(l.listBlockData()[0]);
+             Tap(l, *l.Play().listBlockData()[0]);
+             board(l)[1].push_back(l.Play().listBlockData()[0]);
          },
          "is on the board and in the tray"},
-        {"a tile on two floors' lists", [&](LevelModule& l) { board(l)[2].push_back(l.listBlockData()[4]); },
-         "is listed on floor 2"},
-        {"a kind changed", [](LevelModule& l) { l.listBlockData()[0]->Type = BlockType::T_9; },
+        {"a tile on two floors' lists",
+         [&](LevelModule& l) { board(l)[2].push_back(l.Play().listBlockData()[4]); }, "is listed on floor 2"},
+        {"a kind changed", [](LevelModule& l) { l.Play().listBlockData()[0]->Type = BlockType::T_9; },
          "tiles over the board, the tray and the gone tiles, not a multiple of 3"},
         {"a tile gone without its match",
          [&](LevelModule& l) {

@@ -32,6 +32,11 @@ inline const char* TEST_ITEMS = R"({"Columns":["ID","ItemType","InitAmount","Max
     [1,1,200,0],[2,2,2,0],[3,3,0,0],[4,4,0,0],[5,6,0,0],[6,7,0,0],[70,6,0,10],
     [1001,5,0,1],[1002,5,0,1],[1003,5,0,1]]})";
 
+// A local wall-clock stamp (UTC offset 0, as the harness runs).
+inline int64_t At(int y, int mo, int d, int hh = 0, int mm = 0, int ss = 0) {
+    return Clock::FromDateTime(y, mo, d, hh, mm, ss);
+}
+
 class EconomyHarness {
   public:
     EconomyHarness() = default;

@@ -12,10 +12,6 @@ using namespace testing_support;
 
 namespace {
 
-int64_t At(int y, int mo, int d, int hh = 0, int mm = 0, int ss = 0) {
-    return Clock::FromDateTime(y, mo, d, hh, mm, ss);
-}
-
 // The compact JSON of a node, or of a value as the save document would hold it.
 std::string Json(const JTokenPtr& node) {
     JArrayPtr wrap = JArray::New();
@@ -199,6 +195,47 @@ TEST_F(GameModuleTest, SaveMembersRoundTripInTheirOrder) {
     EXPECT_EQ(again.LocalSaveTime, savedAt);
     EXPECT_EQ(again.CurrentPaperIndex, 0); // written, never read back
     EXPECT_EQ(again.AddBankMoneyNum(), 640);
+}
+
+// The written "ModGame" of a state in which every member holds a value of its own, byte for byte,
+// and the same text again after it was read back: a member written under another key, read into
+// another field, or moved in the order shows here.
+TEST_F(GameModuleTest, TheGameMemberIsWrittenByteForByteAndReadBackWhole) {
+    ASSERT_TRUE(h.Start());
+    GameModule& g = Game();
+    g.playedDate = 4;
+    g.FirstLoginDay = 19790;
+    g.IsLoggedIn = g.IsUpLoadSuccess = g.IsNewGuideFinishLevel3 = g.IsNewGuideFinishLevel8 = true;
+    g.IsFirstPraise = g.isTriggerShowDalogLogic = g.FirstInChristmasDay = g.IsUploadFinish = true;
+    g.IsAutoUpload = g.IsNewGuideFinishLevel1 = g.IsNewGuideFinishLevel5 = false;
+    g.IsAlreadyPraise = g.IsGetCoin = false;
+    g.TodayTime235959 = At(2024, 3, 10, 23, 59, 59);
+    g.StampFirstPraise = At(2024, 3, 9);
+    g.QzNewlevelNum = 17;
+    g.CurrentPaperIndex = 1003;
+    g.LocalSaveTime = At(2024, 3, 10, 11);
+    g.DaysNotPurchased = 2;
+    g.LastBuyTime = At(2024, 3, 8, 12);
+    const std::string written = Json(g.ToJsonValue());
+    EXPECT_EQ(
+        written,
+        R"({"PlayedData":4,"FirstLoginDay":19790,"IsLoggedIn":true,"IsAutoUpload":false,"IsUpLoadSuccess":true,)"
+        R"("Coin":0,"Diamond":0,"TodayTime235959":1710115199,"IsNewGuideFinishLevel1":false,)"
+        R"("IsNewGuideFinishLevel3":true,"IsNewGuideFinishLevel5":false,"IsNewGuideFinishLevel8":true,)"
+        R"("IsFirstPraise":true,"StampFirstPraise":1709942400,"IsAlreadyPraise":false,)"
+        R"("isTriggerShowDalogLogic":true,"QzNewlevelNum":17,"Prop_RevokeNum":0,"Prop_MagicNum":0,)"
+        R"("Prop_ShufflingNum":0,"CurrentPaperIndex":1003,"FirstInChristmasDay":true,"IsGetCoin":false,)"
+        R"("LocalSaveTime":1710068400,"IsUploadFinish":true,"DaysNotPurchased":2,"LastBuyTime":1709899200,)"
+        R"("FreeCellNums":5,"IsBuyNewPlayReward":false,"IsFirstTimeLimitGiftShow":false,)"
+        R"("FirstShowTimeLimitGiftTime":0,"isShowRequestTracking":false,"FirstOpenGameTime":"2024-03-10",)"
+        R"("RunQzNewGameTime":1710072000,"IsTimeLimitRewardShow":false,"IsChristmasRewardShow":false,)"
+        R"("IsNewPlayer":true,"WatchAdsTimes":0,"DailyGetRewardLimit":0,"AddBankMoneyNum":0})");
+
+    h.Stop();
+    h.WriteSave("{\"ModGame\":" + written + "}");
+    ASSERT_TRUE(h.Start());
+    Game().CurrentPaperIndex = 1003; // written, never read back
+    EXPECT_EQ(Json(Game().ToJsonValue()), written);
 }
 
 TEST_F(GameModuleTest, MirroredValuesRestoreAFreshPreferenceStore) {

@@ -53,31 +53,32 @@ class GameBoardTest : public ::testing::Test {
         else
             GameBoard::Show(PlayType::Normal);
         ASSERT_TRUE(GameBoard::Ins);
-        ASSERT_TRUE(Engine::RunUntilFrames([this] { return level->IsLevelStart; }, 60 * 10));
+        ASSERT_TRUE(Engine::RunUntilFrames([this] { return level->Play().IsLevelStart(); }, 60 * 10));
     }
     void Seconds(double s) { harness->Frames(static_cast<int>(s * 60 + 0.5)); }
 
     std::vector<BlockItem*> Views() const {
         std::vector<BlockItem*> out;
-        for (BlockData* d : level->listBlockData())
+        for (BlockData* d : level->Play().listBlockData())
             if (GameObject* go = d->go.Get())
                 if (auto* v = go->GetComponent<BlockItem>()) out.push_back(v);
         return out;
     }
     BlockItem* ClickableOfKind(BlockType kind) const {
         for (BlockItem* v : Views())
-            if (v->IsCanClick && v->data->Type == kind && level->GetStoreBlockIndex(*v->data) < 0) return v;
+            if (v->IsCanClick && v->data->Type == kind && level->Play().GetStoreBlockIndex(*v->data) < 0)
+                return v;
         return nullptr;
     }
     // Taps the clickable tiles so that each kind is completed before the next is started.
     bool PlayToEnd(int maxTaps) {
-        for (int taps = 0; taps < maxTaps && level->BlocksNum() > 0; ++taps) {
+        for (int taps = 0; taps < maxTaps && level->Play().BlocksNum() > 0; ++taps) {
             BlockItem* pick = nullptr;
-            for (BlockData* d : level->listStoreBlockData())
+            for (BlockData* d : level->Play().listStoreBlockData())
                 if ((pick = ClickableOfKind(d->Type))) break;
             if (!pick)
                 for (BlockItem* v : Views())
-                    if (v->IsCanClick && level->GetStoreBlockIndex(*v->data) < 0) {
+                    if (v->IsCanClick && level->Play().GetStoreBlockIndex(*v->data) < 0) {
                         pick = v;
                         break;
                     }
@@ -85,7 +86,7 @@ class GameBoardTest : public ::testing::Test {
             pick->Tap();
             Seconds(0.6);
         }
-        return level->BlocksNum() == 0;
+        return level->Play().BlocksNum() == 0;
     }
     int Amount(ItemType t) const { return Client::Ins->Item->FindItemByType(t)->NowAmount(); }
 
@@ -97,10 +98,10 @@ class GameBoardTest : public ::testing::Test {
 TEST_F(GameBoardTest, TheBoardHasOneViewPerTileNamedAndTintedByCovering) {
     Open(30);
     const std::vector<BlockItem*> views = Views();
-    ASSERT_EQ(views.size(), level->listBlockData().size());
+    ASSERT_EQ(views.size(), level->Play().listBlockData().size());
     int covered = 0;
     for (BlockItem* v : views) {
-        const bool free = !level->IsBeCovered(10 - v->data->Floor, v->data->X, v->data->Y);
+        const bool free = !level->Play().IsBeCovered(10 - v->data->Floor, v->data->X, v->data->Y);
         EXPECT_EQ(v->IsCanClick, free);
         const Color c = v->imgIcon->color();
         EXPECT_FLOAT_EQ(c.r, free ? 1.0f : 0.5f);
@@ -110,7 +111,7 @@ TEST_F(GameBoardTest, TheBoardHasOneViewPerTileNamedAndTintedByCovering) {
                                              std::to_string(v->data->X) + "_" + std::to_string(v->data->Y));
     }
     EXPECT_GT(covered, 0);
-    EXPECT_EQ(level->maxStoreNum, 8);
+    EXPECT_EQ(level->Play().maxStoreNum, 8);
 }
 
 TEST_F(GameBoardTest, LevelOneIsWonByTappingAndTheWinScreenLeadsToTheNextLevel) {
@@ -144,9 +145,9 @@ TEST_F(GameBoardTest, TappedTilesLandInTheirSlotsAndAMatchVanishes) {
         next->Tap();
     }
     Seconds(1);
-    EXPECT_TRUE(level->listStoreBlockData().empty());
-    EXPECT_TRUE(GameBoard::Ins->listStoreBlocks.empty());
-    EXPECT_TRUE(level->listBlockItemCommand().empty());
+    EXPECT_TRUE(level->Play().listStoreBlockData().empty());
+    EXPECT_TRUE(GameBoard::Ins->TrayViews().empty()); // the matched views are gone
+    EXPECT_TRUE(level->Play().listBlockItemCommand().empty());
 }
 
 TEST_F(GameBoardTest, UndoFliesTheLastTileBackAndMakesItClickableAgain) {
@@ -164,7 +165,7 @@ TEST_F(GameBoardTest, UndoFliesTheLastTileBackAndMakesItClickableAgain) {
     EXPECT_TRUE(tile->IsCanClick);
     EXPECT_FALSE(tile->data->IsFlyEnd);
     EXPECT_LT((tile->transform()->position() - home).magnitude(), 1.0f);
-    EXPECT_EQ(level->GetStoreBlockIndex(*tile->data), -1);
+    EXPECT_EQ(level->Play().GetStoreBlockIndex(*tile->data), -1);
     EXPECT_EQ(Amount(ItemType::PropRevoke), owned);
     EXPECT_EQ(GameBoard::Ins->txtRevokeNum->text(), "∞");
 }
@@ -195,15 +196,15 @@ TEST_F(GameBoardTest, AShuffleRedealsTheBoardAndKeepsEveryKindInThrees) {
         counts[v->data->Type] += 1;
     for (auto [kind, n] : counts)
         EXPECT_EQ(n % 3, 0);
-    EXPECT_TRUE(level->IsLevelStart);
+    EXPECT_TRUE(level->Play().IsLevelStart());
 }
 
 TEST_F(GameBoardTest, ALostStarMarkHidesOnceWhenTheTimerFallsPastItsThreshold) {
     Open(1);
-    level->LeftOverTime = 50.1f;
+    level->Play().LeftOverTime = 50.1f;
     harness->Frames(1);
     EXPECT_TRUE(GameBoard::Ins->goStars[1]->activeSelf());
-    level->LeftOverTime = 49.9f;
+    level->Play().LeftOverTime = 49.9f;
     harness->Frames(1);
     EXPECT_FALSE(GameBoard::Ins->goStars[1]->activeSelf());
     Transform* holder = GameBoard::Ins->goStars[1]->transform()->parent();
@@ -253,8 +254,8 @@ TEST_F(GameBoardTest, FloorsFlyInFromTheFourSidesInTurn) {
         EXPECT_NEAR(p.x, expected[i].x, 1) << i;
         EXPECT_NEAR(p.y, expected[i].y, 1) << i;
     }
-    EXPECT_FALSE(level->IsLevelStart);
-    ASSERT_TRUE(Engine::RunUntilFrames([this] { return level->IsLevelStart; }, 60 * 10));
+    EXPECT_FALSE(level->Play().IsLevelStart());
+    ASSERT_TRUE(Engine::RunUntilFrames([this] { return level->Play().IsLevelStart(); }, 60 * 10));
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(floors[i]->localPosition().magnitude(), 0, 0.5f);
 }

@@ -42,6 +42,8 @@ class MainBoardTest : public ::testing::Test {
     void SetUp() override {
         Start(-1);
         wired = MainBoard::Features;
+        // The wheel's own opening is tested on its own; here it would cover the menu.
+        MainBoard::Features.luckyTurnDue = [] { return false; };
     }
     void TearDown() override {
         harness.reset();
@@ -230,12 +232,15 @@ TEST_F(MainBoardTest, PlayDealsTheHighestOpenLevelAndLabelsIt) {
 
 TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirOwnSet) {
     Open(12);
-    for (const Ref<GameObject>& b :
-         {board->btnDailyChallenge, board->btnTurn, board->btnSign, board->btnBallSort, board->btnPiggyBank,
-          board->btnLimitGift, board->btnNewPlayReward, board->btnFacebook, board->goChristmasTree})
+    for (const Ref<GameObject>& b : {board->btnDailyChallenge, board->btnLimitGift, board->btnNewPlayReward,
+                                     board->btnFacebook, board->goChristmasTree})
         EXPECT_FALSE(Shown(b)) << b->name;
-    // The free-coins dialog and the shop exist and wire themselves.
+    // The lucky turn, the sign-in and the piggy bank wire themselves.
+    for (const Ref<GameObject>& b : {board->btnTurn, board->btnSign, board->btnPiggyBank})
+        EXPECT_TRUE(Shown(b)) << b->name;
+    // The free-coins dialog, the shop and the ball-sort game exist and wire themselves.
     EXPECT_TRUE(Shown(board->btnAddDiamond));
+    EXPECT_TRUE(Shown(board->btnBallSort));
     EXPECT_TRUE(Shown(board->btnMarket));
     EXPECT_TRUE(Shown(board->btnOthers));
     EXPECT_TRUE(Shown(board->goPaperMan));
@@ -244,8 +249,8 @@ TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirO
     WireAll();
     Open(12);
     for (const Ref<GameObject>& b :
-         {board->btnDailyChallenge, board->btnTurn, board->btnSign, board->btnBallSort, board->btnPiggyBank,
-          board->btnMarket, board->btnAddDiamond, board->btnFacebook})
+         {board->btnDailyChallenge, board->btnTurn, board->btnSign, board->btnPiggyBank, board->btnMarket,
+          board->btnAddDiamond, board->btnFacebook})
         EXPECT_TRUE(Shown(b)) << b->name;
     EXPECT_FALSE(Shown(board->goChristmasTree)); // the tree stays hidden outside its activity
     board->BtnTurn();

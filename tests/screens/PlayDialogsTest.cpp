@@ -7,11 +7,16 @@
 #include "core/Client.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "platform/NativeModule.h"
+#include "platform/host/TestHost.h"
 #include "play/BlockItemCommand.h"
 #include "play/LevelModule.h"
 #include "progress/BagModule.h"
@@ -19,6 +24,7 @@
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
 #include "progress/PlayerModule.h"
+#include "screens/common/VideoPanel.h"
 #include "screens/play/BuyPropDialog.h"
 #include "screens/play/CellAddDialog.h"
 #include "screens/play/GameFailedProDialog.h"
@@ -51,7 +57,7 @@ class PlayDialogsTest : public MenuSceneTest {
         level = Client::Ins->Level;
         player = Client::Ins->Player;
         level->ResetLevel("Test", false);
-        level->maxStoreNum = 8;
+        level->Play().maxStoreNum = 8;
     }
 
     // Starts `number` (the first level with at least four kinds when 0) and runs its timer.
@@ -65,27 +71,26 @@ class PlayDialogsTest : public MenuSceneTest {
         ASSERT_GT(number, 0);
         level->InitLevel(number, PlayType::Normal);
         ASSERT_TRUE(level->CurrentLevelData);
-        level->IsLevelStart = true;
+        level->Play().StartTimer();
     }
     // Taps `count` board tiles into the tray, never three of a kind, each landed, with its record.
     void Tap(int count) {
         std::map<BlockType, int> kinds;
-        for (BlockData* b : level->listStoreBlockData())
+        for (BlockData* b : level->Play().listStoreBlockData())
             ++kinds[b->Type];
-        for (BlockData* b : level->listBlockData()) {
+        for (BlockData* b : level->Play().listBlockData()) {
             if (count == 0) break;
-            if (level->GetStoreBlockIndex(*b) >= 0 || kinds[b->Type] == 2) continue;
-            const auto& floor = level->dicFloorsBlock().at(b->Floor);
+            if (level->Play().GetStoreBlockIndex(*b) >= 0 || kinds[b->Type] == 2) continue;
+            const auto& floor = level->Play().dicFloorsBlock().at(b->Floor);
             if (std::find(floor.begin(), floor.end(), b) == floor.end()) continue;
-            level->AddCommond(std::make_shared<BlockItemCommand>(*b));
-            ASSERT_GE(level->SetStoreBlock(*b), 0);
-            b->IsFlyEnd = true;
+            ASSERT_TRUE(level->Play().Tap(*b));
+            b->IsFlyEnd = true; // landed without a match or an end: the tray stays as tapped
             ++kinds[b->Type];
             --count;
         }
         ASSERT_EQ(count, 0) << "the level has too few tiles";
     }
-    int Tray() const { return static_cast<int>(level->listStoreBlockData().size()); }
+    int Tray() const { return static_cast<int>(level->Play().listStoreBlockData().size()); }
     void SetCoins(int coins) {
         if (coins > player->Coin())
             player->AddCoin(coins - player->Coin());
@@ -141,20 +146,20 @@ TEST_F(PlayDialogsTest, PreLevelDialogHoldsTheTimerShowsTheBestStarsAndLeavesThe
     for (int stars : {0, 2, 3}) {
         SCOPED_TRACE(stars);
         level->GetLevelInfo(1)->StarsCount = stars;
-        level->IsLevelStart = true;
+        level->Play().StartTimer();
         CellAddDialog::Show(false, PlayType::Normal, false);
         ASSERT_TRUE(CellAddDialog::Ins);
         EXPECT_EQ(ActiveCount(CellAddDialog::Ins->Stars), stars);
         EXPECT_EQ(ActiveCount(CellAddDialog::Ins->StarBGs), 3);
         EXPECT_EQ(CellAddDialog::Ins->title->text(), "Level 1");
-        EXPECT_FALSE(level->IsLevelStart);
+        EXPECT_FALSE(level->Play().IsLevelStart());
         // Something starting the timer behind the dialog is stopped within a second.
-        level->IsLevelStart = true;
+        level->Play().StartTimer();
         Seconds(1.1);
-        EXPECT_FALSE(level->IsLevelStart);
+        EXPECT_FALSE(level->Play().IsLevelStart());
         ModMenu::Ins->Back(true);
         Frames(1);
-        EXPECT_TRUE(level->IsLevelStart); // the dialog gave the timer back
+        EXPECT_TRUE(level->Play().IsLevelStart()); // the dialog gave the timer back
     }
     // Close: the level ends and nothing is left open.
     CellAddDialog::Show(true, PlayType::Normal, false);
@@ -173,7 +178,7 @@ TEST_F(PlayDialogsTest, PreLevelDialogHoldsTheTimerShowsTheBestStarsAndLeavesThe
 TEST_F(PlayDialogsTest, RestartThroughThePreLevelDialogDealsTheLevelAgain) {
     StartLevel();
     Tap(8);
-    level->CanFreeContinue = false;
+    level->Play().CanFreeContinue = false;
     const int played = level->PlayNum;
     GameFailedProDialog::Show();
     ASSERT_TRUE(GameFailedProDialog::Ins);
@@ -189,7 +194,7 @@ TEST_F(PlayDialogsTest, RestartThroughThePreLevelDialogDealsTheLevelAgain) {
     EXPECT_FALSE(CellAddDialog::Ins);
     EXPECT_EQ(level->PlayNum, played + 1);
     EXPECT_EQ(Tray(), 0);
-    EXPECT_TRUE(level->CanFreeContinue);
+    EXPECT_TRUE(level->Play().CanFreeContinue);
 }
 
 TEST_F(PlayDialogsTest, TheFreeContinueUndoesThreeMovesOnceAndFreezesTimeOnlyWhileOpen) {
@@ -201,9 +206,9 @@ TEST_F(PlayDialogsTest, TheFreeContinueUndoesThreeMovesOnceAndFreezesTimeOnlyWhi
     GameFailedProDialog* dialog = GameFailedProDialog::Ins.Get();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Time::timeScale(), 0);
-    const float timer = level->LeftOverTime;
+    const float timer = level->Play().LeftOverTime;
     Seconds(1);
-    EXPECT_EQ(level->LeftOverTime, timer);
+    EXPECT_EQ(level->Play().LeftOverTime, timer);
     EXPECT_EQ(dialog->txtProgress->text(), LocalizedUtil::T("UI_PROGRESS_FAILED"));
     EXPECT_EQ(dialog->txtProgressNum->text(), "0%");
     EXPECT_EQ(dialog->costMoney->text(), "100");
@@ -214,19 +219,20 @@ TEST_F(PlayDialogsTest, TheFreeContinueUndoesThreeMovesOnceAndFreezesTimeOnlyWhi
     EXPECT_EQ(ActiveCount(dialog->freeNotes), static_cast<int>(dialog->freeNotes.size()));
 
     std::vector<BlockData*> lastThree;
-    for (auto it = level->listBlockItemCommand().end() - 3; it != level->listBlockItemCommand().end(); ++it)
+    for (auto it = level->Play().listBlockItemCommand().end() - 3;
+         it != level->Play().listBlockItemCommand().end(); ++it)
         lastThree.push_back((*it)->Data);
     dialog->extraOnlyBtn->Press();
     Frames(1);
     EXPECT_FALSE(GameFailedProDialog::Ins);
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_EQ(Tray(), 5);
-    EXPECT_EQ(level->listBlockItemCommand().size(), 5u);
+    EXPECT_EQ(level->Play().listBlockItemCommand().size(), 5u);
     for (BlockData* b : lastThree)
-        EXPECT_LT(level->GetStoreBlockIndex(*b), 0);
-    EXPECT_FALSE(level->CanFreeContinue);
+        EXPECT_LT(level->Play().GetStoreBlockIndex(*b), 0);
+    EXPECT_FALSE(level->Play().CanFreeContinue);
     EXPECT_EQ(player->Coin(), 0);
-    EXPECT_NEAR(level->LeftOverTime, timer, 0.02f); // the timer keeps its value
+    EXPECT_NEAR(level->Play().LeftOverTime, timer, 0.02f); // the timer keeps its value
 
     // The second failure of the attempt is no longer free: the advert or the coin continue.
     Tap(3);
@@ -249,7 +255,7 @@ TEST_F(PlayDialogsTest, TheFreeContinueUndoesThreeMovesOnceAndFreezesTimeOnlyWhi
 
 TEST_F(PlayDialogsTest, TheCoinContinueRefusesWithoutCoinsAndCharges) {
     StartLevel();
-    level->CanFreeContinue = false;
+    level->Play().CanFreeContinue = false;
     Tap(2);
     ShopRequests();
     struct Case {
@@ -298,7 +304,7 @@ TEST_F(PlayDialogsTest, ThePauseDialogHoldsTheTimerAndSwitchesTheSound) {
     GamePauseDialog::Show();
     GamePauseDialog* dialog = GamePauseDialog::Ins.Get();
     ASSERT_TRUE(dialog);
-    EXPECT_FALSE(level->IsLevelStart);
+    EXPECT_FALSE(level->Play().IsLevelStart());
     // Without a play screen the dialog shows the day, as for a daily challenge.
     EXPECT_EQ(dialog->LevelText->text(), Culture::MonthDay(DateTime::Now()));
     EXPECT_TRUE(dialog->togMusic->isOn());
@@ -307,11 +313,11 @@ TEST_F(PlayDialogsTest, ThePauseDialogHoldsTheTimerAndSwitchesTheSound) {
     EXPECT_FALSE(dialog->goMusicOff->activeSelf());
     EXPECT_TRUE(dialog->goSoundOff->activeSelf());
     // The timer stays held even when something starts it behind the dialog.
-    const float timer = level->LeftOverTime;
-    level->IsLevelStart = true;
+    const float timer = level->Play().LeftOverTime;
+    level->Play().StartTimer();
     Seconds(2);
-    EXPECT_FALSE(level->IsLevelStart);
-    EXPECT_NEAR(level->LeftOverTime, timer, 0.02f); // at most the frame it was started in
+    EXPECT_FALSE(level->Play().IsLevelStart());
+    EXPECT_NEAR(level->Play().LeftOverTime, timer, 0.02f); // at most the frame it was started in
 
     dialog->togMusic->SetIsOn(false);
     dialog->togSound->SetIsOn(true);
@@ -323,7 +329,7 @@ TEST_F(PlayDialogsTest, ThePauseDialogHoldsTheTimerAndSwitchesTheSound) {
     dialog->btnContinue->Press();
     Frames(1);
     EXPECT_FALSE(GamePauseDialog::Ins);
-    EXPECT_TRUE(level->IsLevelStart);
+    EXPECT_TRUE(level->Play().IsLevelStart());
     EXPECT_TRUE(ModMenu::Ins->Pages().empty());
 }
 
@@ -348,6 +354,72 @@ TEST_F(PlayDialogsTest, ThePauseDialogGivesCoinsForAVideoAfterItsCoolDown) {
     EXPECT_GT(game->AdsColdTime, GameModule::ADS_COLDTIME - 1);
     EXPECT_EQ(CommonTip::Ins->text(), "You got 100 coins!");
     ASSERT_TRUE(GamePauseDialog::Ins); // the coins do not close the dialog
+}
+
+// A finger down and up at the centre of `g`, through the engine's input, and one frame.
+void TapThrough(const GameObject* g) {
+    const Vector2 at = RectTransform::Of(g)->worldCenter();
+    Input::OnPointerDown(0, at);
+    Input::OnPointerUp(0, at);
+}
+
+bool IsUnder(const GameObject* g, const GameObject* root) {
+    for (const Transform* t = g ? g->transform() : nullptr; t; t = t->parent())
+        if (t->gameObject() == root) return true;
+    return false;
+}
+
+TEST_F(PlayDialogsTest, AVideoCoversTheScreenSilencesTheMusicAndPaysOnceHoweverOftenItIsAskedFor) {
+    StartLevel();
+    SetCoins(10);
+    Client::Ins->Game->AdsColdTime = 0;
+    AudioPlayer* music = AudioManager::Ins->MusicPlayer.Get();
+    music->SetVol(1);
+    GamePauseDialog::Show();
+    Frames(1);
+    GameObject* button = GamePauseDialog::Ins->btnADs->gameObject();
+    TapThrough(button);
+    Frames(2); // the tap, then the host's start answer
+    ASSERT_TRUE(VideoPanel::Ins && VideoPanel::Ins->gameObject()->activeSelf());
+    EXPECT_EQ(VideoPanel::Ins->txtCountdown->text(), "3");
+    EXPECT_TRUE(music->silenced());
+    // The panel takes every tap over the button; the button's own path is refused by the ads module.
+    EXPECT_TRUE(IsUnder(EventSystem::RaycastTop(RectTransform::Of(button)->worldCenter()),
+                        VideoPanel::Ins->gameObject()));
+    LogCapture log;
+    for (int tap = 0; tap < 3; ++tap) {
+        TapThrough(button);
+        GamePauseDialog::Ins->btnADs->Press();
+        Frames(20);
+    }
+    EXPECT_EQ(VideoPanel::Ins->txtCountdown->text(), "2");
+    Seconds(VIDEO_SECONDS);
+    EXPECT_EQ(player->Coin(), 110);
+    // Refused before the host was asked: no second video ended unwatched.
+    EXPECT_FALSE(log.Contains("[toast] " + LocalizedUtil::T("UTILITY_CHECKUPDATETIMER")));
+    EXPECT_FALSE(VideoPanel::Ins->gameObject()->activeSelf());
+    EXPECT_FALSE(music->silenced());
+    EXPECT_FLOAT_EQ(music->Vol(), 1);
+
+    // Cut short by the back key or the close button: no coins, the dialog below stays, music back.
+    for (const char* way : {"back key", "close button"}) {
+        SCOPED_TRACE(way);
+        Client::Ins->Game->AdsColdTime = 0;
+        TapThrough(button);
+        Frames(2);
+        ASSERT_TRUE(VideoPanel::Ins->gameObject()->activeSelf());
+        if (std::string(way) == "back key")
+            Input::InjectKeyPress(KeyCode::Escape);
+        else
+            TapThrough(VideoPanel::Ins->btnClose->gameObject());
+        Frames(3);
+        EXPECT_FALSE(VideoPanel::Ins->gameObject()->activeSelf());
+        ASSERT_TRUE(GamePauseDialog::Ins);
+        EXPECT_EQ(CommonTip::Ins->text(), LocalizedUtil::T("UTILITY_CHECKUPDATETIMER"));
+        EXPECT_FALSE(music->silenced());
+        Seconds(VIDEO_SECONDS);
+        EXPECT_EQ(player->Coin(), 110);
+    }
 }
 
 TEST_F(PlayDialogsTest, ThePauseDialogOffersAWallpaperNotOwnedOrSaysAllAreOwned) {
@@ -422,6 +494,41 @@ TEST_F(PlayDialogsTest, ThePurchaseDialogKeepsItsQuantityAboveZeroAndBuysWithCoi
     EXPECT_EQ(Owned(ItemType::PropMagic), owned + 2);
     EXPECT_EQ(CommonTip::Ins->text(), LocalizedUtil::T("UI_BUYPROPDIALOG_BTNOK"));
     EXPECT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(PlayDialogsTest, EachPropShowsItsTitleAndPictureAndReportsItsPurchase) {
+    StartLevel();
+    auto host = std::make_shared<TestHost>();
+    NativeModule::SetHost(host);
+    const struct Case {
+        ItemType type;
+        const char* title;
+        const char* sprite;
+        const char* bought;
+    } cases[] = {
+        {ItemType::PropRevoke, "UI_BUYPROPDIALOG_ONUISHOWARGS", "Icon_BtnAdorn11", "Buy_Back_Rune"},
+        {ItemType::PropMagic, "UI_BUYPROPDIALOG_ONUISHOWARGS_1", "Icon_BtnAdorn13", "Buy_Seek_Rune"},
+        {ItemType::PropShuffling, "UI_BUYPROPDIALOG_ONUISHOWARGS_2", "Icon_BtnAdorn5", "Buy_Transform_Rune"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ItemTypeName(c.type));
+        SetCoins(100);
+        BuyPropDialog::Show(c.type);
+        BuyPropDialog* dialog = BuyPropDialog::Ins.Get();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->txtName->text(), LocalizedUtil::T(c.title));
+        ASSERT_TRUE(dialog->imgProp->sprite());
+        EXPECT_EQ(dialog->imgProp->sprite()->name(), c.sprite);
+        host->ClearCalls();
+        dialog->btnOK->Press();
+        Frames(1);
+        EXPECT_FALSE(BuyPropDialog::Ins);
+        std::vector<std::string> reported;
+        for (const auto& call : host->CallsOf("reportEvent"))
+            reported.push_back(call.args[1].Text());
+        EXPECT_EQ(reported, std::vector<std::string>{c.bought});
+    }
+    NativeModule::SetHost(nullptr);
 }
 
 TEST_F(PlayDialogsTest, APropForAVideoAndTypesThatAreNoPropsAreRefused) {

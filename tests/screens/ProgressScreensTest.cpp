@@ -48,6 +48,8 @@ class ProgressScreensTest : public ::testing::Test {
         player = Client::Ins->Player;
         // The lessons have their own tests; here they would hold the timer.
         game->IsNewGuideFinishLevel1 = game->IsNewGuideFinishLevel3 = true;
+        // The special wheel the first win opens has its own tests; here it would cover the win screen.
+        Client::Ins->Config->Daily_Draw = 1000;
         game->IsNewGuideFinishLevel5 = game->IsNewGuideFinishLevel8 = true;
     }
     void TearDown() override {
@@ -64,8 +66,8 @@ class ProgressScreensTest : public ::testing::Test {
             GameBoard::Ins->InitData();
         else
             GameBoard::Show(PlayType::Normal);
-        ASSERT_TRUE(Engine::RunUntilFrames([this] { return level->IsLevelStart; }, 60 * 10));
-        level->LeftOverTime = secondsLeft;
+        ASSERT_TRUE(Engine::RunUntilFrames([this] { return level->Play().IsLevelStart(); }, 60 * 10));
+        level->Play().LeftOverTime = secondsLeft;
         level->GameWin(PlayType::Normal);
         GameWinDialog::Show(PlayType::Normal);
         ASSERT_TRUE(GameWinDialog::Ins);
@@ -257,8 +259,8 @@ TEST_F(ProgressScreensTest, NextLevelDealsTheNextLevelAndOpensItsPreLevelDialog)
     EXPECT_FALSE(winGroup->IsOpen());
     EXPECT_EQ(level->CurrentLevel, 2);
     EXPECT_EQ(level->UnlockMaxLevel, 2);
-    EXPECT_GT(level->BlocksNum(), 0);
-    EXPECT_FALSE(level->IsLevelStart);
+    EXPECT_GT(level->Play().BlocksNum(), 0);
+    EXPECT_FALSE(level->Play().IsLevelStart());
     // The pre-level dialog is what is shown now, on or over the play screen's page.
     EXPECT_GE(static_cast<int>(ModMenu::Ins->Pages().size()), pages);
     EXPECT_NE(ModMenu::Ins->TopGroup(), playGroup);

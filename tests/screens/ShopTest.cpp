@@ -22,6 +22,7 @@
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/SandboxPayDialog.h"
 #include "screens/progress/ShopDialog.h"
+#include "screens/progress/ShopScreens.h"
 #include "ui/CommonTip.h"
 #include "ui/LocalizedUtil.h"
 #include "ui/StringFormat.h"
@@ -92,6 +93,16 @@ TEST_F(ShopTest, EveryTemplateIsBuiltAndBoundWithoutProblems) {
         Object::Destroy(g);
         Frames(1);
     }
+}
+
+// A pack's goods line names coins and props in the pack's order and leaves out goods another screen
+// explains; a single good needs no line.
+TEST_F(ShopTest, APacksGoodsLineNamesItsCoinsAndProps) {
+    auto line = [](const char* key, int amount) { return StringFormat(LocalizedUtil::T(key), {amount}); };
+    const std::string expected = line("UI_SHOP_GOOD_SHUFFLING", 3) + ", " + line("UI_SHOP_GOOD_COIN", 500) +
+                                 ", " + line("UI_SHOP_GOOD_REVOKE", 2) + ", " + line("UI_SHOP_GOOD_MAGIC", 1);
+    EXPECT_EQ(ShopScreens::GoodsText({{2002, 3}, {1001, 500}, {6000, 1}, {2000, 2}, {2001, 1}}), expected);
+    EXPECT_EQ(ShopScreens::GoodsText({{2000, 2}}), "");
 }
 
 // With purchases the coin request opens the shop with the store file's coin and prop packs and

@@ -135,7 +135,7 @@ TEST_F(TutorialTest, EachLessonOpensOnItsLevelFinishesOnceAndIsSavedWithTheTimer
              d->btnThree->Press();
              Engine::RunFrames(60);
          },
-         [](LevelModule& l) { EXPECT_TRUE(l.listStoreBlockData().empty()); }},
+         [](LevelModule& l) { EXPECT_TRUE(l.Play().listStoreBlockData().empty()); }},
         {3,
          [](TutorialTest& t) {
              BlockItem* tile = t.AnyClickable();
@@ -150,7 +150,7 @@ TEST_F(TutorialTest, EachLessonOpensOnItsLevelFinishesOnceAndIsSavedWithTheTimer
              Engine::RunFrames(80);
          },
          // The undo took the tile back.
-         [](LevelModule& l) { EXPECT_TRUE(l.listStoreBlockData().empty()); }},
+         [](LevelModule& l) { EXPECT_TRUE(l.Play().listStoreBlockData().empty()); }},
         {5,
          [](TutorialTest&) {
              Lessons::AfterFlyIn();
@@ -161,7 +161,9 @@ TEST_F(TutorialTest, EachLessonOpensOnItsLevelFinishesOnceAndIsSavedWithTheTimer
              Engine::RunFrames(90);
          },
          // The magic took a triple off the board.
-         [](LevelModule& l) { EXPECT_EQ(l.BlocksNum(), static_cast<int>(l.listBlockData().size()) - 3); }},
+         [](LevelModule& l) {
+             EXPECT_EQ(l.Play().BlocksNum(), static_cast<int>(l.Play().listBlockData().size()) - 3);
+         }},
         {8,
          [](TutorialTest&) {
              Lessons::AfterFlyIn();
@@ -173,24 +175,24 @@ TEST_F(TutorialTest, EachLessonOpensOnItsLevelFinishesOnceAndIsSavedWithTheTimer
              EXPECT_FALSE(GameBoard::Ins->btnShuffling->interactable());
              Engine::RunFrames(60 * 6);
          },
-         [](LevelModule& l) { EXPECT_TRUE(l.IsLevelStart); }},
+         [](LevelModule& l) { EXPECT_TRUE(l.Play().IsLevelStart()); }},
     };
     for (const LessonCase& c : cases) {
         SCOPED_TRACE("lesson of level " + std::to_string(c.level));
         level->UnlockMaxLevel = c.level;
         Open(c.level);
         ASSERT_TRUE(c.open(*this));
-        EXPECT_FALSE(level->IsLevelStart);
-        const float time = level->LeftOverTime;
+        EXPECT_FALSE(level->Play().IsLevelStart());
+        const float time = level->Play().LeftOverTime;
         Seconds(1);
-        EXPECT_FLOAT_EQ(level->LeftOverTime, time);
+        EXPECT_FLOAT_EQ(level->Play().LeftOverTime, time);
         EXPECT_FALSE(*Lessons::FinishFlag(*game, c.level));
 
         c.finish();
         EXPECT_FALSE(AnyLesson());
         EXPECT_TRUE(*Lessons::FinishFlag(*game, c.level));
         EXPECT_TRUE(SavedFlag(c.level));
-        EXPECT_TRUE(level->IsLevelStart);
+        EXPECT_TRUE(level->Play().IsLevelStart());
         c.check(*level);
 
         // Done once: a replay of the level opens it no more.
@@ -247,14 +249,14 @@ TEST_F(TutorialTest, TheGuideDialogOpenedFromTheBoardHoldsTheTimerUntilItCloses)
     EXPECT_EQ(dialog->txtDes->text(), LocalizedUtil::T("UI_GUIDEDIALOG_ONUISHOWARGS_2"));
     EXPECT_TRUE(dialog->goCloseMask->activeSelf());
     EXPECT_FALSE(dialog->goNextMask->activeSelf());
-    const float time = level->LeftOverTime;
+    const float time = level->Play().LeftOverTime;
     Seconds(2);
-    EXPECT_FLOAT_EQ(level->LeftOverTime, time);
-    EXPECT_FALSE(level->IsLevelStart);
+    EXPECT_FLOAT_EQ(level->Play().LeftOverTime, time);
+    EXPECT_FALSE(level->Play().IsLevelStart());
     dialog->goCloseMask->GetComponent<Button>()->Press();
     harness->Frames(2);
     EXPECT_FALSE(GuideDialog::Ins);
-    EXPECT_TRUE(level->IsLevelStart);
+    EXPECT_TRUE(level->Play().IsLevelStart());
 
     // No topic on a later level: nothing opens.
     level->UnlockMaxLevel = 9;

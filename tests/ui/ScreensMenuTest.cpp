@@ -15,6 +15,7 @@
 #include "ui/AutoAudioBtn.h"
 #include "ui/CommonTip.h"
 #include "ui/DialogAnimation.h"
+#include "ui/LetterboxTint.h"
 #include "ui/Localization.h"
 #include "ui/UIButtonFeedback.h"
 #include "ui/UIFadeIn.h"
@@ -312,6 +313,30 @@ TEST_F(MenuScreensTest, ButtonsOfAScreenGetThePressFeedbackAndTheClickSound) {
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->GetComponent<UIButtonScale>());
     EXPECT_TRUE(button->GetComponent<AutoAudioBtn>());
+}
+
+TEST_F(MenuSceneTest, TheLetterboxTakesTheWallpapersColoursBandByBand) {
+    // Top half red, bottom half blue, with a see-through column that must not darken the mean.
+    auto picture = Texture::Create(4, 8, {255, 0, 0, 255});
+    for (int y = 0; y < 8; ++y) {
+        if (y >= 4)
+            for (int x = 0; x < 4; ++x)
+                picture->SetPixel(x, y, {0, 0, 255, 255});
+        picture->SetPixel(3, y, {0, 0, 0, 0});
+    }
+    const std::vector<Color> bands = LetterboxTint::BandColors(*picture, 2, {0.5f, 1, 1, 1});
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(bands[0], Color(0.5f, 0, 0, 1));
+    EXPECT_EQ(bands[1], Color(0, 0, 1, 1));
+
+    // The scene's wallpaper carries it; its sky and its ground give different stops.
+    ASSERT_TRUE(ModMenu::Ins->rawWallPaper);
+    EXPECT_TRUE(ModMenu::Ins->rawWallPaper->GetComponent<LetterboxTint>());
+    const Texture* shown = ModMenu::Ins->rawWallPaper->texture();
+    ASSERT_TRUE(shown);
+    const std::vector<Color> paper = LetterboxTint::BandColors(*shown, LetterboxTint::BANDS);
+    ASSERT_EQ(paper.size(), static_cast<size_t>(LetterboxTint::BANDS));
+    EXPECT_NE(paper.front(), paper.back());
 }
 
 } // namespace

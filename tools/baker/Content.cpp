@@ -1,6 +1,7 @@
 #include "Content.h"
 
 #include "Atlas.h"
+#include "BallSort.h"
 #include "Synth.h"
 #include "Text.h"
 #include "Wallpapers.h"
@@ -147,6 +148,16 @@ std::vector<Job> MakeJobs(const DataTables& tables, const Glyphs& glyphs, const 
         j.needsGlyphs = true;
         j.weight = 4;
         j.run = [g](const std::string& out) { return WriteAtlas(out + "/UI/Atlas/Common", CommonAtlas(*g)); };
+        jobs.push_back(std::move(j));
+    }
+    {
+        Job j;
+        j.name = "atlas-ballsort";
+        j.outputs = {"Qz_BallGame/Atlas.png", "Qz_BallGame/Atlas.atlas.json"};
+        j.recipe = "ballsort " + std::to_string(BALLSORT_RECIPE);
+        j.run = [](const std::string& out) {
+            return WriteAtlas(out + "/Qz_BallGame/Atlas", BallSortAtlas());
+        };
         jobs.push_back(std::move(j));
     }
     {

@@ -607,6 +607,9 @@ const std::vector<SoundRecipe>& SoundRecipes() {
         {"Audio/button", false, [] { return WoodClick(820, 2100, 0.035f, 5); }},
         {"Audio/click", false, [] { return WoodClick(1650, 3900, 0.018f, 9); }},
         {"Audio/sound_dc_unlock_cup", false, Unlock},
+        // The ball-sort rings settling into place and the switch clicking over.
+        {"Audio/Ball_Snap", false, [] { return WoodClick(620, 1500, 0.045f, 11); }},
+        {"Audio/Ball_Switch", false, [] { return WoodClick(950, 2300, 0.03f, 13); }},
         {"Audio/backgroundmusic", true, MusicMarimba},
         {"Audio/music_1", true, MusicStrings},
         {"Audio/music_2", true, MusicPads},

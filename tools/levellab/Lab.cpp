@@ -202,7 +202,7 @@ std::vector<LevelStats> Measure(const std::vector<const Layout*>& layouts, const
     }
     struct DealResult {
         Outcome outcome = Outcome::Unknown;
-        bool person = false, props = false, unlock = false;
+        bool person = false, props = false, unlock = false, novice = false;
         int taps = -1; // of the game won with props
     };
     std::vector<std::vector<DealResult>> results(layouts.size(),
@@ -231,6 +231,7 @@ std::vector<LevelStats> Measure(const std::vector<const Layout*>& layouts, const
             if (o.person) {
                 const Sight& sight = sights[l];
                 r.person = PlayAsPerson(layout, sight, kinds, seed, {}).won;
+                r.novice = PlayAsNovice(layout, kinds, seed).won;
                 const HeldProps held = TypicalProps(layout.level, o.unlocks);
                 if (held.Any()) {
                     const PlayerGame game = PlayAsPerson(layout, sight, kinds, seed, held);
@@ -268,6 +269,7 @@ std::vector<LevelStats> Measure(const std::vector<const Layout*>& layouts, const
                     ++s.unknown;
             }
             s.personWins += r.person;
+            s.noviceWins += r.novice;
             s.propWins += r.props;
             if (o.person && unlockHere) s.unlockWins += r.unlock;
             if (r.taps >= 0) taps.push_back(r.taps);
@@ -434,6 +436,28 @@ std::vector<std::string> CurveProblems(const std::vector<LevelStats>& stats, dou
     if (lastWhole == static_cast<int>(std::size(BANDS)) - 1 && means.back().maxTiles < largest)
         problems.push_back("the largest board (" + std::to_string(largest) +
                            " tiles) is not among levels 401 to 500");
+    return problems;
+}
+
+std::vector<std::string> OnRampProblems(const std::vector<LevelStats>& stats, double slack) {
+    std::vector<std::string> problems;
+    std::map<int, const LevelStats*> byLevel;
+    for (const LevelStats& s : stats)
+        byLevel[s.level] = &s;
+    // The novice's mean over each of its bands, where the whole band is measured.
+    for (const OnRamp& ramp : ON_RAMP) {
+        double sum = 0;
+        int count = 0;
+        for (int n = ramp.first; n <= ramp.last; ++n)
+            if (auto at = byLevel.find(n); at != byLevel.end()) {
+                sum += at->second->NoviceShare();
+                ++count;
+            }
+        if (count == ramp.last - ramp.first + 1 && sum / count < ramp.least - slack)
+            problems.push_back("levels " + std::to_string(ramp.first) + " to " + std::to_string(ramp.last) +
+                               ": the novice wins " + Percent(sum / count) + " on average, below " +
+                               Percent(ramp.least));
+    }
     return problems;
 }
 

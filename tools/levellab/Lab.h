@@ -68,8 +68,10 @@ struct LevelStats {
     // typically holds there, and with only the prop that unlocks on this level (-1: none does).
     int personWins = 0, propWins = 0, unlockWins = -1;
     double medianTaps = 0; // taps of a game won with props (tiles tapped and props pressed)
+    int noviceWins = 0;    // the novice (PlayAsNovice) on the same deals, without props
     double Share() const { return deals ? static_cast<double>(wins) / deals : 0; }
     double PersonShare() const { return deals ? static_cast<double>(personWins) / deals : 0; }
+    double NoviceShare() const { return deals ? static_cast<double>(noviceWins) / deals : 0; }
     double PropShare() const { return deals ? static_cast<double>(propWins) / deals : 0; }
     double UnlockShare() const {
         return deals && unlockWins >= 0 ? static_cast<double>(unlockWins) / deals : 0;
@@ -81,7 +83,7 @@ struct MeasureOptions {
     int jobs = 1;
     std::uint64_t nodeBudget = 2'000'000;
     bool solver = true; // false: the solver columns stay 0 (the generator's quick first look)
-    bool person = true;
+    bool person = true; // the player model and the novice
     PropUnlocks unlocks = ConfiguredUnlocks();
     void (*progress)(int, int) = nullptr; // called under a lock after each deal: done, total
 };
@@ -100,6 +102,15 @@ struct Band {
     double low = 0, high = 1;
 };
 Band TargetBand(int level);
+// The on-ramp for players who do not plan: the novice's mean share over levels 22 to 30 and 31 to 40.
+struct OnRamp {
+    int first, last;
+    double least; // the novice's mean share without props, at least
+};
+constexpr OnRamp ON_RAMP[] = {{22, 30, 0.25}, {31, 40, 0.10}};
+// Where the novice's mean falls short of the on-ramp, over the bands of ON_RAMP measured whole.
+std::vector<std::string> OnRampProblems(const std::vector<LevelStats>& stats, double slack = 0);
+
 // Where the measured levels leave the curve, one line each; empty when they are on it. `slack`
 // widens every bound (a share) for measurements on few deals. Rules on neighbours and bands of
 // levels apply where the measured levels are consecutive.

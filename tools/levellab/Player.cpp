@@ -450,7 +450,95 @@ class Person {
     PlayerGame result;
 };
 
+struct NoviceRng {
+    std::uint64_t s;
+    std::uint64_t Next() { return s = Mix(s); }
+};
+
+// Tiles of `layout` that only `t` still covers.
+int FreedBy(const Layout& layout, const std::vector<std::uint8_t>& on, int t) {
+    int freed = 0;
+    for (int j : layout.covers[static_cast<size_t>(t)]) {
+        if (!on[static_cast<size_t>(j)]) continue;
+        int over = 0;
+        for (int c : layout.coveredBy[static_cast<size_t>(j)])
+            over += on[static_cast<size_t>(c)];
+        freed += over == 1;
+    }
+    return freed;
+}
+
 } // namespace
+
+NoviceChoice ChooseAsNovice(const Layout& layout, const std::vector<int>& kinds,
+                            const std::vector<std::uint8_t>& on, const std::vector<int>& trayOf,
+                            std::uint64_t pick) {
+    auto free = [&](int i) {
+        if (!on[static_cast<size_t>(i)]) return false;
+        for (int c : layout.coveredBy[static_cast<size_t>(i)])
+            if (on[static_cast<size_t>(c)]) return false;
+        return true;
+    };
+    auto inTray = [&](int k) {
+        return k < static_cast<int>(trayOf.size()) ? trayOf[static_cast<size_t>(k)] : 0;
+    };
+    std::map<int, int> freeOf;
+    std::vector<int> tiles;
+    for (int i = 0; i < layout.TileCount(); ++i)
+        if (free(i)) {
+            tiles.push_back(i);
+            ++freeOf[kinds[static_cast<size_t>(i)]];
+        }
+    auto ruleOf = [&](int t) {
+        const int k = kinds[static_cast<size_t>(t)];
+        if (inTray(k) == 2) return NoviceRule::Complete;
+        if (inTray(k) == 1) return NoviceRule::Pair;
+        if (freeOf[k] >= 2) return NoviceRule::TwoFree;
+        return NoviceRule::FreesMost;
+    };
+    NoviceChoice best;
+    int bestFreed = -1, ties = 0;
+    for (int t : tiles) {
+        const NoviceRule rule = ruleOf(t);
+        const int freed = FreedBy(layout, on, t);
+        if (best.tile < 0 || rule < best.rule || (rule == best.rule && freed > bestFreed)) {
+            best = {t, rule};
+            bestFreed = freed;
+            ties = 1;
+        } else if (rule == best.rule && freed == bestFreed) {
+            // Each of the tied tiles equally likely.
+            const std::uint64_t roll = Mix(pick ^ static_cast<std::uint64_t>(t));
+            if (roll % static_cast<std::uint64_t>(++ties) == 0) best.tile = t;
+        }
+    }
+    return best;
+}
+
+PlayerGame PlayAsNovice(const Layout& layout, const std::vector<int>& kinds, std::uint64_t seed, int tray,
+                        std::vector<int>* moves) {
+    NoviceRng rng{Mix(seed ^ 0x0E0E0E0Eull)};
+    std::vector<std::uint8_t> on(static_cast<size_t>(layout.TileCount()), 1);
+    std::vector<int> trayOf(KINDS, 0);
+    int left = layout.TileCount(), size = 0;
+    PlayerGame game;
+    while (left > 0) {
+        const NoviceChoice choice = ChooseAsNovice(layout, kinds, on, trayOf, rng.Next());
+        if (choice.tile < 0) return game;
+        on[static_cast<size_t>(choice.tile)] = 0;
+        --left;
+        ++game.taps;
+        if (moves) moves->push_back(choice.tile);
+        int& count = trayOf[static_cast<size_t>(kinds[static_cast<size_t>(choice.tile)])];
+        if (++count == 3) {
+            count = 0;
+            size -= 2;
+        } else if (++size >= tray) {
+            return game;
+        }
+    }
+    game.won = true;
+    return game;
+}
 
 PlayerGame PlayAsPerson(const Layout& layout, const Sight& sight, const std::vector<int>& kinds,
                         std::uint64_t seed, const HeldProps& props, int tray, std::vector<int>* moves) {

@@ -83,4 +83,23 @@ PlayerGame PlayAsPerson(const Layout& layout, const Sight& sight, const std::vec
                         std::uint64_t seed, const HeldProps& props, int tray = Solver::TRAY,
                         std::vector<int>* moves = nullptr);
 
+// The novice: a player who does not plan. It sees only the free tiles and the tray, and takes, in
+// this order, a tile that completes a triple of the tray, one that pairs a single of the tray, one
+// of a kind with at least two free copies, else the tile that frees most tiles; within a rule the
+// tile that frees most, then the seed's pick. No lookahead, no props, no slips of attention.
+enum class NoviceRule { Complete, Pair, TwoFree, FreesMost };
+struct NoviceChoice {
+    int tile = -1; // -1: no free tile
+    NoviceRule rule = NoviceRule::FreesMost;
+};
+// The novice's choice on a board: `on` the tiles still on it, `trayOf` the tray's count per kind
+// (indexed by kind, 0 for none).
+NoviceChoice ChooseAsNovice(const Layout& layout, const std::vector<int>& kinds,
+                            const std::vector<std::uint8_t>& on, const std::vector<int>& trayOf,
+                            std::uint64_t pick);
+// Plays one deal as the novice; deterministic in `seed` (its only use: ties). `moves`, when given,
+// gets the tiles tapped.
+PlayerGame PlayAsNovice(const Layout& layout, const std::vector<int>& kinds, std::uint64_t seed,
+                        int tray = Solver::TRAY, std::vector<int>* moves = nullptr);
+
 } // namespace levellab

@@ -103,6 +103,7 @@ std::string CurveSvg(const std::vector<LevelStats>& stats, const std::string& ti
     polyline("#9e9e9e", 1.2, [](const LevelStats& s) { return s.Share(); });
     polyline("#1f6fd1", 1.2, [](const LevelStats& s) { return s.PropShare(); });
     polyline("#e8711a", 1.6, [](const LevelStats& s) { return s.PersonShare(); });
+    polyline("#2e8b57", 1.4, [](const LevelStats& s) { return s.NoviceShare(); });
     // Levels off the curve get a red mark on the player's line.
     for (const LevelStats& s : stats)
         if (Grade(s)[0] == 'F')
@@ -116,10 +117,11 @@ std::string CurveSvg(const std::vector<LevelStats>& stats, const std::string& ti
         const char* text;
     };
     const Key keys[] = {{"#9e9e9e", "solver: deals solvable"},
-                        {"#1f6fd1", "player with the props held at that level"},
+                        {"#1f6fd1", "player with the props held there"},
                         {"#e8711a", "player without props"},
+                        {"#2e8b57", "novice: no plan, no props"},
                         {"#d9f2d9", "target band (player without props)"},
-                        {"#c0392b", "floors 10%, 50%, 90%; red dot: level off the curve"}};
+                        {"#c0392b", "floors 10/50/90%; red dot: off the curve"}};
     double lx = LEFT;
     for (const Key& k : keys) {
         svg << "<rect x=\"" << lx << "\" y=\"" << ly - 9 << "\" width=\"14\" height=\"10\" fill=\""

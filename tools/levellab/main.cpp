@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -85,17 +87,19 @@ constexpr LevelBand SUMMARY_BANDS[] = {{1, 10},    {11, 20},   {21, 50},   {51, 
                                        {151, 200}, {201, 300}, {301, 400}, {401, 500}};
 
 void PrintBands(const std::vector<LevelStats>& stats) {
-    std::printf("\n%9s %6s %9s %8s %8s %8s %8s %11s %9s\n", "levels", "count", "solvable", "player", "min",
-                "+props", "min", "tiles", "kinds");
+    std::printf("\n%9s %6s %9s %8s %8s %8s %8s %8s %8s %11s %9s\n", "levels", "count", "solvable", "player",
+                "min", "+props", "min", "novice", "min", "tiles", "kinds");
     for (const LevelBand& b : SUMMARY_BANDS) {
         int count = 0, minTiles = 1 << 30, maxTiles = 0, minKinds = 99, maxKinds = 0;
-        double solver = 0, person = 0, props = 0, minPerson = 1, minProps = 1;
+        double solver = 0, person = 0, props = 0, novice = 0, minPerson = 1, minProps = 1, minNovice = 1;
         for (const LevelStats& s : stats) {
             if (s.level < b.first || s.level > b.last) continue;
             ++count;
             solver += s.Share();
             person += s.PersonShare();
             props += s.PropShare();
+            novice += s.NoviceShare();
+            minNovice = std::min(minNovice, s.NoviceShare());
             minPerson = std::min(minPerson, s.PersonShare());
             minProps = std::min(minProps, s.PropShare());
             minTiles = std::min(minTiles, s.tiles);
@@ -107,9 +111,26 @@ void PrintBands(const std::vector<LevelStats>& stats) {
         const std::string range = std::to_string(b.first) + "-" + std::to_string(b.last);
         const std::string tiles = std::to_string(minTiles) + "-" + std::to_string(maxTiles);
         const std::string kinds = std::to_string(minKinds) + "-" + std::to_string(maxKinds);
-        std::printf("%9s %6d %8.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %11s %9s\n", range.c_str(), count,
-                    100 * solver / count, 100 * person / count, 100 * minPerson, 100 * props / count,
-                    100 * minProps, tiles.c_str(), kinds.c_str());
+        std::printf("%9s %6d %8.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %11s %9s\n",
+                    range.c_str(), count, 100 * solver / count, 100 * person / count, 100 * minPerson,
+                    100 * props / count, 100 * minProps, 100 * novice / count, 100 * minNovice, tiles.c_str(),
+                    kinds.c_str());
+    }
+}
+
+// The novice's mean over the bands of the on-ramp that the report measured whole.
+void PrintOnRamp(const std::vector<LevelStats>& stats) {
+    for (const OnRamp& ramp : ON_RAMP) {
+        double sum = 0;
+        int count = 0;
+        for (const LevelStats& s : stats)
+            if (s.level >= ramp.first && s.level <= ramp.last) {
+                sum += s.NoviceShare();
+                ++count;
+            }
+        if (count == ramp.last - ramp.first + 1)
+            std::printf("on-ramp, levels %d-%d: the novice wins %.1f%% on average (at least %.0f%%)\n",
+                        ramp.first, ramp.last, 100 * sum / count, 100 * ramp.least);
     }
 }
 
@@ -140,8 +161,8 @@ int Report(const CLI::App& command, const ReportOptions& o) {
     measure.progress = Progress;
     const auto stats = Measure(chosen, measure);
     const PropUnlocks unlocks = ConfiguredUnlocks();
-    std::printf("%6s %6s %6s %6s %9s %7s %8s %8s %6s %9s  %s\n", "level", "tiles", "floors", "kinds",
-                "solvable", "unknown", "player", "+props", "taps", "solve", "grade");
+    std::printf("%6s %6s %6s %6s %9s %7s %8s %8s %8s %6s %9s  %s\n", "level", "tiles", "floors", "kinds",
+                "solvable", "unknown", "player", "+props", "novice", "taps", "solve", "grade");
     std::vector<double> all;
     for (const LevelStats& s : stats) {
         std::string note;
@@ -154,17 +175,21 @@ int Report(const CLI::App& command, const ReportOptions& o) {
                           100 * s.UnlockShare());
             note = text;
         }
-        std::printf("%6d %6d %6d %6d %8.1f%% %7d %7.1f%% %7.1f%% %6.0f %7.2fms  %s%s\n", s.level, s.tiles,
-                    s.floors, s.kinds, 100.0 * s.Share(), s.unknown, 100 * s.PersonShare(),
-                    100 * s.PropShare(), s.medianTaps, s.medianMs, Grade(s).c_str(), note.c_str());
+        std::printf("%6d %6d %6d %6d %8.1f%% %7d %7.1f%% %7.1f%% %7.1f%% %6.0f %7.2fms  %s%s\n", s.level,
+                    s.tiles, s.floors, s.kinds, 100.0 * s.Share(), s.unknown, 100 * s.PersonShare(),
+                    100 * s.PropShare(), 100 * s.NoviceShare(), s.medianTaps, s.medianMs, Grade(s).c_str(),
+                    note.c_str());
         all.insert(all.end(), s.times.begin(), s.times.end());
     }
     PrintBands(stats);
+    PrintOnRamp(stats);
     const auto problems = CurveProblems(stats);
     std::printf("\n");
     if (problems.empty()) std::printf("on the target curve\n");
     for (const std::string& p : problems)
         std::printf("off the curve: %s\n", p.c_str());
+    for (const std::string& p : OnRampProblems(stats))
+        std::printf("off the on-ramp: %s\n", p.c_str());
     if (!o.plot.empty()) {
         std::string error;
         const std::string title = "Levels " + std::to_string(range.first) + " to " +
@@ -195,6 +220,7 @@ struct GenerateOptions {
     std::string keepFrom = LEVELLAB_SHIPPED_LEVELS;
     int checkDeals = 200;
     int jobs = DefaultJobs();
+    std::string remake; // a-b: only these levels are made anew, every other kept from --keep-from
 };
 
 // Why `out` cannot be written as asked, or empty. Checked before the generation, which takes minutes.
@@ -211,6 +237,24 @@ std::string OutProblem(const GenerateOptions& o) {
     return {};
 }
 
+// The novice's share level n must reach so that its on-ramp band's mean ends MARGIN over the mean
+// wanted: what the levels made so far leave short, shared among the band's levels still to make
+// but its peaks (the fifth and the tenth of a ten), which ask none; 0 outside the on-ramp.
+double NoviceFloor(int n, const std::map<int, double>& made) {
+    if (n % 5 == 0) return 0;
+    for (const OnRamp& ramp : ON_RAMP) {
+        if (n < ramp.first || n > ramp.last) continue;
+        double sum = 0;
+        for (const auto& [m, share] : made)
+            if (m >= ramp.first && m <= ramp.last) sum += share;
+        int toMake = 0;
+        for (int m = n; m <= ramp.last; ++m)
+            toMake += m % 5 != 0;
+        return std::max(0.0, ((ramp.least + MARGIN) * (ramp.last - ramp.first + 1) - sum) / toMake);
+    }
+    return 0;
+}
+
 int Generate(const CLI::App& command, const GenerateOptions& o) {
     if (o.out.empty())
         return toolcli::UsageError(command,
@@ -221,8 +265,17 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
     if (o.keep > o.count)
         return toolcli::UsageError(command, "--keep " + std::to_string(o.keep) + ": more than --count " +
                                                 std::to_string(o.count));
-    std::vector<Layout> levels;
-    if (o.keep > 0) {
+    std::vector<Layout> levels, after; // after: the kept levels past a remade range
+    std::optional<toolcli::Range> remake;
+    if (!o.remake.empty()) {
+        remake = *toolcli::ParseRange(o.remake); // the option's validator accepted it
+        auto existing = LoadLayouts(o.keepFrom);
+        if (remake->last > static_cast<int>(existing.size()))
+            return toolcli::UsageError(command, "--remake " + o.remake + ": " + o.keepFrom + " holds only " +
+                                                    std::to_string(existing.size()) + " levels");
+        levels.assign(existing.begin(), existing.begin() + (remake->first - 1));
+        after.assign(existing.begin() + remake->last, existing.end());
+    } else if (o.keep > 0) {
         // The first hand-made levels stay as they are.
         auto existing = LoadLayouts(o.keepFrom);
         if (static_cast<int>(existing.size()) < o.keep)
@@ -232,11 +285,16 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
         levels.assign(existing.begin(), existing.begin() + o.keep);
     }
     const PropUnlocks unlocks = ConfiguredUnlocks();
-    for (int n = static_cast<int>(levels.size()) + 1; n <= o.count; ++n) {
+    const int lastMade = remake ? remake->last : o.count;
+    std::map<int, double> noviceMade; // level -> the novice's share, of the levels made so far
+    for (int n = static_cast<int>(levels.size()) + 1; n <= lastMade; ++n) {
         LevelShape shape = PlannedShape(n);
-        // Never fewer tiles than the level before; one triple per kind at least.
+        // Never fewer tiles than the level before nor more than the kept level after; one triple per
+        // kind at least.
         const int previous = levels.empty() ? 0 : levels.back().TileCount();
-        const int target = std::max(shape.tiles, previous) / 3 * 3;
+        int target = std::max(shape.tiles, previous) / 3 * 3;
+        if (!after.empty()) target = std::min(target, after.front().TileCount());
+        const double noviceFloor = NoviceFloor(n, noviceMade);
         // The band the player's share without props must fall in, inside by MARGIN; a level where a
         // prop unlocks is one the prop helps on: lost a little without it.
         Band band = TargetBand(n);
@@ -269,10 +327,14 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
             quick.deals = o.checkDeals;
             quick.jobs = o.jobs;
             quick.solver = false;
-            const double share = Measure({&layout}, quick)[0].PersonShare();
+            const LevelStats first = Measure({&layout}, quick)[0];
+            const double share = first.PersonShare();
             const bool tooEasy = share > band.high, tooHard = share < band.low;
+            // The on-ramp: a level the planning player finds in its band but the novice loses too
+            // often gets fewer kinds and a floor more (cover costs the planner more than the novice).
+            const bool noviceLost = first.NoviceShare() < noviceFloor;
             bool accepted = false;
-            if (!tooEasy && !tooHard) {
+            if (!tooEasy && !tooHard && !noviceLost) {
                 MeasureOptions full = quick;
                 full.solver = true;
                 const LevelStats stats = Measure({&layout}, full)[0];
@@ -281,13 +343,19 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
                     std::fprintf(
                         stderr,
                         "level %d: %d tiles, %d floors, %d kinds; solver %.1f%%, player %.1f%%, with props "
-                        "%.1f%% of %d deals\n",
+                        "%.1f%%, novice %.1f%% of %d deals\n",
                         n, layout.TileCount(), layout.FloorCount(), layout.kinds, 100 * stats.Share(),
-                        100 * stats.PersonShare(), 100 * stats.PropShare(), stats.deals);
+                        100 * stats.PersonShare(), 100 * stats.PropShare(), 100 * stats.NoviceShare(),
+                        stats.deals);
             }
             if (accepted) {
+                noviceMade[n] = first.NoviceShare();
                 levels.push_back(std::move(layout));
                 done = true;
+            } else if (noviceLost && !tooHard) {
+                // Fewer kinds help the novice most; a floor more keeps the planner's share down.
+                if (shape.kinds > fewestKinds) --shape.kinds;
+                if (attempt % 2 && shape.floors < 8) ++shape.floors;
             } else if (tooEasy) {
                 // Harder: more kinds, else more floors.
                 if (shape.kinds < std::min(28, target / 3))
@@ -308,6 +376,7 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
             return 1;
         }
     }
+    levels.insert(levels.end(), after.begin(), after.end());
     // The file may have appeared during the generation; without --force it is still not ours to replace.
     if (const std::string problem = OutProblem(o); !problem.empty())
         throw std::runtime_error(problem + "; nothing written");
@@ -404,6 +473,10 @@ int main(int argc, char** argv) {
         ->add_option("--check-deals", generate.checkDeals, "Deals a candidate level is measured on")
         ->transform(toolcli::Whole(1))
         ->capture_default_str();
+    generateCommand
+        ->add_option("--remake", generate.remake,
+                     "Make only the levels a-b (or n) anew; every other level of --keep-from is kept")
+        ->check(toolcli::RangeText());
     generateCommand->add_option("--jobs", generate.jobs, "Worker threads (default: the machine's cores)")
         ->transform(toolcli::Whole(1, MAX_JOBS));
 

@@ -253,6 +253,37 @@ RenderStats RenderBackend::Draw(const DrawList& list, int targetW, int targetH, 
         batchOpen = true;
     };
 
+    // The letterbox bars in the colours asked for: an untextured batch over the whole target, drawn
+    // first.
+    const std::vector<Color>& stops = Renderer::letterboxColors();
+    if (!stops.empty() && (ox >= 0.5f || oy >= 0.5f)) {
+        setClip({0, 0, targetW, targetH});
+        begin(nullptr);
+        auto quad = [&](float x0, float y0, float x1, float y1, Color top, Color bottom) {
+            if (x1 <= x0 || y1 <= y0) return;
+            const int base = static_cast<int>(batchVerts.size());
+            batchVerts.push_back({{x0, y0}, ToSdl(top), {0, 0}});
+            batchVerts.push_back({{x1, y0}, ToSdl(top), {0, 0}});
+            batchVerts.push_back({{x1, y1}, ToSdl(bottom), {0, 0}});
+            batchVerts.push_back({{x0, y1}, ToSdl(bottom), {0, 0}});
+            for (int i : {0, 1, 2, 0, 2, 3})
+                batchIdx.push_back(base + i);
+        };
+        const float W = static_cast<float>(targetW), H = static_cast<float>(targetH);
+        const float top = oy, bottom = oy + REF_H * s, right = ox + REF_W * s;
+        quad(0, 0, W, top, stops.front(), stops.front());
+        quad(0, bottom, W, H, stops.back(), stops.back());
+        const size_t bands = std::max<size_t>(1, stops.size() - 1);
+        for (size_t i = 0; i < bands; ++i) {
+            const Color a = stops[i], b = stops[std::min(i + 1, stops.size() - 1)];
+            const float y0 = top + (bottom - top) * i / bands, y1 = top + (bottom - top) * (i + 1) / bands;
+            quad(0, y0, ox, y1, a, b);
+            quad(right, y0, W, y1, a, b);
+        }
+        flush();
+        setClip(clips.back());
+    }
+
     const auto& verts = list.vertices();
     const auto& idx = list.indices();
     for (const auto& item : list.drawItems()) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DrawList;
 class Texture;
@@ -73,6 +74,11 @@ void ScreenshotAfterFrames(int frames, std::string path, std::function<void(bool
 // Statistics of the last frame drawn (window or software surface).
 const RenderStats& lastStats();
 void SetClearColor(Color color);
+// The colours of the letterbox bars, top to bottom of the reference screen: bars beside it shade
+// from stop to stop along its height, the bar above it takes the first, the one below the last.
+// Empty (the default): the bars are the clear colour.
+void SetLetterboxColors(std::vector<Color> topToBottom);
+const std::vector<Color>& letterboxColors();
 
 // On-screen keyboard / IME text input for a focused input field; `canvasRect` is where the field
 // is (the IME candidate window goes next to it). Harmless without a window.

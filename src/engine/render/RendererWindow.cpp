@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -49,6 +50,7 @@ struct RendererState {
     bool textInput = false;
     bool presented = false; // the window's first frame was logged
     Color clear{0.08f, 0.06f, 0.05f, 1};
+    std::vector<Color> letterbox;
 };
 
 RendererState& S() {
@@ -74,10 +76,49 @@ void CloseWindow() {
     }
 }
 
+// The video drivers SDL may pick on its own that show a window to someone: without a display SDL
+// would otherwise fall back to "offscreen" and the game would run where nobody sees it. Wayland is
+// left out when there is no runtime folder for its socket (libwayland would only print an error). A
+// driver named in the environment's SDL_VIDEODRIVER (tests use "dummy") still wins over this list.
+std::string VisibleDrivers() {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        if (name == "wayland" && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR")) continue;
+        list += (list.empty() ? "" : ",") + name;
+    }
+    // An empty hint would let SDL try every driver again.
+    return list.empty() ? "none" : list;
+}
+
+// Why no display was found, in the player's words.
+std::string NoDisplayReason() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) return "no display: DISPLAY is not set";
+    std::string where;
+    if (display && *display) where = std::string("DISPLAY=") + display;
+    if (wayland && *wayland) where += (where.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
+    return "no display answers at " + where;
+}
+
 bool OpenWindow(const RendererOptions& o) {
     auto& s = S();
+    const std::string drivers = VisibleDrivers();
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        // SDL's own text ("x11,KMSDRM not available") says nothing to a player when it tried our list.
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!asked || !*asked) SDL_SetError("%s", NoDisplayReason().c_str());
         Debug::LogError(std::string("Renderer: no video: ") + SDL_GetError() + "; running without a window");
+        // The failed probe may have started SDL's session-bus connection, which only SDL_Quit ends;
+        // with nothing else of SDL running, end it here (the error text survives it).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+            const std::string error = SDL_GetError();
+            SDL_Quit();
+            SDL_SetError("%s", error.c_str());
+        }
         return false;
     }
     s.videoInit = true;
@@ -380,6 +421,14 @@ const RenderStats& lastStats() {
 
 void SetClearColor(Color color) {
     S().clear = color;
+}
+
+void SetLetterboxColors(std::vector<Color> topToBottom) {
+    S().letterbox = std::move(topToBottom);
+}
+
+const std::vector<Color>& letterboxColors() {
+    return S().letterbox;
 }
 
 void StartTextInput(Rect canvasRect) {

@@ -28,6 +28,7 @@ struct DesktopHost::State {
     struct PendingVideo {
         double due; // engine real time
         int finishId;
+        int serial; // which video of the run, so a late close cannot end a later one
     };
     std::shared_ptr<HostCallback> callback;
     std::vector<PendingVideo> videos;
@@ -36,6 +37,7 @@ struct DesktopHost::State {
     bool videosReady = true;
     int frameHook = 0;
     int shutdownHook = 0;
+    int videosShown = 0;
 };
 
 namespace {
@@ -262,6 +264,13 @@ HostValue DesktopHost::ReportEvent(const std::vector<HostValue>& args) {
 HostValue DesktopHost::ShowVideo(const std::vector<HostValue>& args) {
     int startId = Id(args, 1);
     int finishId = Id(args, 2);
+    if (!state->videos.empty()) {
+        // One screen, one video: a request while one plays is not watched.
+        Debug::LogWarning("[DesktopHost] a substitute video is already playing: \"" + Text(args, 0) +
+                          "\" refused");
+        Answer(finishId, "{\"Status\":false}");
+        return {};
+    }
     Debug::Log("[DesktopHost] substitute video \"" + Text(args, 0) + "\" for " +
                std::to_string(static_cast<int>(options.videoSeconds * 1000)) + " ms");
     Answer(startId, "{}");
@@ -269,32 +278,51 @@ HostValue DesktopHost::ShowVideo(const std::vector<HostValue>& args) {
         Answer(finishId, "{\"Status\":true}");
         return {};
     }
-    state->videos.push_back({Time::realtimeSinceStartup() + options.videoSeconds, finishId});
-    if (state->frameHook == 0) {
+    const int serial = ++state->videosShown;
+    state->videos.push_back({Time::realtimeSinceStartup() + options.videoSeconds, finishId, serial});
+    InstallVideoHooks();
+    if (Video.Show) {
         std::weak_ptr<State> weak = state;
-        state->frameHook = Engine::AddPhaseHook(EnginePhase::Delays, [weak]() {
+        Video.Show(options.videoSeconds, [weak, serial, finishId] {
             auto s = weak.lock();
             if (!s) return;
-            double now = Time::realtimeSinceStartup();
-            std::vector<State::PendingVideo> due;
-            std::erase_if(s->videos, [&](const State::PendingVideo& v) {
-                if (v.due > now) return false;
-                due.push_back(v);
-                return true;
-            });
-            for (const auto& v : due)
-                if (s->callback && v.finishId >= 0) s->callback->onCallback(v.finishId, "{\"Status\":true}");
-        });
-        // The engine forgets its hooks when it shuts down; the next video installs them again.
-        state->shutdownHook = Engine::AddPhaseHook(EnginePhase::Shutdown, [weak]() {
-            if (auto s = weak.lock()) {
-                s->frameHook = 0;
-                s->shutdownHook = 0;
-                s->videos.clear();
-            }
+            const bool pending = std::erase_if(s->videos, [&](const State::PendingVideo& v) {
+                                     return v.serial == serial;
+                                 }) > 0;
+            if (!pending) return;
+            Debug::Log("[DesktopHost] substitute video closed before its end: not watched");
+            if (Video.Hide) Video.Hide();
+            if (s->callback && finishId >= 0) s->callback->onCallback(finishId, "{\"Status\":false}");
         });
     }
     return {};
+}
+
+void DesktopHost::InstallVideoHooks() {
+    if (state->frameHook != 0) return;
+    std::weak_ptr<State> weak = state;
+    state->frameHook = Engine::AddPhaseHook(EnginePhase::Delays, [weak]() {
+        auto s = weak.lock();
+        if (!s) return;
+        double now = Time::realtimeSinceStartup();
+        std::vector<State::PendingVideo> due;
+        std::erase_if(s->videos, [&](const State::PendingVideo& v) {
+            if (v.due > now) return false;
+            due.push_back(v);
+            return true;
+        });
+        if (!due.empty() && Video.Hide) Video.Hide();
+        for (const auto& v : due)
+            if (s->callback && v.finishId >= 0) s->callback->onCallback(v.finishId, "{\"Status\":true}");
+    });
+    // The engine forgets its hooks when it shuts down; the next video installs them again.
+    state->shutdownHook = Engine::AddPhaseHook(EnginePhase::Shutdown, [weak]() {
+        if (auto s = weak.lock()) {
+            s->frameHook = 0;
+            s->shutdownHook = 0;
+            s->videos.clear();
+        }
+    });
 }
 
 bool DesktopHost::IsWebAddress(std::string_view url) {

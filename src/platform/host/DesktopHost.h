@@ -3,11 +3,12 @@
 //
 // Supports: configuration at start (the object in "HostConfig.json" in the data folder, when there
 // is one), a device id hashed from the system's machine id, package type "desktop", device
-// information, rewarded videos (ready unless HostConfig.json sets "desktopVideosReady" false; the
-// finish answer {"Status": true} comes after
-// `videoSeconds` of real time), analytics events appended as JSON lines to "analytics.jsonl", a
-// local "cloud" folder for the cloud archive calls, the consent form (never needed; showing it
-// closes at once), the store page of the rating flow (the project page `projectPage`, opened like
+// information, rewarded videos (ready unless HostConfig.json sets "desktopVideosReady" false; one at
+// a time, shown through `Video` while the screens have registered a view; the finish answer
+// {"Status": true} comes after `videoSeconds` of real time, {"Status": false} when the player closes
+// it before then or asks for a second video while one plays), analytics events appended as JSON lines to
+// "analytics.jsonl", a local "cloud" folder for the cloud archive calls, the consent form (never needed;
+// showing it closes at once), the store page of the rating flow (the project page `projectPage`, opened like
 // any web page), notifications (logged), web pages (http and https only, opened with xdg-open when
 // `openPages`, else logged), quit.
 // Limits: no social sign-in (no result), no ad slots (logged). Answers go through the callback
@@ -15,6 +16,7 @@
 // Depends on: the engine (data folder, real time, main-thread posts), POSIX spawn for xdg-open.
 #include "platform/host/HostBridge.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +35,16 @@ class DesktopHost : public HostBridge {
         // Where the system's machine id is read from.
         std::string machineIdPath = "/etc/machine-id";
     };
+
+    // The screens' picture of the substitute video. Show gets the video's length in real seconds
+    // and `close`, which ends it at once as not watched (calling it again, or after the end, does
+    // nothing); Hide takes the picture away when the video ends either way. Empty functions: the
+    // video only takes its time (tests, tools).
+    struct VideoView {
+        std::function<void(double seconds, std::function<void()> close)> Show;
+        std::function<void()> Hide;
+    };
+    static inline VideoView Video;
 
     explicit DesktopHost(Options options);
     ~DesktopHost() override;
@@ -53,7 +65,7 @@ class DesktopHost : public HostBridge {
     std::string CloudFolder() const { return dataDir + "/cloud"; }
     std::string AnalyticsFile() const { return dataDir + "/analytics.jsonl"; }
 
-    // Videos started and not yet answered.
+    // Videos started and not yet answered (0 or 1).
     int PendingVideos() const;
 
   private:
@@ -64,6 +76,7 @@ class DesktopHost : public HostBridge {
     HostValue DeviceInfo();
     HostValue ReportEvent(const std::vector<HostValue>& args);
     HostValue ShowVideo(const std::vector<HostValue>& args);
+    void InstallVideoHooks();
     HostValue OpenWebView(const std::string& url);
     HostValue Cloud(std::string_view function, const std::vector<HostValue>& args);
     void Answer(int id, const std::string& content);

@@ -4,7 +4,8 @@
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
-#include "screens/startup/ModMenu.h"
+#include "screens/common/Navigator.h"
+#include "screens/common/VideoPanel.h"
 #include "ui/WaitingDialog.h"
 
 void MenuBackBtn::Awake() {
@@ -22,7 +23,7 @@ void MenuBackBtn::Update() {
 bool MenuBackBtn::ClaimBackKey(GameObject* screen) {
     if (!screen || !Application::hasBackKey() || !Input::GetKeyUp(KeyCode::Escape)) return false;
     if (BackKeyUsedThisFrame() || WaitingDialog::Ins) return false;
-    if (!ModMenu::Ins || !ModMenu::Ins->IsInTopGroup(screen)) return false;
+    if (!Navigator::Active() || !Navigator::Active()->IsInTopGroup(screen)) return false;
     answeredBy = screen;
     answeredFrame = Time::frameCount();
     return true;
@@ -30,9 +31,11 @@ bool MenuBackBtn::ClaimBackKey(GameObject* screen) {
 
 void MenuBackBtn::OnBackClick() {
     if (WaitingDialog::Ins) return;
-    if (ModMenu::Ins) ModMenu::Ins->Back(true);
+    if (Navigator::Active()) Navigator::Active()->GoBack();
 }
 
 bool MenuBackBtn::BackKeyUsedThisFrame() {
+    // A video on screen owns the back key (it closes the video).
+    if (VideoPanel::HoldsBackKey()) return true;
     return answeredBy && answeredFrame == Time::frameCount();
 }

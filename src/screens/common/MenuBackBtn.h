@@ -1,11 +1,12 @@
 #pragma once
 // The back button of a dialog: a tap (on the Button of the same object) closes the topmost group
-// of ModMenu, unless the waiting dialog is open. The back key (released) does the same on platforms
+// of the screen stack, unless the waiting dialog is open. The back key (released) does the same on platforms
 // that have one, unless dontRespondToEscapeKey is set.
 //
-// One press of the back key closes one dialog: only a button on the topmost group of ModMenu
+// One press of the back key closes one dialog: only a button on the topmost group of the stack
 // answers it, and only the first answer of a frame counts, so a dialog opened over another one does
-// not close both, and screens that also watch the key can ask BackKeyUsedThisFrame.
+// not close both, and screens that also watch the key can ask BackKeyUsedThisFrame. While the
+// substitute video (VideoPanel) is up, the key is its own and no dialog answers it.
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 
@@ -20,7 +21,7 @@ class MenuBackBtn : public MonoBehaviour {
     static bool BackKeyUsedThisFrame();
     // For screens that answer the back key with an action of their own: true when the key was
     // released in this frame on a platform that has one, nothing answered it yet, no waiting dialog
-    // is open and `screen` lies in the topmost group of ModMenu; the answer is then taken.
+    // is open and `screen` lies in the topmost group of the stack; the answer is then taken.
     static bool ClaimBackKey(GameObject* screen);
 
   protected:

@@ -3,6 +3,7 @@
 // may outlive a restart by a frame), and the configuration's defaults then.
 #include "config/ClientConfig.h"
 #include "core/Client.h"
+#include "play/LevelModule.h"
 
 namespace ScreenModules {
 
@@ -14,6 +15,13 @@ inline LevelModule* Level() {
 }
 inline GameModule* Game() {
     return C() ? C()->Game : nullptr;
+}
+inline LuckyTurnModule* Turn() {
+    return C() ? C()->LuckyTurn : nullptr;
+}
+// The play type of the level in play; Normal without a client.
+inline PlayType PlayingType() {
+    return Level() ? Level()->Play().Type() : PlayType::Normal;
 }
 inline const ClientConfig& Config() {
     static const ClientConfig defaults;

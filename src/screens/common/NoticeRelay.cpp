@@ -4,6 +4,7 @@
 #include "core/EventModule.h"
 #include "core/Notices.h"
 #include "engine/Debug.h"
+#include "platform/AdsModule.h"
 #include "screens/common/ScreenKit.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
@@ -47,13 +48,26 @@ void PlayCue(ClientEvent&, const EventArgs& args) {
     }
 }
 
+// The music goes quiet while a rewarded video plays and comes back after it.
+void VideoStarts(ClientEvent&, const EventArgs&) {
+    if (AudioManager* audio = AudioManager::Ins.Get()) audio->VideoPlayStart();
+}
+
+void VideoEnds(ClientEvent&, const EventArgs&) {
+    if (AudioManager* audio = AudioManager::Ins.Get()) audio->VideoPlayCancel();
+}
+
 } // namespace
 
 void NoticeRelay::Attach() {
     static const EventListener tip(ShowTip);
     static const EventListener sound(PlayCue);
+    static const EventListener videoStart(VideoStarts);
+    static const EventListener videoEnd(VideoEnds);
     EventModule* bus = Client::Ins ? Client::Ins->Event : nullptr;
     if (!bus || bus->IsRegistered(Notices::EventOnTip, tip)) return;
     Notices::EventOnTip.Register(tip);
     Notices::EventOnSound.Register(sound);
+    AdsModule::EventOnVideoStart.Register(videoStart);
+    AdsModule::EventOnVideoEnd.Register(videoEnd);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Small helpers every screen uses: the icon atlas, one-shot sound cues, typed event arguments and
-// showing or hiding a part that may be missing from its template.
+// Small helpers every screen uses: the icon atlas, one-shot sound cues, typed event arguments,
+// showing or hiding a part that may be missing from its template, and wiring a button to an action.
 #include "engine/GameObject.h"
+#include "engine/ui/Button.h"
 #include "events/ClientEvent.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
@@ -28,6 +29,15 @@ template <class T> const T* Arg(const EventArgs& args, std::size_t index) {
 // Shows or hides a part; a part the template lacks is left alone.
 inline void SetActive(const Ref<GameObject>& go, bool on) {
     if (go && go->activeSelf() != on) go->SetActive(on);
+}
+
+// Runs `action` of `screen` on each click of `button`, while the screen lives.
+template <class D> void Wire(const Ref<Button>& button, D* screen, void (D::*action)()) {
+    if (!button) return;
+    Ref<D> self(screen);
+    button->onClick.AddListener([self, action] {
+        if (D* d = self.Get()) (d->*action)();
+    });
 }
 
 } // namespace ScreenKit

@@ -4,16 +4,16 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
-#include "screens/startup/ModMenu.h"
+#include "screens/common/Navigator.h"
 #include "time/SUtility.h"
 #include "ui/DialogAnimation.h"
 
 std::shared_ptr<UIGroup> ExitGameDialog::Show() {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("ExitGameDialog.Show: no screen stack");
         return nullptr;
     }
-    return ModMenu::Ins->Overlay({"UI/Menu/AlphaBlock", PATH});
+    return Navigator::Active()->OverlayWith({"UI/Menu/AlphaBlock", PATH});
 }
 
 void ExitGameDialog::Bind(TemplateBinder& b) {

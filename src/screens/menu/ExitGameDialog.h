@@ -1,6 +1,6 @@
 #pragma once
 // The exit dialog the main menu opens on the back key ("UI/Menu/AlphaBlock" + "UI/Menu/ExitGameDialog"
-// over the menu stack): OK quits the game; cancel closes the dialog with ModMenu's Back(true), which
+// over the menu stack): OK quits the game; cancel closes the dialog with the navigator's GoBack(), which
 // gives the main menu back its back key. Cancel is the dialog's MenuBackBtn, so the back key closes
 // it too, and the menu below does not answer the same press by opening the dialog again.
 #include "engine/template/TemplateBinder.h"

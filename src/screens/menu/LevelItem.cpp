@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "play/LevelModule.h"
-#include "screens/play/CellAddDialog.h"
+#include "screens/common/Navigator.h"
 #include "ui/UIButtonFeedback.h"
 
 #include <string>
@@ -71,5 +71,5 @@ void LevelItem::OnClick() {
     if (!Info || Info->IsLock() || !level) return;
     level->InitLevel(Info->LevelIndex, PlayType::Normal);
     isChooseLevel = true;
-    CellAddDialog::Show(true, PlayType::Normal, false);
+    Navigator::Open(ScreenId::PreLevel, {true, PlayType::Normal, false});
 }

@@ -24,10 +24,9 @@
 #include "progress/PlayerModule.h"
 #include "screens/common/CommonRedPoint.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/LevelItem.h"
-#include "screens/play/CellAddDialog.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "ui/AudioManager.h"
 #include "ui/CommonTip.h"
@@ -66,11 +65,11 @@ void SetIcon(const Ref<Image>& image, const char* name) {
 // ---- showing ----
 
 void MainBoard::Show() {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("MainBoard.Show: no screen stack");
         return;
     }
-    uiGroup = ModMenu::Ins->Cover({PATH});
+    uiGroup = Navigator::Active()->CoverWith({PATH});
 }
 
 void MainBoard::OnWin(int level) {
@@ -212,15 +211,6 @@ void MainBoard::Awake() {
     if (trsWallPaper && wallPaperClosePos) trsWallPaper->SetLocalPosition(wallPaperClosePos->localPosition());
     SetActive(btnWallPaperBack, false);
 
-    onRefreshWallPaper = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->RefreshWallPaper();
-    });
-    onRefreshCloud = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->OnRefreshCloud();
-    });
-    onRefreshCloudFinish = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->OnRefreshCloudFinish();
-    });
     giftClock = Action([self] {
         if (self) self->RefreshGiftTime();
     });
@@ -321,7 +311,7 @@ void MainBoard::Update() {
         MenuBackBtn::BackKeyUsedThisFrame())
         return;
     // A dialog over the menu answers its own back key.
-    if (!ModMenu::Ins || !ModMenu::Ins->IsInTopGroup(gameObject())) return;
+    if (!Navigator::Active() || !Navigator::Active()->IsInTopGroup(gameObject())) return;
     if (IsSelectLevelOpen()) {
         BtnCloseSelectLevel();
     } else if (isCanBack) {
@@ -338,11 +328,18 @@ Routine MainBoard::FreeCoinsHintLoop() {
 }
 
 void MainBoard::Listen(bool on) {
-    if (on == listening) return;
-    listening = on;
-    GameModule::EventOnRefreshWallPaper.Listen(onRefreshWallPaper, on);
-    GameModule::EventOnRefreshCloud.Listen(onRefreshCloud, on);
-    GameModule::EventOnRefreshCloudFinish.Listen(onRefreshCloudFinish, on);
+    if (!on) {
+        listeners.Clear();
+        return;
+    }
+    if (!listeners.Empty()) return;
+    auto call = [this](void (MainBoard::*method)()) {
+        return [this, method](ClientEvent&, const EventArgs&) { (this->*method)(); };
+    };
+    listeners.Add(Subscription::To(GameModule::EventOnRefreshWallPaper, call(&MainBoard::RefreshWallPaper)));
+    listeners.Add(Subscription::To(GameModule::EventOnRefreshCloud, call(&MainBoard::OnRefreshCloud)));
+    listeners.Add(
+        Subscription::To(GameModule::EventOnRefreshCloudFinish, call(&MainBoard::OnRefreshCloudFinish)));
 }
 
 void MainBoard::AttachGiftClock(bool on) {
@@ -428,11 +425,12 @@ void MainBoard::RefreshPiggyBankIcon() {
 
 void MainBoard::RefreshWallPaper() {
     Client* client = C();
-    if (!client || !client->WallPaper || !ModMenu::Ins || !ModMenu::Ins->rawWallPaper) return;
+    Navigator* navigator = Navigator::Active();
+    if (!client || !client->WallPaper || !navigator || !navigator->WallPaper()) return;
     std::shared_ptr<WallPaperData> paper = client->WallPaper->GetNowUsePaper();
     if (!paper) return;
     if (Texture* texture = Resources::Load<Texture>("Wallpapers/" + paper->BigTexture))
-        ModMenu::Ins->rawWallPaper->SetTexture(texture);
+        navigator->WallPaper()->SetTexture(texture);
 }
 
 // ---- the new-player check and the gift clock ----
@@ -636,7 +634,7 @@ void MainBoard::BtnPlay() {
     LevelModule* level = Level();
     if (!level || level->LevelCount() == 0) return;
     level->InitLevel(std::clamp(level->UnlockMaxLevel, 1, level->LevelCount()), PlayType::Normal);
-    CellAddDialog::Show(true, PlayType::Normal, false);
+    Navigator::Open(ScreenId::PreLevel, {true, PlayType::Normal, false});
 }
 
 void MainBoard::BtnDailyChallenge() {

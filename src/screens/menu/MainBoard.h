@@ -18,8 +18,8 @@
 #include "engine/Routine.h"
 #include "engine/template/TemplateBinder.h"
 #include "engine/tween/Tween.h"
-#include "events/ClientEvent.h"
 #include "events/Delegate.h"
+#include "events/Subscription.h"
 #include "ui/UIBehaviour.h"
 
 #include <functional>
@@ -85,7 +85,7 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
 
     static inline MainBoardFeatures Features;
 
-    // The group Show made; other screens return to the menu with ModMenu's BackTo(uiGroup).
+    // The group Show made; other screens return to the menu with the navigator's GoBackTo(uiGroup).
     static inline std::shared_ptr<UIGroup> uiGroup;
 
     // Replaces the screens below with the main menu (a cover).
@@ -207,6 +207,5 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     TweenRef twAddDiamond, twCloud, twOthers, twOthersIcon, twWallPaper;
     Action giftClock;
     bool giftClockAttached = false;
-    EventListener onRefreshWallPaper, onRefreshCloud, onRefreshCloudFinish;
-    bool listening = false;
+    Subscriptions listeners;
 };

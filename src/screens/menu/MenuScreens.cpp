@@ -2,6 +2,8 @@
 
 #include "engine/template/ComponentRegistry.h"
 #include "screens/common/CommonRedPoint.h"
+#include "screens/common/Navigator.h"
+#include "screens/common/ScreenLinks.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/LevelItem.h"
 #include "screens/menu/MainBoard.h"
@@ -13,4 +15,11 @@ void RegisterMenuScreens() {
     ComponentRegistry::Register<ExitGameDialog>("ExitGameDialog");
     ComponentRegistry::Register<CommonRedPoint>("CommonRedPoint");
     RecycleGrid::Register();
+
+    Navigator::Register(ScreenId::MainMenu, [](const UIArgs&) { MainBoard::Show(); });
+    ScreenLinks::Menu.levelShown = [] {
+        if (!LevelItem::isChooseLevel) return;
+        LevelItem::isChooseLevel = false;
+        if (MainBoard::Ins) MainBoard::Ins->BtnCloseSelectLevel();
+    };
 }

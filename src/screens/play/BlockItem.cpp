@@ -13,7 +13,7 @@
 #include "play/BlockItemCommand.h"
 #include "play/LevelData.h"
 #include "play/LevelModule.h"
-#include "progress/GameModule.h"
+#include "play/LevelPlay.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Lessons.h"
 #include "ui/AudioManager.h"
@@ -36,7 +36,8 @@ void BlockItem::Bind(TemplateBinder& b) {
     b.Bind("Img", trsImg).Bind("Img/Icon", imgIcon);
 }
 
-void BlockItem::Init(BlockData& _data, Transform* _parent) {
+void BlockItem::Init(BlockData& _data, Transform* _parent, GameBoard* _board) {
+    board = _board;
     data = &_data;
     _data.go = gameObject();
     trsPreParent = _parent;
@@ -80,8 +81,8 @@ void BlockItem::FlyShow(bool flag) {
 }
 
 void BlockItem::OnPointerEnter(PointerEventData&) {
-    if (!IsCanClick || !GameBoard::Ins || !trsImg) return;
-    transform()->SetParent(GameBoard::Ins->Above(), true);
+    if (!IsCanClick || !board || !trsImg) return;
+    transform()->SetParent(board->Above(), true);
     Tween::Scale(trsImg.Get(), 1.05f, 0.2f);
 }
 
@@ -91,45 +92,40 @@ void BlockItem::OnPointerExit(PointerEventData&) {
     Tween::Scale(trsImg.Get(), 1.0f, 0.2f);
 }
 
+void BlockItem::SetRaycast(bool on) {
+    if (Image* face = trsImg ? trsImg->gameObject()->GetComponent<Image>() : nullptr)
+        face->SetRaycastTarget(on);
+}
+
 void BlockItem::Tap() {
     LevelModule* level = Level();
-    GameBoard* board = GameBoard::Ins.Get();
     if (!IsCanClick || !level || !board || !data) return;
-    if (static_cast<int>(level->listStoreBlockData().size()) >= level->maxStoreNum) return;
-    if (level->GetStoreBlockIndex(*data) != -1) return; // already in the tray (a double tap)
+    LevelPlay& play = level->Play();
+    if (play.IsTrayFull() || play.GetStoreBlockIndex(*data) != -1) return; // a full tray, a double tap
 
-    if (GameModule* game = Client::Ins->Game) game->isStartGuide = true;
     PlaySfx(&AudioManager::Block_Fly);
-
     IsCanClick = false;
-    if (Image* face = trsImg ? trsImg->gameObject()->GetComponent<Image>() : nullptr)
-        face->SetRaycastTarget(false);
+    SetRaycast(false);
+    InTray = true;
     board->MoveToStoreList(this);
-
-    commond = std::make_shared<BlockItemCommand>(*data);
-    commond->Item = this;
-    level->AddCommond(commond);
-
     transform()->SetParent(board->StoreChild(), true);
-    const int index = level->SetStoreBlock(*data);
-    if (index < 0) {
-        // The tray filled in the same frame (a magic tapping several tiles): the tile stays.
-        Debug::LogWarning("A tile tap found the tray full; the tile stays on the board");
-        level->RemoveCommond(commond.get());
-        commond.reset();
+    std::optional<LevelPlay::TapAnswer> answer = play.Tap(*data);
+    if (!answer) {
+        InTray = false;
         board->MoveToBoardList(this);
         if (trsPreParent) transform()->SetParent(trsPreParent.Get(), true);
         IsCanClick = true;
-        if (Image* face = trsImg ? trsImg->gameObject()->GetComponent<Image>() : nullptr)
-            face->SetRaycastTarget(true);
+        SetRaycast(true);
         return;
     }
+    commond = answer->command;
+    commond->Item = this;
 
     Ref<BlockItem> self(this);
     Sequence* seq = Sequence::Create();
     seq->SetTarget(gameObject());
     if (trsImg) seq->Insert(0, Tween::Scale(trsImg.Get(), 0.9f, 0.2f));
-    seq->Insert(0, Tween::MoveLocal(transform(), board->GetStorePos(index + 1), FLY_TIME));
+    seq->Insert(0, Tween::MoveLocal(transform(), board->GetStorePos(answer->slot + 1), FLY_TIME));
     seq->OnComplete([self] {
         if (self) self->Land();
     });
@@ -138,17 +134,12 @@ void BlockItem::Tap() {
 
 void BlockItem::Land() {
     LevelModule* level = Level();
-    GameBoard* board = GameBoard::Ins.Get();
     if (!level || !data) return;
-    data->IsFlyEnd = true;
-    const PlayType playType = board ? board->playType : PlayType::Normal;
-    std::vector<BlockData*> matched = level->DestroyThreeBlocks(
-        *data, [level] { level->GameLoseAction(); }, [level, playType] { level->GameWinAction(playType); });
-    if (matched.size() != static_cast<size_t>(LevelModule::DESTROY_NUM)) return;
+    const LevelPlay::LandAnswer answer = level->Play().Land(*data);
+    if (!answer.Matched()) return;
 
     IsInDestroy = true;
-    if (commond) commond->IsInDestroy = true;
-    for (BlockData* tile : matched) {
+    for (BlockData* tile : answer.matched) {
         GameObject* go = tile->go.Get();
         BlockItem* view = go ? go->GetComponent<BlockItem>() : nullptr;
         if (!view || !view->trsImg) {
@@ -161,7 +152,6 @@ void BlockItem::Land() {
         });
     }
     PlaySfx(&AudioManager::Block_Destroy);
-    if (Client::Ins && Client::Ins->Game) Client::Ins->Game->AddBankMoney();
 }
 
 void BlockItem::ReScaleItem(const std::function<void()>& cb) {
@@ -171,13 +161,14 @@ void BlockItem::ReScaleItem(const std::function<void()>& cb) {
 
 void BlockItem::RevokeCommand(BlockItemCommand& command) {
     BlockItem* item = command.Item.Get();
-    GameBoard* board = GameBoard::Ins.Get();
+    LevelModule* level = Level();
     if (!item) {
         // A headless model or a view already gone: the model has taken the move back already.
-        if (command.Data) command.Data->IsFlyEnd = false;
+        if (command.Data && level) level->Play().RevokeArrived(*command.Data);
         return;
     }
-    if (board) board->MoveToBoardList(item);
+    item->InTray = false;
+    if (item->board) item->board->MoveToBoardList(item);
     Ref<BlockItem> self(item);
     Tween::Move(item->transform(), item->prePosition, 0.5f)
         ->SetTarget(item->gameObject())
@@ -186,19 +177,19 @@ void BlockItem::RevokeCommand(BlockItemCommand& command) {
             self->ReScaleItem([self] {
                 if (!self) return;
                 if (self->trsPreParent) self->transform()->SetParent(self->trsPreParent.Get(), true);
-                if (self->data) self->data->IsFlyEnd = false;
+                if (LevelModule* model = Level(); model && self->data)
+                    model->Play().RevokeArrived(*self->data);
                 self->IsCanClick = true;
-                if (Image* face = self->trsImg ? self->trsImg->gameObject()->GetComponent<Image>() : nullptr)
-                    face->SetRaycastTarget(true);
+                self->SetRaycast(true);
                 self->commond.reset();
-                if (GameBoard::Ins) GameBoard::Ins->RefreshBlocks();
+                if (self->board) self->board->RefreshBlocks();
             });
         });
 }
 
 void BlockItem::OnDestroy() {
-    if (GameBoard::Ins) GameBoard::Ins->RemoveFromStoreList(this);
-    if (commond && Client::Ins && Client::Ins->Level) Client::Ins->Level->RemoveCommond(commond.get());
+    if (board) board->RemoveFromStoreList(this);
+    if (commond && Client::Ins && Client::Ins->Level) Client::Ins->Level->Play().RemoveCommond(commond.get());
     commond.reset();
     if (data && data->go.Get() == gameObject()) data->go = nullptr;
     if (trsPreParent) Object::Destroy(trsPreParent->gameObject());

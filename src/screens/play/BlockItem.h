@@ -1,8 +1,9 @@
 #pragma once
 // The on-screen object of one tile: its face (trsImg, which takes the taps) and the picture of its
-// kind (imgIcon). It dims while covered, lifts while a finger rests on it, and turns a tap into the
-// tap sequence: into the tray, a 0.5 s flight, the landing that may match or end the level. It lives
-// under a holder on its floor; destroying the view destroys the holder and drops its undo record.
+// kind (imgIcon). It dims while covered, lifts while a finger rests on it, and animates what the
+// level in play (LevelPlay) answers to a tap: the 0.5 s flight into the tray, the landing it reports,
+// the vanishing of a match. It lives under a holder on its floor; destroying the view destroys the
+// holder and drops its undo record.
 #include "engine/Math.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
@@ -14,6 +15,7 @@
 
 class BlockData;
 class BlockItemCommand;
+class GameBoard;
 class Image;
 class Transform;
 
@@ -35,11 +37,15 @@ class BlockItem : public MonoBehaviour,
     std::shared_ptr<BlockItemCommand> commond;
     bool IsInDestroy = false;
     bool IsCanClick = true;
+    // Tapped and not taken back: the view belongs to the tray (flying in, landed or vanishing).
+    bool InTray = false;
+    // The play screen the view lies on.
+    Ref<GameBoard> board;
     Vector3 initItemScale{1, 1, 1};
 
     // Binds the view to its tile (data.go = this object) and puts it under `_parent` (its holder),
     // keeping its world position; sets the picture of the tile's kind.
-    void Init(BlockData& _data, Transform* _parent);
+    void Init(BlockData& _data, Transform* _parent, GameBoard* _board);
     // Sets the picture again from the tile's kind (after a shuffle).
     void ShufflingRefresh();
     // Clickable (white) or covered (half brightness); remembers the world position for the undo.
@@ -49,7 +55,8 @@ class BlockItem : public MonoBehaviour,
     void FlyShow(bool flag);
     // Scales the face back to initItemScale over 0.5 s (elastic) and calls `cb` at once.
     void ReScaleItem(const std::function<void()>& cb);
-    // The tap sequence; the magic and the tutorial call it directly too.
+    // A tap: LevelPlay::Tap decides, the view flies to the slot it answers and reports the landing
+    // (LevelPlay::Land) 0.5 s later, then lets a match vanish. The magic and the tutorial call it too.
     void Tap();
 
     // The undo on the screen: the view goes from the tray list back to the board list, flies to its
@@ -66,6 +73,7 @@ class BlockItem : public MonoBehaviour,
 
   private:
     void SetPicture();
+    void SetRaycast(bool on);
     void Land();
     void Tint(float value);
 };

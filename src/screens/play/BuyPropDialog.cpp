@@ -13,9 +13,10 @@
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
+#include "progress/Props.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 #include "ui/DialogAnimation.h"
@@ -29,31 +30,18 @@ namespace {
 PlayerModule* Player() {
     return Client::Ins ? Client::Ins->Player : nullptr;
 }
-
-const StatEvent* PurchaseEvent(ItemType type) {
-    switch (type) {
-    case ItemType::PropRevoke:
-        return &StatEvent::BuyBackRune;
-    case ItemType::PropMagic:
-        return &StatEvent::BuySeekRune;
-    case ItemType::PropShuffling:
-        return &StatEvent::BuyTransformRune;
-    default:
-        return nullptr;
-    }
-}
 } // namespace
 
 void BuyPropDialog::Show(ItemType type) {
-    if (!PlayDialogs::LookOf(type)) {
+    if (!FindProp(type)) {
         Debug::LogError("BuyPropDialog: " + ItemTypeName(type) + " is not a prop; nothing opened");
         return;
     }
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("BuyPropDialog: no menu stack to open on");
         return;
     }
-    ModMenu::Ins->Overlay({PlayDialogs::BACKDROP, PATH}, {type});
+    Navigator::Active()->OverlayWith({PlayDialogs::BACKDROP, PATH}, {type});
 }
 
 void BuyPropDialog::Bind(TemplateBinder& b) {
@@ -75,23 +63,16 @@ void BuyPropDialog::Awake() {
     PlayDialogs::Wire(btnOK, this, &BuyPropDialog::BtnOk);
     PlayDialogs::Wire(btnAds, this, &BuyPropDialog::ADs);
     PlayDialogs::Wire(btnCancel, this, &BuyPropDialog::BtnCancel);
-    Ref<BuyPropDialog> self(this);
-    onRefreshCoins = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->RefreshInfo();
-    });
-    GameModule::EventOnRefreshCoinDiamond.Register(onRefreshCoins);
-}
-
-void BuyPropDialog::OnDestroy() {
-    GameModule::EventOnRefreshCoinDiamond.Remove(onRefreshCoins);
+    onRefreshCoins = Subscription::To(GameModule::EventOnRefreshCoinDiamond,
+                                      [this](ClientEvent&, const EventArgs&) { RefreshInfo(); });
 }
 
 void BuyPropDialog::OnEnable() {
-    Time::SetTimeScale(0);
+    Navigator::HoldTimeScale(this);
 }
 
 void BuyPropDialog::OnDisable() {
-    Time::SetTimeScale(1);
+    Navigator::ReleaseTimeScale(this);
 }
 
 void BuyPropDialog::Update() {
@@ -104,13 +85,13 @@ void BuyPropDialog::OnUIShowArgs(ItemType shown) {
     num = 1;
     cost = 0;
     RefreshInfo();
-    const PlayDialogs::PropLook* look = PlayDialogs::LookOf(type);
-    if (!look) {
+    const PropRule* prop = FindProp(type);
+    if (!prop) {
         Debug::LogError("BuyPropDialog: " + ItemTypeName(type) + " is not a prop");
         return;
     }
-    if (txtName) txtName->SetText(LocalizedUtil::T(look->titleKey));
-    PlayDialogs::ShowPropPicture(imgProp.Get(), *look);
+    if (txtName) txtName->SetText(LocalizedUtil::T(prop->titleKey));
+    PlayDialogs::ShowPropPicture(imgProp.Get(), *prop);
 }
 
 void BuyPropDialog::RefreshInfo() {
@@ -146,8 +127,8 @@ void BuyPropDialog::BtnOk() {
         return;
     }
     if (num == 0 || !player->BuyProp(type, num, true)) return;
-    if (const StatEvent* bought = PurchaseEvent(type))
-        bought->Trigger({"level", Client::Ins->Level ? Client::Ins->Level->CurrentLevel : 0});
+    if (const PropRule* prop = FindProp(type))
+        prop->buyEvent->Trigger({"level", Client::Ins->Level ? Client::Ins->Level->CurrentLevel : 0});
     PlayDialogs::Toast("UI_BUYPROPDIALOG_BTNOK");
     PlayDialogs::Close(this);
 }

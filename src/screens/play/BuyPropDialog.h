@@ -5,7 +5,7 @@
 // active the engine's time scale is 0.
 #include "engine/Object.h"
 #include "engine/template/TemplateBinder.h"
-#include "events/ClientEvent.h"
+#include "events/Subscription.h"
 #include "progress/ItemType.h"
 #include "ui/UIBehaviour.h"
 
@@ -41,7 +41,6 @@ class BuyPropDialog : public SingleUiBehaviour<BuyPropDialog>, public Bindable {
   protected:
     void Bind(TemplateBinder& b) override;
     void Awake() override;
-    void OnDestroy() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
@@ -49,5 +48,5 @@ class BuyPropDialog : public SingleUiBehaviour<BuyPropDialog>, public Bindable {
   private:
     void OnUIShowArgs(ItemType shown);
 
-    EventListener onRefreshCoins;
+    Subscription onRefreshCoins;
 };

@@ -12,9 +12,9 @@
 #include "engine/ui/Text.h"
 #include "play/LevelModule.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/startup/ModMenu.h"
 #include "time/DateTime.h"
 #include "time/SUtility.h"
 #include "ui/DialogAnimation.h"
@@ -39,11 +39,11 @@ void SetAll(const std::vector<Ref<GameObject>>& objects, bool active) {
 } // namespace
 
 void CellAddDialog::Show(bool isShow, PlayType playType, bool isReStart) {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("CellAddDialog: no menu stack to open on");
         return;
     }
-    ModMenu::Ins->Overlay({PlayDialogs::BACKDROP, PATH}, {isShow, playType, isReStart});
+    Navigator::Active()->OverlayWith({PlayDialogs::BACKDROP, PATH}, {isShow, playType, isReStart});
 }
 
 void CellAddDialog::Bind(TemplateBinder& b) {
@@ -114,24 +114,17 @@ int CellAddDialog::BestStars() const {
 }
 
 void CellAddDialog::OnEnable() {
-    if (LevelModule* level = Level()) level->IsLevelStart = false;
+    if (LevelModule* level = Level()) level->Play().HoldTimer(this);
 }
 
 void CellAddDialog::OnDisable() {
-    if (LevelModule* level = Level()) level->IsLevelStart = true;
+    if (LevelModule* level = Level()) level->Play().ReleaseTimer(this);
 }
 
 void CellAddDialog::Update() {
     if (MenuBackBtn::ClaimBackKey(gameObject())) {
         OnCloseClick();
         return;
-    }
-    LevelModule* level = Level();
-    if (!level || !level->IsLevelStart) return;
-    time += Time::deltaTime();
-    if (time >= GUARD_SECONDS) {
-        level->IsLevelStart = false;
-        time = 0;
     }
 }
 

@@ -18,8 +18,6 @@ class Transform;
 class CellAddDialog : public SingleUiBehaviour<CellAddDialog>, public Bindable {
   public:
     static constexpr const char* PATH = "UI/Menu/CellAddDialog";
-    // Seconds the timer guard lets the star timer run before it stops it again.
-    static constexpr float GUARD_SECONDS = 1;
 
     // isShow: the play screen must still be opened (true) or is open already (false).
     static void Show(bool isShow, PlayType playType, bool isReStart);
@@ -29,7 +27,6 @@ class CellAddDialog : public SingleUiBehaviour<CellAddDialog>, public Bindable {
     bool isShow = false;
     bool isRestart = false;
     PlayType playType = PlayType::Normal;
-    float time = 0.5f;
     // A design-time setting: bells replace the stars in daily challenges.
     bool isChristmasDay = false;
 

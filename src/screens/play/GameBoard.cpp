@@ -26,9 +26,10 @@
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
+#include "progress/Props.h"
 #include "screens/common/MenuBackBtn.h"
-#include "screens/menu/LevelItem.h"
-#include "screens/menu/MainBoard.h"
+#include "screens/common/Navigator.h"
+#include "screens/common/ScreenLinks.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/BuyPropDialog.h"
 #include "screens/play/CellAddDialog.h"
@@ -36,9 +37,6 @@
 #include "screens/play/GamePauseDialog.h"
 #include "screens/play/Lessons.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/progress/AddDiamondDialog.h"
-#include "screens/progress/GameWinDialog.h"
-#include "screens/startup/ModMenu.h"
 #include "time/Utility.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
@@ -100,11 +98,11 @@ class CurrencyFly : public MonoBehaviour {
 } // namespace
 
 void GameBoard::Show(PlayType playType) {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GameBoard.Show: no screen stack");
         return;
     }
-    ModMenu::Ins->Cover({PATH}, false, {playType});
+    Navigator::Active()->CoverWith({PATH}, {playType});
 }
 
 void GameBoard::Bind(TemplateBinder& b) {
@@ -192,39 +190,6 @@ void GameBoard::Awake() {
         }
     }
     StatEvent::PiggyIconShow.Trigger({"Scenes", "gaming", "config", Config().piggy_icon});
-
-    Ref<GameBoard> self(this);
-    auto member = [self](void (GameBoard::*method)()) {
-        return EventListener([self, method](ClientEvent&, const EventArgs&) {
-            if (self) (self.Get()->*method)();
-        });
-    };
-    onRefreshInfo = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (!self) return;
-        self->RefreshBlocks();
-        self->RefreshStoreBlocks();
-    });
-    onRePlayLevel = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->FloorFly_Out(FlyType::RePlay, nullptr);
-    });
-    onRefreshPropNum = member(&GameBoard::RefreshPropState);
-    onRefreshCellState = member(&GameBoard::OnRefreshCellState);
-    onGameLose = EventListener([](ClientEvent&, const EventArgs&) { GameFailedProDialog::Show(); });
-    onShowWinDialog = EventListener([](ClientEvent&, const EventArgs& args) {
-        const PlayType* type = Arg<PlayType>(args, 0);
-        GameWinDialog::Show(type ? *type : PlayType::Normal);
-    });
-    onShowPiggyBank = EventListener([](ClientEvent&, const EventArgs& args) {
-        const std::string* page = Arg<std::string>(args, 0);
-        Debug::Log("Piggy-bank prompt due (from " + (page ? *page : std::string("?")) + ")");
-    });
-    onCurrencyEffect = EventListener([self](ClientEvent&, const EventArgs& args) {
-        const Vector3* from = Arg<Vector3>(args, 0);
-        const CurrencyType* type = Arg<CurrencyType>(args, 1);
-        const int* num = Arg<int>(args, 2);
-        if (self && from && type && num) self->GetCurrencyEff(*from, *type, *num);
-    });
-    onRefreshBank = member(&GameBoard::RefreshBankGetMoney);
 }
 
 void GameBoard::Start() {
@@ -237,40 +202,60 @@ void GameBoard::OnEnable() {
     OnRefreshCellState();
     if (LevelModule* level = Level(); rectStoreLeft && rectStoreRight && level)
         storeSizeX = std::abs(rectStoreRight->localPosition().x - rectStoreLeft->localPosition().x) /
-                     level->maxStoreNum;
+                     level->Play().TraySize();
     InitData();
-    Listen(true);
+    if (listeners.Empty()) Listen();
     RefreshPiggyBankIcon();
 }
 
 void GameBoard::OnDisable() {
-    Listen(false);
+    listeners.Clear();
 }
 
-void GameBoard::Listen(bool on) {
-    if (on == listening) return;
-    listening = on;
-    LevelModule::EventOnRefreshGameBoard.Listen(onRefreshInfo, on);
-    LevelModule::EventOnRePlayLevel.Listen(onRePlayLevel, on);
-    GameModule::EventOnRefreshPropNum.Listen(onRefreshPropNum, on);
-    GameModule::EventOnRefreshCellState.Listen(onRefreshCellState, on);
-    LevelModule::EventOnGameLose.Listen(onGameLose, on);
-    LevelModule::EventOnShowWinDialog.Listen(onShowWinDialog, on);
-    GameModule::EventOnShowPiggyBank.Listen(onShowPiggyBank, on);
-    GameModule::EventOnCurrencyEffect.Listen(onCurrencyEffect, on);
-    GameModule::EventOnRefreshBank.Listen(onRefreshBank, on);
+void GameBoard::Listen() {
+    // The subscriptions end with the board (or when it is disabled), so the callbacks use it directly.
+    auto on = [this](ClientEvent& evt, std::function<void(const EventArgs&)> act) {
+        listeners.Add(Subscription::To(
+            evt, [act = std::move(act)](ClientEvent&, const EventArgs& args) { act(args); }));
+    };
+    auto member = [this](void (GameBoard::*method)()) {
+        return [this, method](const EventArgs&) { (this->*method)(); };
+    };
+    on(LevelModule::EventOnRefreshGameBoard, [this](const EventArgs&) {
+        RefreshBlocks();
+        RefreshStoreBlocks();
+    });
+    on(LevelModule::EventOnRePlayLevel, [this](const EventArgs&) { FloorFly_Out(FlyType::RePlay, nullptr); });
+    on(GameModule::EventOnRefreshPropNum, member(&GameBoard::RefreshPropState));
+    on(GameModule::EventOnRefreshCellState, member(&GameBoard::OnRefreshCellState));
+    on(LevelModule::EventOnGameLose, [](const EventArgs&) { GameFailedProDialog::Show(); });
+    on(LevelModule::EventOnShowWinDialog, [](const EventArgs& args) {
+        const PlayType* type = Arg<PlayType>(args, 0);
+        Navigator::Open(ScreenId::LevelWon, {type ? *type : PlayType::Normal});
+    });
+    on(GameModule::EventOnShowPiggyBank, [](const EventArgs& args) {
+        const std::string* page = Arg<std::string>(args, 0);
+        Navigator::Open(ScreenId::PiggyBank, {page ? *page : std::string("GameBoard"), false});
+    });
+    on(GameModule::EventOnCurrencyEffect, [this](const EventArgs& args) {
+        const Vector3* from = Arg<Vector3>(args, 0);
+        const CurrencyType* type = Arg<CurrencyType>(args, 1);
+        const int* num = Arg<int>(args, 2);
+        if (from && type && num) GetCurrencyEff(*from, *type, *num);
+    });
+    on(GameModule::EventOnRefreshBank, member(&GameBoard::RefreshBankGetMoney));
 }
 
 void GameBoard::OnUIShow(const UIArgs& args) {
     SingleUiBehaviour<GameBoard>::OnUIShow(args);
-    Debug::LogError("GameBoard--UISHOW");
+    Debug::LogDebug("GameBoard--UISHOW");
     Lessons::OnBoardShown();
-    if (LevelItem::isChooseLevel) {
-        LevelItem::isChooseLevel = false;
-        if (MainBoard::Ins) MainBoard::Ins->BtnCloseSelectLevel();
-    }
+    if (ScreenLinks::Menu.levelShown) ScreenLinks::Menu.levelShown();
     if (!args.empty())
-        if (auto type = UIArgDetail::As<PlayType>(args[0])) playType = *type;
+        if (auto type = UIArgDetail::As<PlayType>(args[0]);
+            type && Level() && *type != Level()->Play().Type())
+            Debug::LogWarning(
+                "GameBoard: opened for another play type than the level in play's; the level's holds");
     SetTitle(false);
     isCanPause = true;
     RefreshPropState();
@@ -307,13 +292,14 @@ void GameBoard::Update() {
     LevelModule* level = Level();
     if (Application::hasBackKey() && Input::GetKeyUp(KeyCode::Escape) && !MenuBackBtn::BackKeyUsedThisFrame())
         TryAutoPause();
-    if (sliTime && level) sliTime->SetValueWithoutNotify(level->LeftOverTime / LevelModule::LEVEL_TIME);
+    if (sliTime && level)
+        sliTime->SetValueWithoutNotify(level->Play().LeftOverTime / LevelModule::LEVEL_TIME);
     RefreshStars();
 }
 
 void GameBoard::OnApplicationPause(bool paused) {
     if (paused) TryAutoPause();
-    Debug::LogError(std::string("OnPause:") + (paused ? "True" : "False"));
+    Debug::LogDebug(std::string("OnPause:") + (paused ? "True" : "False"));
 }
 
 void GameBoard::TryAutoPause() {
@@ -332,7 +318,7 @@ void GameBoard::InitData() {
     if (goBlockParent) goBlockParent->SetActive(false);
     if (goMask) goMask->SetActive(true);
     const auto& floors = level->CurrentLevelData->Blocks;
-    const auto& tiles = level->listBlockData();
+    const auto& tiles = level->Play().listBlockData();
     size_t next = 0;
     for (size_t i = 0; i < floors.size(); ++i) {
         const FloorData* floor = floors[i];
@@ -341,7 +327,7 @@ void GameBoard::InitData() {
         for (size_t p = 0; p < floor->posBlock.size() && next < tiles.size(); ++p)
             SpawnBlock(static_cast<int>(i), *tiles[next++], offset);
     }
-    const Vector2 v = level->GetBlockParentOffset();
+    const Vector2 v = level->Play().GetBlockParentOffset();
     if (goBlockParent) {
         Transform* t = goBlockParent->transform();
         t->SetLocalPosition({v.x * squareSizeX * 0.5f, -v.y * squareSizeY * 0.5f, 0});
@@ -373,7 +359,7 @@ void GameBoard::SpawnBlock(int floor, BlockData& data, Vector2 offset) {
     go->transform()->SetLocalPosition(
         {offset.x + squareLeft + squareSizeX * data.Y, offset.y + squareBottom - squareSizeY * data.X, 0});
     holder->transform()->SetLocalPosition(go->transform()->localPosition());
-    item->Init(data, holder->transform());
+    item->Init(data, holder->transform(), this);
     listBlocks.push_back(item);
     go->name = StringFormat(LocalizedUtil::T("UI_GAMEBOARD_SPAWNBLOCK"), {data.Floor, data.X, data.Y});
     go->SetActive(true);
@@ -384,7 +370,7 @@ void GameBoard::RefreshBlocks() {
     if (!level) return;
     for (const Ref<BlockItem>& item : listBlocks)
         if (item && item->data)
-            item->SetState(!level->IsBeCovered(10 - item->data->Floor, item->data->X, item->data->Y));
+            item->SetState(!level->Play().IsBeCovered(10 - item->data->Floor, item->data->X, item->data->Y));
 }
 
 void GameBoard::FlyShowBlocks(int index, bool flag) {
@@ -401,13 +387,12 @@ void GameBoard::FlyShowBlocks(int index, bool flag) {
 }
 
 void GameBoard::ResetData() {
-    for (const Ref<BlockItem>& item : listBlocks)
-        if (item) Object::Destroy(item->gameObject());
-    const std::vector<Ref<BlockItem>> store = listStoreBlocks;
-    for (const Ref<BlockItem>& item : store)
-        if (item) Object::Destroy(item->gameObject());
+    std::vector<Ref<BlockItem>> views = listBlocks;
+    for (BlockItem* item : TrayViews())
+        views.push_back(item);
+    for (const Ref<BlockItem>& item : views)
+        if (item && !item->gameObject()->IsPendingDestroy()) Object::Destroy(item->gameObject());
     listBlocks.clear();
-    listStoreBlocks.clear();
     if (corRefreshStoreBlocks.IsRunning()) StopCoroutine(corRefreshStoreBlocks);
     corRefreshStoreBlocks = {};
     if (gift && giftRowPOS) gift->transform()->SetPosition(giftRowPOS->position());
@@ -466,7 +451,7 @@ Routine GameBoard::FlyIn(bool isShowGuide, std::function<void()> action) {
     if (goMask) goMask->SetActive(false);
     co_await WaitForSeconds{0.1f};
     RefreshBlocks();
-    if (LevelModule* level = Level()) level->IsLevelStart = true;
+    if (LevelModule* level = Level()) level->Play().StartTimer();
     if (action) action();
     if (isShowGuide) Lessons::AfterFlyIn();
 }
@@ -484,7 +469,7 @@ Routine GameBoard::FlyOut(FlyType type, std::function<void()> action) {
     if (trsBottomUI) Tween::MoveLocal(trsBottomUI.Get(), {0, -2 * h, 0}, 0.25f);
     co_await WaitForSeconds{0.25f};
     if (type == FlyType::Shuffling) {
-        if (LevelModule* level = Level()) level->Prop_Shuffling();
+        if (LevelModule* level = Level()) level->Play().Prop_Shuffling();
         for (const Ref<BlockItem>& item : listBlocks)
             if (item) item->ShufflingRefresh();
         FloorFly_In(false, std::move(action));
@@ -511,43 +496,54 @@ void GameBoard::RefreshStoreBlocks() {
 Routine GameBoard::RelayoutStore() {
     LevelModule* level = Level();
     if (!level) co_return;
-    if (level->IsNeedWaitDestroy)
+    if (level->Play().IsNeedWaitDestroy)
         co_await WaitForSeconds{0.2f};
     else
         co_await NextFrame{};
     level = Level();
     if (!level) co_return;
-    for (const Ref<BlockItem>& item : listStoreBlocks) {
-        if (!item || !item->data || !item->data->IsFlyEnd) continue;
-        const int i = level->GetStoreBlockIndex(*item->data);
+    const std::vector<BlockItem*> views = TrayViews();
+    for (BlockItem* item : views) {
+        if (!item->data || !item->data->IsFlyEnd) continue;
+        const int i = level->Play().GetStoreBlockIndex(*item->data);
         if (i != -1) Tween::MoveLocal(item->transform(), GetStorePos(i + 1), 1.0f / 6);
     }
-    for (const Ref<BlockItem>& item : listStoreBlocks)
-        if (item && trsStore) item->transform()->SetParent(trsStore.Get(), true);
-    for (BlockData* tile : level->listStoreBlockData())
+    // Every tray view goes to the tray, then the tray's tiles back above it in slot order.
+    for (BlockItem* item : views)
+        if (trsStore) item->transform()->SetParent(trsStore.Get(), true);
+    for (BlockData* tile : level->Play().listStoreBlockData())
         if (GameObject* go = tile->go.Get(); go && trsStoreChild)
             go->transform()->SetParent(trsStoreChild.Get(), true);
 }
 
 void GameBoard::OnRefreshCellState() {
-    if (LevelModule* level = Level()) level->maxStoreNum = 8;
+    if (LevelModule* level = Level()) level->Play().RefreshCellState();
     if (rightPos && rightPos2) rightPos->SetLocalPosition(rightPos2->localPosition());
 }
 
 void GameBoard::MoveToStoreList(BlockItem* item) {
     Erase(listBlocks, item);
-    listStoreBlocks.push_back(item);
 }
 
 void GameBoard::MoveToBoardList(BlockItem* item) {
-    Erase(listStoreBlocks, item);
     Erase(listBlocks, item);
     listBlocks.push_back(item);
 }
 
 void GameBoard::RemoveFromStoreList(BlockItem* item) {
-    Erase(listStoreBlocks, item);
     Erase(listBlocks, item);
+}
+
+std::vector<BlockItem*> GameBoard::TrayViews() const {
+    std::vector<BlockItem*> views;
+    for (const Ref<Transform>& holder : {trsStoreChild, trsStore}) {
+        if (!holder) continue;
+        for (int i = 0; i < holder->childCount(); ++i)
+            if (BlockItem* item = holder->GetChild(i)->gameObject()->GetComponent<BlockItem>();
+                item && item->InTray)
+                views.push_back(item);
+    }
+    return views;
 }
 
 // ---- buttons ----
@@ -561,7 +557,7 @@ void GameBoard::ShakeRefused(Transform* button, TweenRef& running, const char* t
 bool GameBoard::PropPressAllowed(::ItemType prop, Transform* button, TweenRef& running) {
     LevelModule* level = Level();
     if (!level) return false;
-    if (!level->IsPropAvailable(prop, playType)) {
+    if (!level->IsPropAvailable(prop, level->Play().Type())) {
         ShakeRefused(button, running, nullptr);
         return false;
     }
@@ -575,11 +571,11 @@ bool GameBoard::PropPressAllowed(::ItemType prop, Transform* button, TweenRef& r
 void GameBoard::BtnRevoke() {
     LevelModule* level = Level();
     if (!level || !PropPressAllowed(ItemType::PropRevoke, trsRevoke.Get(), twRevoke)) return;
-    if (!level->isAllBlocksFlyEnd()) return;
+    if (!level->Play().isAllBlocksFlyEnd()) return;
     PointerEventData none;
     for (const Ref<BlockItem>& item : std::vector<Ref<BlockItem>>(listBlocks))
         if (item) item->OnPointerExit(none);
-    std::shared_ptr<BlockItemCommand> command = level->Prop_Revoke(true);
+    std::shared_ptr<BlockItemCommand> command = level->Play().Prop_Revoke(true);
     if (!command) {
         ShakeRefused(trsRevoke.Get(), twRevoke, "UI_GAMEBOARD_BTNREVOKE");
         return;
@@ -593,22 +589,16 @@ void GameBoard::BtnRevoke() {
 void GameBoard::BtnMagic() {
     LevelModule* level = Level();
     if (!level || !PropPressAllowed(ItemType::PropMagic, trsMagic.Get(), twMagic)) return;
-    if (!level->IsCanUseMagic) return;
-    std::optional<std::vector<BlockData*>> list = level->Prop_Magic();
+    if (!level->Play().IsCanUseMagic) return;
+    std::optional<std::vector<BlockData*>> list = level->Play().UseMagic();
     StatEvent::UseSeekRune.Trigger({"level", level->CurrentLevel, "have", OwnedAmount(ItemType::PropMagic)});
     if (list) {
-        const bool undoing =
-            std::any_of(list->begin(), list->end(), [](BlockData* d) { return d->IsFlyEnd; });
-        if (undoing) {
-            level->IsCanUseMagic = true;
-        } else {
-            PausePronGuide();
-            for (BlockData* tile : *list) {
-                GameObject* go = tile->go.Get();
-                if (BlockItem* item = go ? go->GetComponent<BlockItem>() : nullptr) {
-                    item->SetState(true);
-                    item->Tap();
-                }
+        if (!list->empty()) PausePronGuide();
+        for (BlockData* tile : *list) {
+            GameObject* go = tile->go.Get();
+            if (BlockItem* item = go ? go->GetComponent<BlockItem>() : nullptr) {
+                item->SetState(true);
+                item->Tap();
             }
         }
     } else {
@@ -637,12 +627,12 @@ void GameBoard::BtnPause() {
 }
 
 void GameBoard::OnBankBtnClick() {
-    // The piggy-bank dialog arrives with its feature; the click is reported already.
+    Navigator::Open(ScreenId::PiggyBank, {std::string("gaming"), false});
     StatEvent::PiggyIconClick.Trigger({"Scenes", "gaming", "Config", Config().piggy_icon});
 }
 
 void GameBoard::OnGiftBtnClick() {
-    AddDiamondDialog::Show();
+    Navigator::Open(ScreenId::FreeCoins);
     if (gift && giftRowPOS) gift->transform()->SetPosition(giftRowPOS->position());
 }
 
@@ -658,18 +648,16 @@ void GameBoard::RefreshPropState() {
                                {ItemType::PropMagic, goMagic, txtMagicNum},
                                {ItemType::PropShuffling, goShuffling, txtShufflingNum}};
     for (const PropView& p : props) {
-        if (p.button) p.button->SetActive(level->IsPropAvailable(p.type, playType));
+        if (p.button) p.button->SetActive(level->IsPropAvailable(p.type, level->Play().Type()));
         const int owned = OwnedAmount(p.type);
         if (p.count) p.count->SetText(owned > 0 ? std::to_string(owned) : "+");
     }
-    if (playType != PlayType::Normal) return;
-    const ClientConfig& config = Config();
-    if (level->CurrentLevel == config.back_rune_unlock) {
-        if (txtRevokeNum) txtRevokeNum->SetText("∞");
-    } else if (level->CurrentLevel == config.seek_rune_unlock) {
-        if (txtMagicNum) txtMagicNum->SetText("∞");
-    } else if (level->CurrentLevel == config.transform_rune_unlock) {
-        if (txtShufflingNum) txtShufflingNum->SetText("∞");
+    if (level->Play().Type() != PlayType::Normal) return;
+    // Only the first prop unlocked on this level shows its free use.
+    for (const PropView& p : props) {
+        if (level->CurrentLevel != Config().*FindProp(p.type)->unlock) continue;
+        if (p.count) p.count->SetText("∞");
+        break;
     }
 }
 
@@ -693,7 +681,7 @@ void GameBoard::RefreshPiggyBankIcon() {
 void GameBoard::RefreshStars() {
     LevelModule* level = Level();
     if (!level) return;
-    const int s = level->GetStars();
+    const int s = level->Play().GetStars();
     for (int i = 0; i < 3; ++i) {
         if (!goStars[i]) continue;
         const bool show = i < s;
@@ -766,7 +754,7 @@ void GameBoard::ShowWallPaper() {
     Client* client = C();
     if (!client || !client->WallPaper || !rawPaper) return;
     const int now = client->WallPaper->NowIndex();
-    if (client->Game) client->Game->CurrentPaperIndex = now;
+    if (client->Game) client->Game->ShowingWallPaper(now);
     const auto& infos = client->WallPaper->Infos;
     if (infos.empty() || now == infos[0]->Data->ID) {
         rawPaper->gameObject()->SetActive(false);
@@ -800,7 +788,8 @@ void GameBoard::ChangeWallPaperInGame(int _index, bool reset) {
     if (!info) return;
     Texture* texture = Resources::Load<Texture>("Wallpapers/" + info->Data->BigTexture);
     if (!texture) return;
-    if (ModMenu::Ins && ModMenu::Ins->rawWallPaper) ModMenu::Ins->rawWallPaper->SetTexture(texture);
+    Navigator* navigator = Navigator::Active();
+    if (navigator && navigator->WallPaper()) navigator->WallPaper()->SetTexture(texture);
     rawPaper->SetTexture(texture);
     rawPaper->gameObject()->SetActive(true);
 }

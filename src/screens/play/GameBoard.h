@@ -10,7 +10,7 @@
 #include "engine/Routine.h"
 #include "engine/template/TemplateBinder.h"
 #include "engine/tween/Tween.h"
-#include "events/ClientEvent.h"
+#include "events/Subscription.h"
 #include "play/LevelData.h"
 #include "progress/ItemType.h"
 #include "ui/UIBehaviour.h"
@@ -72,8 +72,6 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     // ---- state ----
     float squareLeft = 0, squareBottom = 0, squareSizeX = 0, squareSizeY = 0, storeSizeX = 0;
     std::vector<Ref<BlockItem>> listBlocks;
-    std::vector<Ref<BlockItem>> listStoreBlocks;
-    PlayType playType = PlayType::Normal;
     bool isCover = false;
     bool isCanPause = true;
     bool IsGiftFlying = false;
@@ -117,9 +115,12 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     // The tray holder views go under; what tap sequences and undo move views between.
     Transform* StoreChild() const { return trsStoreChild.Get(); }
     Transform* Above() const { return trsAbove.Get(); }
+    // The board list of tile views: a tapped view leaves it, an undone one comes back at its end.
     void MoveToStoreList(BlockItem* item);
     void MoveToBoardList(BlockItem* item);
     void RemoveFromStoreList(BlockItem* item);
+    // The views of the tray's tiles (and of a match still vanishing), found under the tray holders.
+    std::vector<BlockItem*> TrayViews() const;
 
     void OnUIShow(const UIArgs& args) override;
     void OnUIPause(bool cover) override;
@@ -148,7 +149,8 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     Routine FlyOut(FlyType type, std::function<void()> action);
     Routine RelayoutStore();
     Routine GiftTimer();
-    void Listen(bool on);
+    // Subscribes to the model's events of the board while it is enabled.
+    void Listen();
 
     std::shared_ptr<const Template> blockTemplate;
     Coroutine corRefreshStoreBlocks;
@@ -156,7 +158,5 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     TweenRef seq;
     TweenRef twRevoke, twMagic, twShuffling;
     std::array<bool, 3> starShown{true, true, true};
-    EventListener onRefreshInfo, onRePlayLevel, onRefreshPropNum, onRefreshCellState;
-    EventListener onGameLose, onShowWinDialog, onShowPiggyBank, onCurrencyEffect, onRefreshBank;
-    bool listening = false;
+    Subscriptions listeners;
 };

@@ -17,11 +17,11 @@
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/CellAddDialog.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/startup/ModMenu.h"
 #include "time/DateTime.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
@@ -45,11 +45,11 @@ void SetActive(const Ref<Button>& button, bool active) {
 } // namespace
 
 void GameFailedProDialog::Show() {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GameFailedProDialog: no menu stack to open on");
         return;
     }
-    ModMenu::Ins->Overlay({PlayDialogs::BACKDROP, PATH});
+    Navigator::Active()->OverlayWith({PlayDialogs::BACKDROP, PATH});
 }
 
 void GameFailedProDialog::Bind(TemplateBinder& b) {
@@ -75,23 +75,16 @@ void GameFailedProDialog::Awake() {
     PlayDialogs::Wire(btnClose, this, &GameFailedProDialog::BtnClose);
     PlayDialogs::Wire(btnAddCoin, this, &GameFailedProDialog::OnAddCoinBtnClick);
     // Coins bought in the shop over this dialog show at once.
-    Ref<GameFailedProDialog> self(this);
-    onRefreshCoins = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->RefreshCoins();
-    });
-    GameModule::EventOnRefreshCoinDiamond.Register(onRefreshCoins);
-}
-
-void GameFailedProDialog::OnDestroy() {
-    GameModule::EventOnRefreshCoinDiamond.Remove(onRefreshCoins);
+    onRefreshCoins = Subscription::To(GameModule::EventOnRefreshCoinDiamond,
+                                      [this](ClientEvent&, const EventArgs&) { RefreshCoins(); });
 }
 
 void GameFailedProDialog::OnEnable() {
-    Time::SetTimeScale(0);
+    Navigator::HoldTimeScale(this);
 }
 
 void GameFailedProDialog::OnDisable() {
-    Time::SetTimeScale(1);
+    Navigator::ReleaseTimeScale(this);
 }
 
 void GameFailedProDialog::OnUIShow(const UIArgs& args) {
@@ -99,24 +92,25 @@ void GameFailedProDialog::OnUIShow(const UIArgs& args) {
     if (transform()->childCount() > 0) SUtility::UI_DialogAnimation_1(transform()->GetChild(0));
     LevelModule* level = Level();
     if (level) {
-        if (GameBoard::Ins && GameBoard::Ins->playType == PlayType::DailyChallenge) {
+        if (GameBoard::Ins && ScreenModules::PlayingType() == PlayType::DailyChallenge) {
             const DateTime today = DateTime::Now();
             const std::string day = std::to_string(today.Year()) + " " + std::to_string(today.Month()) + " " +
                                     (today.Day() < 10 ? "0" : "") + std::to_string(today.Day());
-            StatEvent::DailyChallengeFailed.Trigger({"level", day, "time", level->LeftOverTime});
+            StatEvent::DailyChallengeFailed.Trigger({"level", day, "time", level->Play().LeftOverTime});
         } else {
-            StatEvent::LevelFailed.Trigger({"level", level->CurrentLevel, "time", level->LeftOverTime});
+            StatEvent::LevelFailed.Trigger(
+                {"level", level->CurrentLevel, "time", level->Play().LeftOverTime});
         }
     }
     RefreshCoins();
 
-    const double progress = level ? level->LevelProgress() : 0.0;
+    const double progress = level ? level->Play().LevelProgress() : 0.0;
     if (txtProgress) txtProgress->SetText(LocalizedUtil::T("UI_PROGRESS_FAILED"));
     if (txtProgressNum) txtProgressNum->SetText(Culture::Percent(progress));
     if (sliProgress) sliProgress->SetValue(static_cast<float>(progress));
     if (costMoney) costMoney->SetText(std::to_string(ContinueCost()));
 
-    const bool free = level && level->CanFreeContinue;
+    const bool free = level && level->Play().CanFreeContinue;
     const bool ads = Utility::IsAdsReady();
     SetActive(extraOnlyBtn, free || ads);
     SetActive(extraBtnForCoin, !free && !ads);
@@ -138,7 +132,7 @@ void GameFailedProDialog::Revoke() {
     LevelModule* level = Level();
     if (!level) return;
     for (int i = 0; i < LevelModule::EXTRA_REVOKE_NUM; ++i) {
-        std::shared_ptr<BlockItemCommand> command = level->Prop_Revoke(false);
+        std::shared_ptr<BlockItemCommand> command = level->Play().Prop_Revoke(false);
         if (!command) break;
         BlockItem::RevokeCommand(*command);
     }
@@ -146,9 +140,9 @@ void GameFailedProDialog::Revoke() {
 
 bool GameFailedProDialog::TryFreeContinue() {
     LevelModule* level = Level();
-    if (!level || !level->CanFreeContinue) return false;
+    if (!level || !level->Play().CanFreeContinue) return false;
     Revoke();
-    level->CanFreeContinue = false;
+    level->Play().UseFreeContinue();
     PlayDialogs::Close(this);
     return true;
 }
@@ -161,9 +155,10 @@ void GameFailedProDialog::BtnExtra() {
     Utility::Ads_ShowVideo([self] {
         StatEvent::AdRewardAnyFinish.Trigger({"scene", "WatchAds", "local", PAGE});
         StatEvent::AdRewardRevivalFinish.Trigger({"local", PAGE});
-        Time::SetTimeScale(1);
+        // The watched video gives the game its time back, whether or not the dialog goes on.
+        if (self) Navigator::ReleaseTimeScale(self.Get());
         LevelModule* level = Level();
-        if (!self || !PlayDialogs::IsOpen(self.Get()) || !level || !level->isAllBlocksFlyEnd()) return;
+        if (!self || !PlayDialogs::IsOpen(self.Get()) || !level || !level->Play().isAllBlocksFlyEnd()) return;
         self->Revoke();
         PlayDialogs::Close(self.Get());
     });
@@ -185,7 +180,7 @@ void GameFailedProDialog::BtnExtraForCoin() {
 
 void GameFailedProDialog::BtnRePlay() {
     if (!PlayDialogs::Close(this)) return;
-    CellAddDialog::Show(false, GameBoard::Ins ? GameBoard::Ins->playType : PlayType::Normal, true);
+    CellAddDialog::Show(false, ScreenModules::PlayingType(), true);
 }
 
 void GameFailedProDialog::BtnClose() {

@@ -6,7 +6,7 @@
 // the main menu. While it is active the engine's time scale is 0.
 #include "engine/Object.h"
 #include "engine/template/TemplateBinder.h"
-#include "events/ClientEvent.h"
+#include "events/Subscription.h"
 #include "ui/UIBehaviour.h"
 
 #include <vector>
@@ -46,7 +46,6 @@ class GameFailedProDialog : public SingleUiBehaviour<GameFailedProDialog>, publi
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
     void Update() override;
 
   private:
@@ -54,5 +53,5 @@ class GameFailedProDialog : public SingleUiBehaviour<GameFailedProDialog>, publi
     bool TryFreeContinue();
     void RefreshCoins();
 
-    EventListener onRefreshCoins;
+    Subscription onRefreshCoins;
 };

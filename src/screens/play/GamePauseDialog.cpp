@@ -18,10 +18,10 @@
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/CellAddDialog.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/startup/ModMenu.h"
 #include "time/DateTime.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
@@ -43,11 +43,11 @@ void ShowOneOf(const Ref<GameObject>& on, const Ref<GameObject>& off, bool isOn)
 } // namespace
 
 void GamePauseDialog::Show() {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GamePauseDialog: no menu stack to open on");
         return;
     }
-    ModMenu::Ins->Overlay({PlayDialogs::BACKDROP, PATH});
+    Navigator::Active()->OverlayWith({PlayDialogs::BACKDROP, PATH});
 }
 
 void GamePauseDialog::Bind(TemplateBinder& b) {
@@ -68,6 +68,10 @@ void GamePauseDialog::Bind(TemplateBinder& b) {
         .Bind("Panel/BtnToMainBoard", btnToMainBoard)
         .Bind("Panel/BtnContinue", btnContinue)
         .Bind("NativeAds", rectNativeAds);
+    if (Ref<Button> lucky; b.Bind("Panel/BtnLucky", lucky), lucky)
+        lucky->onClick.AddListener([] {
+            Navigator::Open(ScreenId::SpecialLuckyTurn, {std::string("GamePauseDialog"), false});
+        });
 }
 
 void GamePauseDialog::Awake() {
@@ -111,7 +115,7 @@ void GamePauseDialog::OnUIShow(const UIArgs& args) {
 void GamePauseDialog::ShowLevelText() {
     if (!LevelText) return;
     LevelModule* level = Level();
-    if (!GameBoard::Ins || GameBoard::Ins->playType == PlayType::DailyChallenge) {
+    if (!GameBoard::Ins || ScreenModules::PlayingType() == PlayType::DailyChallenge) {
         const DateTime day = level && level->ChallengeDay ? *level->ChallengeDay : DateTime::Now();
         LevelText->SetText(Culture::MonthDay(day));
     } else {
@@ -143,11 +147,11 @@ void GamePauseDialog::ShowTrySkin() {
 }
 
 void GamePauseDialog::OnEnable() {
-    if (LevelModule* level = Level()) level->IsLevelStart = false;
+    if (LevelModule* level = Level()) level->Play().HoldTimer(this);
 }
 
 void GamePauseDialog::OnDisable() {
-    if (LevelModule* level = Level()) level->IsLevelStart = true;
+    if (LevelModule* level = Level()) level->Play().ReleaseTimer(this);
 }
 
 void GamePauseDialog::Update() {
@@ -155,7 +159,6 @@ void GamePauseDialog::Update() {
         BtnContinue();
         return;
     }
-    if (LevelModule* level = Level()) level->IsLevelStart = false;
     if (ColdTime) {
         GameModule* game = Game();
         ColdTime->SetText(SUtility::Kit_NumToTime(game ? game->AdsColdTime : 0));
@@ -196,7 +199,7 @@ void GamePauseDialog::BtnContinue() {
 
 void GamePauseDialog::BtnRePlay() {
     if (!PlayDialogs::Close(this)) return;
-    CellAddDialog::Show(false, GameBoard::Ins ? GameBoard::Ins->playType : PlayType::Normal, true);
+    CellAddDialog::Show(false, ScreenModules::PlayingType(), true);
 }
 
 void GamePauseDialog::BtnToMainBoard() {

@@ -7,10 +7,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "play/LevelModule.h"
+#include "progress/Props.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Guide.h"
 #include "screens/play/Lessons.h"
-#include "screens/startup/ModMenu.h"
 #include "ui/DialogAnimation.h"
 #include "ui/LocalizedUtil.h"
 
@@ -30,25 +31,16 @@ void RestartPronGuide() {
 } // namespace
 
 std::shared_ptr<UIGroup> GuideDialog::Show(GuideType type, bool isManual) {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GuideDialog.Show: no screen stack");
         return nullptr;
     }
-    return ModMenu::Ins->Overlay({BACKDROP, PATH}, {type, isManual});
+    return Navigator::Active()->OverlayWith({BACKDROP, PATH}, {type, isManual});
 }
 
 std::string GuideDialog::DescriptionKey(GuideType type) {
-    switch (type) {
-    case GuideType::Revoke:
-        return "UI_GUIDEDIALOG_ONUISHOWARGS_1";
-    case GuideType::Magic:
-        return "UI_GUIDEDIALOG_ONUISHOWARGS_2";
-    case GuideType::Shuffling:
-        return "UI_GUIDEDIALOG_ONUISHOWARGS_3";
-    case GuideType::FirstLevel:
-        break;
-    }
-    return "UI_GUIDEDIALOG_ONUISHOWARGS";
+    const PropRule* prop = GuidedProp(type);
+    return prop ? prop->guideKey : "UI_GUIDEDIALOG_ONUISHOWARGS";
 }
 
 void GuideDialog::Bind(TemplateBinder& b) {
@@ -126,7 +118,11 @@ std::optional<GuideType> GuideDialog::ShownTopic() const {
 
 void GuideDialog::HoldTimer(bool hold) {
     if (!GameBoard::Ins || !Client::Ins || !Client::Ins->Level) return;
-    Client::Ins->Level->IsLevelStart = !hold;
+    LevelPlay& play = Client::Ins->Level->Play();
+    if (hold)
+        play.HoldTimer(this);
+    else
+        play.ReleaseTimer(this);
 }
 
 void GuideDialog::OnEnable() {
@@ -134,7 +130,7 @@ void GuideDialog::OnEnable() {
 }
 
 void GuideDialog::Update() {
-    // The floors may finish flying in (which starts the timer) while the dialog is open.
+    // Held on the first frame the play screen exists (the dialog may open before it).
     HoldTimer(true);
 }
 

@@ -9,9 +9,10 @@
 #include "engine/ui/Text.h"
 #include "platform/StatEvent.h"
 #include "progress/PlayerModule.h"
+#include "progress/Props.h"
 #include "screens/common/MenuBackBtn.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/PlayDialogs.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 #include "ui/DialogAnimation.h"
@@ -21,16 +22,16 @@
 #include <string>
 
 void ItemTipDialog::Show(ItemType type) {
-    if (!PlayDialogs::LookOf(type)) {
+    if (!FindProp(type)) {
         Debug::LogError("ItemTipDialog: 传入错误参数 (" + ItemTypeName(type) +
                         " is not a prop); nothing opened");
         return;
     }
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("ItemTipDialog: no menu stack to open on");
         return;
     }
-    ModMenu::Ins->Overlay({PlayDialogs::BACKDROP, PATH}, {type});
+    Navigator::Active()->OverlayWith({PlayDialogs::BACKDROP, PATH}, {type});
 }
 
 void ItemTipDialog::Bind(TemplateBinder& b) {
@@ -53,13 +54,13 @@ void ItemTipDialog::Update() {
 void ItemTipDialog::OnUIShowArgs(ItemType shown) {
     type = shown;
     if (transform()->childCount() > 0) SUtility::UI_DialogAnimation_1(transform()->GetChild(0));
-    const PlayDialogs::PropLook* look = PlayDialogs::LookOf(type);
-    if (!look) {
+    const PropRule* prop = FindProp(type);
+    if (!prop) {
         Debug::LogError("ItemTipDialog: 传入错误参数 (" + ItemTypeName(type) + " is not a prop)");
         return;
     }
-    if (txtname) txtname->SetText(LocalizedUtil::T(look->titleKey));
-    PlayDialogs::ShowPropPicture(imgProp.Get(), *look);
+    if (txtname) txtname->SetText(LocalizedUtil::T(prop->titleKey));
+    PlayDialogs::ShowPropPicture(imgProp.Get(), *prop);
 }
 
 void ItemTipDialog::ADs() {

@@ -8,12 +8,12 @@
 #include "engine/template/ComponentRegistry.h"
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Guide.h"
 #include "screens/play/GuideDialog.h"
 #include "screens/play/NewGuideOneDialog.h"
 #include "screens/play/NewGuidePropDialogs.h"
-#include "screens/startup/ModMenu.h"
 #include "time/Utility.h"
 
 namespace Lessons {
@@ -80,11 +80,10 @@ void OnTileTapped() {
 
 std::optional<GuideType> GuideTopic(int currentLevel, int unlockMaxLevel, const ClientConfig& config) {
     if (currentLevel == 1 && unlockMaxLevel < 2) return GuideType::FirstLevel;
-    const std::pair<int, GuideType> props[] = {{config.back_rune_unlock, GuideType::Revoke},
-                                               {config.seek_rune_unlock, GuideType::Magic},
-                                               {config.transform_rune_unlock, GuideType::Shuffling}};
-    for (auto [unlock, topic] : props)
-        if (currentLevel == unlock && unlock >= unlockMaxLevel) return topic;
+    for (const PropRule& prop : PROPS) {
+        const int unlock = config.*prop.unlock;
+        if (currentLevel == unlock && unlock >= unlockMaxLevel) return GuideTopicOf(prop);
+    }
     return std::nullopt;
 }
 
@@ -96,13 +95,18 @@ void OpenGuideDialog() {
         GuideDialog::Show(*topic, false);
 }
 
-void HoldTimer(bool hold) {
-    if (LevelModule* model = Level()) model->IsLevelStart = !hold;
+void HoldTimer(const void* owner, bool hold) {
+    LevelModule* model = Level();
+    if (!model) return;
+    if (hold)
+        model->Play().HoldTimer(owner);
+    else
+        model->Play().ReleaseTimer(owner);
 }
 
 void Close(GameObject* dialog) {
-    if (ModMenu::Ins && dialog && ModMenu::Ins->IsInTopGroup(dialog))
-        ModMenu::Ins->Back(true);
+    if (Navigator::Active() && dialog && Navigator::Active()->IsInTopGroup(dialog))
+        Navigator::Active()->GoBack();
     else
         Debug::LogWarning(
             "A lesson or guide dialog that is not the top dialog was asked to close; left open");

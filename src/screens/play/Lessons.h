@@ -47,8 +47,8 @@ std::optional<GuideType> GuideTopic(int currentLevel, int unlockMaxLevel, const 
 // Opens the guide dialog (not manual) on GuideTopic of the level being played; nothing without one.
 void OpenGuideDialog();
 
-// The star timer stops, or runs again (LevelModule::IsLevelStart).
-void HoldTimer(bool hold);
+// The lesson `owner` holds the star timer, or gives its hold back (LevelPlay::HoldTimer).
+void HoldTimer(const void* owner, bool hold);
 // Closes the dialog of `dialog` when it is the top group of the menu stack (logged otherwise).
 void Close(GameObject* dialog);
 

@@ -5,9 +5,9 @@
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
+#include "screens/common/Navigator.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/play/Lessons.h"
-#include "screens/startup/ModMenu.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
 
@@ -39,11 +39,11 @@ void Offer(Button* tile, bool on) {
 } // namespace
 
 std::shared_ptr<UIGroup> NewGuideOneDialog::Show() {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("NewGuideOneDialog.Show: no screen stack");
         return nullptr;
     }
-    return ModMenu::Ins->Overlay({PATH});
+    return Navigator::Active()->OverlayWith({PATH});
 }
 
 void NewGuideOneDialog::Bind(TemplateBinder& b) {
@@ -71,7 +71,7 @@ void NewGuideOneDialog::Awake() {
 
 void NewGuideOneDialog::OnUIShow(const UIArgs& args) {
     SingleUiBehaviour::OnUIShow(args);
-    Lessons::HoldTimer(true);
+    Lessons::HoldTimer(this, true);
     Offer(btnOne.Get(), true);
     Offer(btnTwo.Get(), false);
     Offer(btnThree.Get(), false);
@@ -79,7 +79,7 @@ void NewGuideOneDialog::OnUIShow(const UIArgs& args) {
 
 void NewGuideOneDialog::Update() {
     // The floors may finish flying in (which starts the timer) under the open lesson.
-    if (!closeOnce) Lessons::HoldTimer(true);
+    if (!closeOnce) Lessons::HoldTimer(this, true);
 }
 
 void NewGuideOneDialog::Fly(Button* tile, Transform* target, Button* next) {
@@ -121,7 +121,7 @@ void NewGuideOneDialog::OnSquareGone() {
     if (closeOnce) return;
     closeOnce = true;
     Debug::Log("关闭引导1");
-    Lessons::HoldTimer(false);
+    Lessons::HoldTimer(this, false);
     PlaySfx(&AudioManager::Block_Destroy);
     Lessons::Close(gameObject());
 }

@@ -2,9 +2,9 @@
 
 #include "engine/Debug.h"
 #include "engine/ui/Button.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Lessons.h"
-#include "screens/startup/ModMenu.h"
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
 
@@ -16,11 +16,11 @@ void PlayClick() {
 }
 
 std::shared_ptr<UIGroup> Open(const char* path) {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError(std::string("No screen stack for ") + path);
         return nullptr;
     }
-    return ModMenu::Ins->Overlay({path});
+    return Navigator::Active()->OverlayWith({path});
 }
 
 } // namespace
@@ -39,11 +39,11 @@ template <class T> void NewGuidePropDialog<T>::Awake() {
 
 template <class T> void NewGuidePropDialog<T>::OnUIShow(const UIArgs& args) {
     SingleUiBehaviour<T>::OnUIShow(args);
-    Lessons::HoldTimer(true);
+    Lessons::HoldTimer(this, true);
 }
 
 template <class T> void NewGuidePropDialog<T>::Update() {
-    Lessons::HoldTimer(true);
+    Lessons::HoldTimer(this, true);
 }
 
 template class NewGuidePropDialog<NewGuideThreeDialog>;
@@ -56,7 +56,7 @@ std::shared_ptr<UIGroup> NewGuideThreeDialog::Show() {
 
 void NewGuideThreeDialog::Press() {
     PlayClick();
-    Lessons::HoldTimer(false);
+    Lessons::HoldTimer(this, false);
     if (GameBoard::Ins) GameBoard::Ins->BtnRevoke();
     Lessons::Finish(3);
     Lessons::Close(gameObject());
@@ -68,7 +68,7 @@ std::shared_ptr<UIGroup> NewGuideFiveDialog::Show() {
 
 void NewGuideFiveDialog::Press() {
     PlayClick();
-    Lessons::HoldTimer(false);
+    Lessons::HoldTimer(this, false);
     Lessons::Close(gameObject());
     Lessons::Finish(5);
     if (GameBoard::Ins) GameBoard::Ins->BtnMagic();
@@ -80,7 +80,7 @@ std::shared_ptr<UIGroup> NewGuideEightDialog::Show() {
 
 void NewGuideEightDialog::Press() {
     PlayClick();
-    Lessons::HoldTimer(false);
+    Lessons::HoldTimer(this, false);
     Lessons::Close(gameObject());
     Lessons::Finish(8);
     if (GameBoard::Ins) GameBoard::Ins->BtnShuffling();

@@ -9,6 +9,9 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Image.h"
 #include "play/LevelModule.h"
+#include "progress/Props.h"
+#include "screens/common/Navigator.h"
+#include "screens/common/ScreenLinks.h"
 #include "screens/play/BuyPropDialog.h"
 #include "screens/play/CellAddDialog.h"
 #include "screens/play/GameBoard.h"
@@ -16,7 +19,6 @@
 #include "screens/play/GamePauseDialog.h"
 #include "screens/play/ItemTipDialog.h"
 #include "screens/play/ScaleItem.h"
-#include "screens/startup/ModMenu.h"
 #include "ui/CommonTip.h"
 #include "ui/LocalizedUtil.h"
 #include "ui/StringFormat.h"
@@ -35,16 +37,37 @@ void RegisterPlayDialogs() {
     ComponentRegistry::Register<GamePauseDialog>("GamePauseDialog");
     ComponentRegistry::Register<BuyPropDialog>("BuyPropDialog");
     ComponentRegistry::Register<ItemTipDialog>("ItemTipDialog");
+
+    Navigator::Register(ScreenId::PreLevel, [](const UIArgs& a) {
+        CellAddDialog::Show(Navigator::Arg(a, 0, true), Navigator::Arg(a, 1, PlayType::Normal),
+                            Navigator::Arg(a, 2, false));
+    });
+    Navigator::Register(ScreenId::PropTip, [](const UIArgs& a) {
+        ItemTipDialog::Show(Navigator::Arg(a, 0, ItemType::PropRevoke));
+    });
+    ScreenLinks::PlayScreen& play = ScreenLinks::Play;
+    play.isOpen = [] { return static_cast<bool>(GameBoard::Ins); };
+    play.changeWallPaper = [](int paperIndex, bool init) {
+        if (GameBoard::Ins) GameBoard::Ins->ChangeWallPaperInGame(paperIndex, init);
+    };
+    play.resetData = [] {
+        if (GameBoard::Ins) GameBoard::Ins->ResetData();
+    };
+    play.propOnOffer = []() -> std::optional<ItemType> {
+        if (!BuyPropDialog::Ins) return std::nullopt;
+        return BuyPropDialog::Ins->type;
+    };
+    play.propTipOpen = [] { return static_cast<bool>(ItemTipDialog::Ins); };
 }
 
 namespace PlayDialogs {
 
 namespace {
 
-// The open group of ModMenu that holds `object` as one of its screens.
+// The open group of the screen stack that holds `object` as one of its screens.
 std::shared_ptr<UIGroup> GroupOf(const GameObject* object) {
-    if (!ModMenu::Ins || !object) return nullptr;
-    for (const UIPage& page : ModMenu::Ins->Pages())
+    if (!Navigator::Active() || !object) return nullptr;
+    for (const UIPage& page : Navigator::Active()->Pages())
         for (const auto& group : page.Groups)
             for (const UIItem& item : group->Items)
                 if (item.Instance.Get() == object) return group;
@@ -55,32 +78,16 @@ std::shared_ptr<UIGroup> GroupOf(const GameObject* object) {
 bool CloseUpTo(const GameObject* object) {
     std::shared_ptr<UIGroup> group = GroupOf(object);
     if (!group) return false;
-    if (ModMenu::Ins->TopGroup() != group) ModMenu::Ins->BackTo(group, true);
-    if (ModMenu::Ins->TopGroup() == group) ModMenu::Ins->Back(true);
+    if (Navigator::Active()->TopGroup() != group) Navigator::Active()->GoBackTo(group);
+    if (Navigator::Active()->TopGroup() == group) Navigator::Active()->GoBack();
     return true;
 }
 
 } // namespace
 
-const PropLook* LookOf(ItemType type) {
-    static constexpr PropLook REVOKE{"UI_BUYPROPDIALOG_ONUISHOWARGS", "Icon_BtnAdorn11"};
-    static constexpr PropLook MAGIC{"UI_BUYPROPDIALOG_ONUISHOWARGS_1", "Icon_BtnAdorn13"};
-    static constexpr PropLook SHUFFLING{"UI_BUYPROPDIALOG_ONUISHOWARGS_2", "Icon_BtnAdorn5"};
-    switch (type) {
-    case ItemType::PropRevoke:
-        return &REVOKE;
-    case ItemType::PropMagic:
-        return &MAGIC;
-    case ItemType::PropShuffling:
-        return &SHUFFLING;
-    default:
-        return nullptr;
-    }
-}
-
-bool ShowPropPicture(Image* image, const PropLook& look) {
+bool ShowPropPicture(Image* image, const PropRule& prop) {
     if (!image) return false;
-    Sprite* sprite = Resources::LoadSprite("UI/Atlas/Icon", look.sprite);
+    Sprite* sprite = Resources::LoadSprite("UI/Atlas/Icon", prop.icon);
     if (!sprite) return false;
     image->SetSprite(sprite);
     image->SetNativeSize();

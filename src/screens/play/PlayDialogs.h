@@ -1,16 +1,18 @@
 #pragma once
 // The dialogs of the play screen (the pre-level, failure, pause, prop purchase and prop tip dialogs
 // and the ScaleItem button helper) for templates, and what they share: closing a dialog, leaving
-// the level for the main menu, toasts and the looks of the three props.
+// the level for the main menu, toasts and the pictures of the three props.
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
 #include "progress/ItemType.h"
+#include "screens/common/ScreenKit.h"
 
 #include <optional>
 #include <string>
 
 class Component;
 class Image;
+struct PropRule;
 
 // Registers CellAddDialog, GameFailedProDialog, ScaleItem, GamePauseDialog, BuyPropDialog and
 // ItemTipDialog for templates. Calling it again does nothing.
@@ -21,20 +23,14 @@ namespace PlayDialogs {
 // The dimming layer every dialog of the play screen is laid on.
 inline constexpr const char* BACKDROP = "UI/Menu/AlphaBlock";
 
-// Title key and picture (in "UI/Atlas/Icon") of a prop; null for a type that is not a prop.
-struct PropLook {
-    const char* titleKey;
-    const char* sprite;
-};
-const PropLook* LookOf(ItemType type);
-// Puts the prop's picture in `image` at its native size, scaled 2x; false (logged) when the sprite
-// is missing.
-bool ShowPropPicture(Image* image, const PropLook& look);
+// Puts the prop's picture (PropRule::icon) in `image` at its native size, scaled 2x; false (logged)
+// when the sprite is missing.
+bool ShowPropPicture(Image* image, const PropRule& prop);
 
-// Whether `dialog` is still one of the open screens of ModMenu. Actions that end a dialog check it
+// Whether `dialog` is still one of the open screens of the stack. Actions that end a dialog check it
 // first, so a second press in the same frame does nothing twice.
 bool IsOpen(const Component* dialog);
-// Closes the group on ModMenu that holds `dialog` (and whatever was opened above it). False, and
+// Closes the group on the stack that holds `dialog` (and whatever was opened above it). False, and
 // nothing closed, when it is no longer open: a second press never closes the screen below.
 bool Close(const Component* dialog);
 
@@ -48,13 +44,6 @@ void Toast(const std::string& key, std::optional<int> value = std::nullopt);
 // The rule of the native advertisement slot of the pre-level and pause dialogs.
 bool NativeAdsAllowed();
 
-// Runs `action` of `dialog` on each click of `button`, while the dialog lives.
-template <class D> void Wire(const Ref<Button>& button, D* dialog, void (D::*action)()) {
-    if (!button) return;
-    Ref<D> self(dialog);
-    button->onClick.AddListener([self, action] {
-        if (D* d = self.Get()) (d->*action)();
-    });
-}
+using ScreenKit::Wire;
 
 } // namespace PlayDialogs

@@ -10,10 +10,10 @@
 #include "platform/StatEvent.h"
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
-#include "screens/play/GameBoard.h"
+#include "screens/common/Navigator.h"
+#include "screens/common/ScreenLinks.h"
 #include "screens/progress/CoinDiamond.h"
 #include "screens/progress/ProgressScreens.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 #include "ui/CommonTip.h"
@@ -22,11 +22,11 @@
 #include "ui/StringFormat.h"
 
 void AddDiamondDialog::Show() {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("AddDiamondDialog.Show: no screen stack");
         return;
     }
-    ModMenu::Ins->Overlay({ProgressScreens::BACKDROP, PATH});
+    Navigator::Active()->OverlayWith({ProgressScreens::BACKDROP, PATH});
 }
 
 void AddDiamondDialog::Bind(TemplateBinder& b) {
@@ -46,11 +46,11 @@ void AddDiamondDialog::Bind(TemplateBinder& b) {
 }
 
 void AddDiamondDialog::OnEnable() {
-    Time::SetTimeScale(0);
+    Navigator::HoldTimeScale(this);
 }
 
 void AddDiamondDialog::OnDisable() {
-    Time::SetTimeScale(1);
+    Navigator::ReleaseTimeScale(this);
 }
 
 void AddDiamondDialog::OnUIShow(const UIArgs& args) {
@@ -62,7 +62,8 @@ void AddDiamondDialog::OnUIShow(const UIArgs& args) {
 void AddDiamondDialog::BtnWatch() {
     Ref<AddDiamondDialog> self(this);
     GameModule::WatchVideoForCoins("addDiamond", PAGE, [self] {
-        if (CoinDiamond::Ins && ProgressScreens::IsOpen(ProgressScreens::MAIN_BOARD) && !GameBoard::Ins)
+        if (CoinDiamond::Ins && ProgressScreens::IsOpen(ProgressScreens::MAIN_BOARD) &&
+            !(ScreenLinks::Play.isOpen && ScreenLinks::Play.isOpen()))
             CoinDiamond::Ins->GetCurrencyEff(0, 0, 0, CurrencyType::Coin);
         if (self) ProgressScreens::CloseTop(self->gameObject());
     });

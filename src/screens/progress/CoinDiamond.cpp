@@ -66,10 +66,6 @@ void CoinDiamond::Bind(TemplateBinder& b) {
 }
 
 void CoinDiamond::Awake() {
-    Ref<CoinDiamond> self(this);
-    onRefresh = EventListener([self](ClientEvent&, const EventArgs&) {
-        if (self) self->RefreshInfo();
-    });
     effect = Resources::Load<Sprite>(COIN_EFFECT);
 }
 
@@ -79,19 +75,15 @@ void CoinDiamond::Start() {
 
 void CoinDiamond::OnEnable() {
     Ins = this;
-    if (!listening) {
-        GameModule::EventOnRefreshCoinDiamond.Register(onRefresh);
-        listening = true;
-    }
+    if (!onRefresh)
+        onRefresh = Subscription::To(GameModule::EventOnRefreshCoinDiamond,
+                                     [this](ClientEvent&, const EventArgs&) { RefreshInfo(); });
     // A bar shown again (its screen uncovered) may have missed changes while it was hidden.
     RefreshInfo();
 }
 
 void CoinDiamond::OnDisable() {
-    if (listening) {
-        GameModule::EventOnRefreshCoinDiamond.Remove(onRefresh);
-        listening = false;
-    }
+    onRefresh.Reset();
     if (Ins.Get() == this) Ins = nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/template/TemplateBinder.h"
-#include "events/ClientEvent.h"
+#include "events/Subscription.h"
 #include "progress/ItemType.h"
 #include "ui/UIBehaviour.h"
 
@@ -57,7 +57,6 @@ class CoinDiamond : public MonoBehaviour, public Bindable {
   private:
     void OpenCoinOffer();
 
-    EventListener onRefresh;
-    bool listening = false;
+    Subscription onRefresh;
     Sprite* effect = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "screens/progress/GameWinDialog.h"
 
 #include "screens/common/ScreenKit.h"
-#include "screens/play/PlayDialogs.h"
 
 #include "screens/common/Modules.h"
 
@@ -24,11 +23,10 @@
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
 #include "screens/common/MenuBackBtn.h"
-#include "screens/play/CellAddDialog.h"
-#include "screens/play/GameBoard.h"
+#include "screens/common/Navigator.h"
+#include "screens/common/ScreenLinks.h"
 #include "screens/progress/GoodReputationDialog.h"
 #include "screens/progress/ProgressScreens.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 #include "ui/CommonTip.h"
@@ -47,11 +45,11 @@ using ScreenKit::ICON_ATLAS;
 using ScreenKit::SetActive;
 
 void GameWinDialog::Show(PlayType playType) {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GameWinDialog.Show: no screen stack");
         return;
     }
-    ModMenu::Ins->Overlay({ProgressScreens::BACKDROP, PATH}, {playType});
+    Navigator::Active()->OverlayWith({ProgressScreens::BACKDROP, PATH}, {playType});
 }
 
 void GameWinDialog::Bind(TemplateBinder& b) {
@@ -74,11 +72,15 @@ void GameWinDialog::Bind(TemplateBinder& b) {
         const std::string slot = "Content/Stars/Star" + std::to_string(i + 1);
         b.Bind(slot, starBgs[i]).Bind(slot + "/Star", stars[i]);
     }
-    PlayDialogs::Wire(btnNextLevel, this, &GameWinDialog::BtnNextLevel);
-    PlayDialogs::Wire(btnRePlay, this, &GameWinDialog::BtnRePlay);
-    PlayDialogs::Wire(btnToMainBoard, this, &GameWinDialog::BtnToMainBoard);
-    PlayDialogs::Wire(btnADs, this, &GameWinDialog::BtnADs);
-    PlayDialogs::Wire(btnTrySkin, this, &GameWinDialog::BtnTrySkin);
+    ScreenKit::Wire(btnNextLevel, this, &GameWinDialog::BtnNextLevel);
+    ScreenKit::Wire(btnRePlay, this, &GameWinDialog::BtnRePlay);
+    ScreenKit::Wire(btnToMainBoard, this, &GameWinDialog::BtnToMainBoard);
+    ScreenKit::Wire(btnADs, this, &GameWinDialog::BtnADs);
+    ScreenKit::Wire(btnTrySkin, this, &GameWinDialog::BtnTrySkin);
+    if (btnDailyDraw)
+        btnDailyDraw->onClick.AddListener([] {
+            Navigator::Open(ScreenId::SpecialLuckyTurn, {std::string("GameWinDialog_Btn"), false});
+        });
 }
 
 void GameWinDialog::OnUIShowArgs(PlayType type) {
@@ -90,7 +92,8 @@ void GameWinDialog::OnUIShowArgs(PlayType type) {
     GameModule* game = Game();
     if (level) {
         if (playType == PlayType::Normal)
-            StatEvent::LevelSuccess.Trigger({"level", level->CurrentLevel, "time", level->LeftOverTime});
+            StatEvent::LevelSuccess.Trigger(
+                {"level", level->CurrentLevel, "time", level->Play().LeftOverTime});
         else
             // The challenge's date and its chests arrive with the daily-challenge calendar.
             Debug::LogWarning("GameWinDialog: a won daily challenge is shown as a normal level");
@@ -102,12 +105,13 @@ void GameWinDialog::OnUIShowArgs(PlayType type) {
         txtLevel->SetText(StringFormat(LocalizedUtil::T("UI_GAMEWINDIALOG_ONUISHOW"), {level->CurrentLevel}));
     if (corStars.IsRunning()) StopCoroutine(corStars);
     corStars = StartCoroutine(StarAnimation());
-    // The lucky draw button stays hidden until the lucky turn exists.
-    if (btnDailyDraw) btnDailyDraw->gameObject()->SetActive(false);
+    if (level && level->UnlockMaxLevel == Config().Daily_Draw + 1)
+        Navigator::Open(ScreenId::SpecialLuckyTurn, {std::string("GameWinDialog_AutoShow"), true});
     SetActive(bgNormal, true);
     ShowTrySkin();
     if (content) SUtility::UI_DialogAnimation_1(content.Get());
-    if (GameBoard::Ins && game) GameBoard::Ins->ChangeWallPaperInGame(game->CurrentPaperIndex, true);
+    if (ScreenLinks::Play.changeWallPaper && game)
+        ScreenLinks::Play.changeWallPaper(game->CurrentPaperIndex, true);
     RatingPrompt();
     RefreshBanner();
 }
@@ -139,7 +143,7 @@ void GameWinDialog::ShowTrySkin() {
 
 Routine GameWinDialog::StarAnimation() {
     LevelModule* level = Level();
-    const int n = level ? level->GetStars() : 0;
+    const int n = level ? level->Play().GetStars() : 0;
     for (int i = 0; i < 3; ++i) {
         if (!stars[i]) continue;
         Transform* star = stars[i]->transform();
@@ -153,22 +157,13 @@ Routine GameWinDialog::StarAnimation() {
     GameModule* game = Game();
     level = Level();
     if (!game || !level) co_return;
-    const ClientConfig& config = Config();
-    const int every = config.rate_open;
-    const bool due = every == -1 || (every > 0 && level->CurrentLevel % every == 0);
-    // The flag of a store prompt no screen of this client opens; kept for the save.
-    if (!game->IsAlreadyPraise && game->IsFirstPraise && playType == PlayType::Normal &&
-        config.SupportReview && due)
-        game->IsFirstPraise = false;
+    game->OfferFirstPraise(level->CurrentLevel, playType == PlayType::Normal);
 }
 
 void GameWinDialog::RatingPrompt() {
     GameModule* game = Game();
     if (!game) return;
-    game->QzNewlevelNum += 1;
-    if (Client* client = C()) client->Save();
-    if (game->QzNewlevelNum == RATING_WIN || game->IsNeedShowGoodReputationDialog())
-        if (!GoodReputationDialog::Ins) GoodReputationDialog::Show();
+    if (game->CountWinScreen(RATING_WIN) && !GoodReputationDialog::Ins) GoodReputationDialog::Show();
 }
 
 void GameWinDialog::RefreshBanner() {
@@ -211,8 +206,8 @@ void GameWinDialog::BtnNextLevel() {
     GameModule::EventOnRefreshCellState.Trigger();
     level->ResetLevel("NextLevel", true);
     level->InitLevel(next, type);
-    if (GameBoard::Ins) GameBoard::Ins->ResetData();
-    CellAddDialog::Show(false, PlayType::Normal, false);
+    if (ScreenLinks::Play.resetData) ScreenLinks::Play.resetData();
+    Navigator::Open(ScreenId::PreLevel, {false, PlayType::Normal, false});
     if (GameModule* game = Game()) game->CheckCloudSave();
 }
 
@@ -254,7 +249,7 @@ void GameWinDialog::BtnTrySkin() {
         Tween::Interval(TRY_SKIN_WAIT)->SetUpdate(true)->OnComplete([id] {
             StatEvent::AdRewardAnyFinish.Trigger({"scene", "TrySkin", "local", PAGE});
             CommonTip::Show(LocalizedUtil::T("UI_GET_ITEM_SUCCESS"));
-            if (GameBoard::Ins) GameBoard::Ins->ChangeWallPaperInGame(id, false);
+            if (ScreenLinks::Play.changeWallPaper) ScreenLinks::Play.changeWallPaper(id, false);
         });
     });
 }

@@ -11,8 +11,8 @@
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
 #include "progress/GameModule.h"
+#include "screens/common/Navigator.h"
 #include "screens/progress/ProgressScreens.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "ui/DialogAnimation.h"
 
@@ -29,11 +29,11 @@ void SaveClient() {
 } // namespace
 
 void GoodReputationDialog::Show() {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("GoodReputationDialog.Show: no screen stack");
         return;
     }
-    ModMenu::Ins->Overlay({ProgressScreens::BACKDROP, PATH});
+    Navigator::Active()->OverlayWith({ProgressScreens::BACKDROP, PATH});
 }
 
 void GoodReputationDialog::Bind(TemplateBinder& b) {
@@ -61,7 +61,7 @@ void GoodReputationDialog::OnUIShow(const UIArgs& args) {
     SingleUiBehaviour<GoodReputationDialog>::OnUIShow(args);
     selected = 0;
     isRated = false;
-    if (GameModule* game = Game()) game->isAlreadyEnterReputation = true;
+    if (GameModule* game = Game()) game->EnterReputation();
     LightStars();
     if (content) SUtility::UI_DialogAnimation_1(content.Get());
 }
@@ -82,7 +82,7 @@ void GoodReputationDialog::BtnConfirm() {
     if (isRated || selected < 1) return;
     isRated = true;
     LightStars();
-    if (GameModule* game = Game()) game->isTriggerShowDalogLogic = false;
+    if (GameModule* game = Game()) game->SetReputationRetry(false);
     SaveClient();
     const bool good = selected == STAR_COUNT;
     (good ? StatEvent::RateGameGood : StatEvent::RateGameBad).Trigger();
@@ -96,7 +96,7 @@ void GoodReputationDialog::BtnConfirm() {
 
 void GoodReputationDialog::BtnClose() {
     if (isRated) return;
-    if (GameModule* game = Game()) game->isTriggerShowDalogLogic = true;
+    if (GameModule* game = Game()) game->SetReputationRetry(true);
     SaveClient();
     ProgressScreens::CloseTop(gameObject());
 }

@@ -1,16 +1,14 @@
 #include "screens/progress/ProgressScreens.h"
 
-#include "screens/menu/MainBoard.h"
-
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Template.h"
+#include "screens/common/Navigator.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/CoinDiamond.h"
 #include "screens/progress/GameWinDialog.h"
 #include "screens/progress/GoodReputationDialog.h"
-#include "screens/startup/ModMenu.h"
 
 #include <memory>
 
@@ -24,14 +22,16 @@ void Register() {
     ComponentRegistry::Register<GoodReputationDialog>("GoodReputationDialog");
     ComponentRegistry::Register<CoinDiamond>("CoinDiamond");
     ComponentRegistry::Register<AddDiamondDialog>("AddDiamondDialog");
-    MainBoard::Features.freeCoins = [] { AddDiamondDialog::Show(); };
+    Navigator::Register(ScreenId::FreeCoins, [](const UIArgs&) { AddDiamondDialog::Show(); });
+    Navigator::Register(ScreenId::LevelWon,
+                        [](const UIArgs& a) { GameWinDialog::Show(Navigator::Arg(a, 0, PlayType::Normal)); });
 }
 
 namespace {
 
 std::shared_ptr<UIGroup> GroupOf(const char* path) {
-    if (!ModMenu::Ins) return nullptr;
-    for (const UIPage& page : ModMenu::Ins->Pages())
+    if (!Navigator::Active()) return nullptr;
+    for (const UIPage& page : Navigator::Active()->Pages())
         for (const std::shared_ptr<UIGroup>& group : page.Groups)
             for (const UIItem& item : group->Items)
                 if (item.Template && item.Template->name() == path && item.Instance) return group;
@@ -45,23 +45,23 @@ bool IsOpen(const char* path) {
 }
 
 bool CloseTop(const GameObject* screen) {
-    if (!ModMenu::Ins || !ModMenu::Ins->IsInTopGroup(screen)) return false;
-    ModMenu::Ins->Back(true);
+    if (!Navigator::Active() || !Navigator::Active()->IsInTopGroup(screen)) return false;
+    Navigator::Active()->GoBack();
     return true;
 }
 
 void ReturnToMainMenu() {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("ReturnToMainMenu: no screen stack");
         return;
     }
     if (std::shared_ptr<UIGroup> menu = GroupOf(MAIN_BOARD)) {
-        ModMenu::Ins->BackTo(menu, true);
+        Navigator::Active()->GoBackTo(menu);
         return;
     }
-    while (ModMenu::Ins->TopGroup())
-        ModMenu::Ins->Back(true);
-    if (!ModMenu::Ins->Cover({MAIN_BOARD}))
+    while (Navigator::Active()->TopGroup())
+        Navigator::Active()->GoBack();
+    if (!Navigator::Active()->CoverWith({MAIN_BOARD}))
         Debug::LogError("ReturnToMainMenu: the main menu cannot be shown");
 }
 

@@ -12,9 +12,9 @@ constexpr const char* MAIN_BOARD = "UI/Menu/MainBoard";
 // Calling it again does nothing.
 void Register();
 
-// Whether a screen of the template at `path` is on ModMenu's history.
+// Whether a screen of the template at `path` is on the stack's history.
 bool IsOpen(const char* path);
-// Closes the topmost group of ModMenu when `screen` belongs to it (a dialog closing itself); false,
+// Closes the topmost group of the stack when `screen` belongs to it (a dialog closing itself); false,
 // and nothing closed, when another dialog lies above it or it is not shown.
 bool CloseTop(const GameObject* screen);
 // Closes everything above the main menu and shows it again; when the main menu is not on the history

@@ -6,9 +6,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "screens/common/Navigator.h"
 #include "screens/progress/ProgressScreens.h"
 #include "screens/progress/ShopScreens.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "ui/DialogAnimation.h"
 #include "ui/LocalizedUtil.h"
@@ -17,14 +17,14 @@
 #include <utility>
 
 void SandboxPayDialog::Show(const StoreProduct& product, std::function<void(bool)> answer) {
-    if (!ModMenu::Ins || Ins) {
+    if (!Navigator::Active() || Ins) {
         Debug::LogError(std::string("SandboxPayDialog.Show: ") +
                         (Ins ? "a confirmation is already open" : "no screen stack") + "; " + product.Id +
                         " not bought");
         if (answer) answer(false);
         return;
     }
-    ModMenu::Ins->Overlay({BACKDROP, PATH}, {product, std::move(answer)});
+    Navigator::Active()->OverlayWith({BACKDROP, PATH}, {product, std::move(answer)});
 }
 
 void SandboxPayDialog::Bind(TemplateBinder& b) {
@@ -59,7 +59,7 @@ void SandboxPayDialog::Answer(bool pay) {
 }
 
 void SandboxPayDialog::BtnPay() {
-    if (!answer || !ModMenu::Ins || !ModMenu::Ins->IsInTopGroup(gameObject())) return;
+    if (!answer || !Navigator::Active() || !Navigator::Active()->IsInTopGroup(gameObject())) return;
     Answer(true);
     ProgressScreens::CloseTop(gameObject());
 }

@@ -15,11 +15,11 @@
 #include "platform/StatEvent.h"
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
-#include "screens/play/BuyPropDialog.h"
-#include "screens/play/ItemTipDialog.h"
+#include "progress/Props.h"
+#include "screens/common/Navigator.h"
+#include "screens/common/ScreenLinks.h"
 #include "screens/progress/CoinDiamond.h"
 #include "screens/progress/ShopScreens.h"
-#include "screens/startup/ModMenu.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 #include "ui/CommonTip.h"
@@ -98,11 +98,11 @@ void ShopItem::ShowFree(bool ready, float coolDown) {
 // ---- ShopDialog ----
 
 void ShopDialog::Show(const std::string& sourcePage) {
-    if (!ModMenu::Ins) {
+    if (!Navigator::Active()) {
         Debug::LogError("ShopDialog.Show: no screen stack");
         return;
     }
-    ModMenu::Ins->Overlay({BACKDROP, PATH}, {sourcePage});
+    Navigator::Active()->OverlayWith({BACKDROP, PATH}, {sourcePage});
 }
 
 void ShopDialog::Bind(TemplateBinder& b) {
@@ -182,7 +182,8 @@ void ShopDialog::RefreshFree() {
 
 void ShopDialog::BtnBuy(const std::string& productId) {
     PurchaseModule* purchases = Purchases();
-    if (!purchases || purchases->IsBuying() || !ModMenu::Ins || !ModMenu::Ins->IsInTopGroup(gameObject()))
+    if (!purchases || purchases->IsBuying() || !Navigator::Active() ||
+        !Navigator::Active()->IsInTopGroup(gameObject()))
         return;
     Ref<ShopDialog> self(this);
     purchases->Buy(productId, [self](const PurchaseModule::Goods& goods) {
@@ -195,10 +196,8 @@ void ShopDialog::OnBought(const PurchaseModule::Goods& goods) {
     purchased = true;
     const bool coins =
         std::any_of(goods.begin(), goods.end(), [](const auto& g) { return g.first == ItemTypeIAP::Coin; });
-    const bool props = std::any_of(goods.begin(), goods.end(), [](const auto& g) {
-        return g.first == ItemTypeIAP::RevokeItem || g.first == ItemTypeIAP::MagicItem ||
-               g.first == ItemTypeIAP::ShufflingItem;
-    });
+    const bool props = std::any_of(goods.begin(), goods.end(),
+                                   [](const auto& g) { return FindPropByGoods(g.first) != nullptr; });
     // Props announce themselves with their own toasts; coins are granted silently.
     if (!props) CommonTip::Show(LocalizedUtil::T("UI_SHOPDIALOG_BOUGHT"));
     if (coins && CoinDiamond::Ins) CoinDiamond::Ins->GetCurrencyEff(0, 0, 0, CurrencyType::Coin);
@@ -219,12 +218,16 @@ void ShopDialog::BtnFree() {
 
 void ShopDialog::OnUIClose() {
     SingleUiBehaviour<ShopDialog>::OnUIClose();
-    if (purchased || !BuyPropDialog::Ins) return;
-    const ItemType prop = BuyPropDialog::Ins->type;
+    const ScreenLinks::PlayScreen& play = ScreenLinks::Play;
+    const std::optional<ItemType> offered = play.propOnOffer ? play.propOnOffer() : std::nullopt;
+    if (purchased || !offered) return;
+    const ItemType prop = *offered;
     // After the stack has finished closing the shop, and only when the purchase dialog is still
     // there (it is not when the shop closed because that dialog did).
     MainThread::Post([prop] {
-        if (BuyPropDialog::Ins && BuyPropDialog::Ins->type == prop && !ItemTipDialog::Ins && !ShopDialog::Ins)
-            ItemTipDialog::Show(prop);
+        const ScreenLinks::PlayScreen& play = ScreenLinks::Play;
+        if (play.propOnOffer && play.propOnOffer() == prop && !(play.propTipOpen && play.propTipOpen()) &&
+            !ShopDialog::Ins)
+            Navigator::Open(ScreenId::PropTip, {prop});
     });
 }

@@ -1,7 +1,5 @@
 #include "screens/progress/ShopScreens.h"
 
-#include "screens/menu/MainBoard.h"
-
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "core/EventModule.h"
@@ -12,6 +10,8 @@
 #include "platform/host/SandboxStore.h"
 #include "progress/ItemType.h"
 #include "progress/PlayerModule.h"
+#include "progress/Props.h"
+#include "screens/common/Navigator.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/SandboxPayDialog.h"
 #include "screens/progress/ShopDialog.h"
@@ -29,7 +29,8 @@ void Register() {
     ComponentRegistry::Register<ShopDialog>("ShopDialog");
     ComponentRegistry::Register<ShopItem>("ShopItem");
     ComponentRegistry::Register<SandboxPayDialog>("SandboxPayDialog");
-    MainBoard::Features.shop = [](const std::string& source) { ShopDialog::Show(source); };
+    Navigator::Register(ScreenId::Shop,
+                        [](const UIArgs& a) { ShopDialog::Show(Navigator::Arg(a, 0, std::string())); });
     SandboxStore::Confirm = [](const StoreProduct& product, std::function<void(bool)> answer) {
         SandboxPayDialog::Show(product, std::move(answer));
     };
@@ -68,23 +69,12 @@ std::string GoodsText(const std::vector<std::pair<int, int>>& goods) {
     if (goods.size() < 2) return {};
     std::string out;
     for (const auto& [code, amount] : goods) {
-        const char* key = nullptr;
-        switch (static_cast<ItemTypeIAP>(code)) {
-        case ItemTypeIAP::Coin:
-            key = "UI_SHOP_GOOD_COIN";
-            break;
-        case ItemTypeIAP::RevokeItem:
-            key = "UI_SHOP_GOOD_REVOKE";
-            break;
-        case ItemTypeIAP::MagicItem:
-            key = "UI_SHOP_GOOD_MAGIC";
-            break;
-        case ItemTypeIAP::ShufflingItem:
-            key = "UI_SHOP_GOOD_SHUFFLING";
-            break;
-        default:
-            continue; // goods a screen of its own explains (packs, spins, the piggy bank)
-        }
+        const auto kind = static_cast<ItemTypeIAP>(code);
+        const PropRule* prop = FindPropByGoods(kind);
+        const char* key = kind == ItemTypeIAP::Coin ? "UI_SHOP_GOOD_COIN"
+                          : prop                    ? prop->shopGoodKey
+                                                    : nullptr;
+        if (!key) continue; // goods a screen of its own explains (packs, spins, the piggy bank)
         if (!out.empty()) out += ", ";
         out += StringFormat(LocalizedUtil::T(key), {amount});
     }

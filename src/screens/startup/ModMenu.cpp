@@ -6,8 +6,6 @@
 #include "platform/NativeModule.h"
 #include "play/LevelModule.h"
 #include "screens/common/NoticeRelay.h"
-#include "screens/menu/MainBoard.h"
-#include "screens/play/CellAddDialog.h"
 #include "screens/progress/ShopScreens.h"
 #include "storage/PlayerPrefsAES.h"
 #include "time/SUtility.h"
@@ -46,6 +44,27 @@ void ModMenu::Bind(TemplateBinder& b) {
 
 void ModMenu::Awake() {
     UIMod<ModMenu>::Awake();
+    Navigator::Install(this);
+}
+
+std::shared_ptr<UIGroup> ModMenu::CoverWith(const std::vector<std::string>& paths, const UIArgs& args) {
+    return Cover(paths, false, args);
+}
+
+std::shared_ptr<UIGroup> ModMenu::OverlayWith(const std::vector<std::string>& paths, const UIArgs& args) {
+    return Overlay(paths, args);
+}
+
+void ModMenu::GoBack() {
+    Back(true);
+}
+
+void ModMenu::GoBackTo(const std::shared_ptr<UIGroup>& group) {
+    BackTo(group, true);
+}
+
+RawImage* ModMenu::WallPaper() const {
+    return rawWallPaper.Get();
 }
 
 void ModMenu::Start() {
@@ -79,7 +98,7 @@ void ModMenu::OnStartupDone(const std::optional<std::string>& error) {
     if (error || !Client::IsInited() || StartLevel < 0) return;
     // The game opens on the main menu; a level asked for on the command line opens its pre-level
     // dialog over it, so leaving that level returns to the menu.
-    MainBoard::Show();
+    Navigator::Open(ScreenId::MainMenu);
     LevelModule* level = Client::Ins->Level;
     if (StartLevel == 0 || !level) return;
     if (StartLevel > level->LevelCount()) {
@@ -89,7 +108,7 @@ void ModMenu::OnStartupDone(const std::optional<std::string>& error) {
         return;
     }
     level->InitLevel(StartLevel, PlayType::Normal);
-    CellAddDialog::Show(true, PlayType::Normal, false);
+    Navigator::Open(ScreenId::PreLevel, {true, PlayType::Normal, false});
 }
 
 void ModMenu::CheckUpdateIfNeed() {
@@ -132,5 +151,6 @@ void ModMenu::OnError(const std::string& error) {
 
 void ModMenu::OnDestroy() {
     LocalizedDict::Ins().UnLoad();
+    Navigator::Uninstall(this);
     UIMod<ModMenu>::OnDestroy();
 }

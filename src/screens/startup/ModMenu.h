@@ -1,11 +1,13 @@
 #pragma once
 // The entry behaviour of the menu scene and its screen stack: picks the language, creates the
 // client, starts it, and schedules the update check; every board and dialog of the game is shown on
-// it (ModMenu::Ins->Cover / Overlay / Back).
+// it. It is the screens' Navigator while it lives: screens reach it through Navigator::Active(), never
+// through ModMenu::Ins.
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/template/TemplateBinder.h"
 #include "platform/UpdateManager.h"
+#include "screens/common/Navigator.h"
 #include "ui/LanguageEnum.h"
 #include "ui/UIMod.h"
 
@@ -13,7 +15,7 @@
 
 class RawImage;
 
-class ModMenu : public UIMod<ModMenu>, public IUpdateListener, public Bindable {
+class ModMenu : public UIMod<ModMenu>, public Navigator, public IUpdateListener, public Bindable {
   public:
     // True Unix seconds of the last passed update check; 0 until the first.
     static inline int64_t passUpdateTime = 0;
@@ -46,6 +48,16 @@ class ModMenu : public UIMod<ModMenu>, public IUpdateListener, public Bindable {
     void OnVerifyFail() override {}
     void OnVerifySuccess() override {}
     void OnError(const std::string& error) override;
+
+    // ---- Navigator ----
+    std::shared_ptr<UIGroup> CoverWith(const std::vector<std::string>& paths, const UIArgs& args) override;
+    std::shared_ptr<UIGroup> OverlayWith(const std::vector<std::string>& paths, const UIArgs& args) override;
+    void GoBack() override;
+    void GoBackTo(const std::shared_ptr<UIGroup>& group) override;
+    std::shared_ptr<UIGroup> TopGroup() const override { return UIStack::TopGroup(); }
+    bool IsInTopGroup(const GameObject* object) const override { return UIStack::IsInTopGroup(object); }
+    const std::vector<UIPage>& Pages() const override { return UIStack::Pages(); }
+    RawImage* WallPaper() const override;
 
   protected:
     void Bind(TemplateBinder& b) override;

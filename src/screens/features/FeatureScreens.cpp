@@ -1,0 +1,102 @@
+#include "screens/features/FeatureScreens.h"
+
+#include "core/Client.h"
+#include "engine/Debug.h"
+#include "engine/template/ComponentRegistry.h"
+#include "features/DailySignModule.h"
+#include "features/LuckyTurnModule.h"
+#include "play/LevelModule.h"
+#include "progress/PlayerModule.h"
+#include "screens/common/Modules.h"
+#include "screens/common/Navigator.h"
+#include "screens/features/DailySignDialog.h"
+#include "screens/features/LuckyTurnDialog.h"
+#include "screens/features/PiggyBankDialog.h"
+#include "screens/features/SpecialLuckyTurnDialog.h"
+#include "screens/menu/MainBoard.h"
+#include "screens/progress/ProgressScreens.h"
+
+namespace FeatureScreens {
+
+namespace {
+// Every dialog of these features is an overlay over the dimming layer.
+void Overlay(const char* path, const UIArgs& args = {}) {
+    Navigator* navigator = Navigator::Active();
+    if (!navigator) {
+        Debug::LogError(std::string(path) + ": no screen stack to show it on");
+        return;
+    }
+    navigator->OverlayWith({ProgressScreens::BACKDROP, path}, args);
+}
+} // namespace
+
+void Register() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    ComponentRegistry::Register<LuckyTurnDialog>("LuckyTurnDialog");
+    ComponentRegistry::Register<SpecialLuckyTurnDialog>("SpecialLuckyTurnDialog");
+    ComponentRegistry::Register<LuckyTurnUpgradeDialog>("LuckyTurnUpgradeDialog");
+    ComponentRegistry::Register<DailySignDialog>("DailySignDialog");
+    ComponentRegistry::Register<SignItem>("SignItem");
+    ComponentRegistry::Register<PiggyBankDialog>("PiggyBankDialog");
+
+    Navigator::Register(ScreenId::LuckyTurn, [](const UIArgs& args) {
+        ShowLuckyTurn(Navigator::Arg<std::string>(args, 0, ""), Navigator::Arg<bool>(args, 1, false));
+    });
+    Navigator::Register(ScreenId::SpecialLuckyTurn, [](const UIArgs& args) {
+        ShowSpecialLuckyTurn(Navigator::Arg<std::string>(args, 0, ""), Navigator::Arg<bool>(args, 1, false));
+    });
+    Navigator::Register(ScreenId::PiggyBank, [](const UIArgs& args) {
+        ShowPiggyBank(Navigator::Arg<std::string>(args, 0, ""), Navigator::Arg<bool>(args, 1, false));
+    });
+
+    MainBoardFeatures& menu = MainBoard::Features;
+    menu.luckyTurn = [](const std::string& source) {
+        ShowSpecialLuckyTurn(source, source == "MainBoard_AutoShow");
+    };
+    menu.luckyTurnDue = [] { return LuckyTurnDue(); };
+    menu.luckyTurnMark = []() -> NotifyMark* {
+        return Client::Ins && Client::Ins->LuckyTurn ? &Client::Ins->LuckyTurn->Notify : nullptr;
+    };
+    menu.signIn = [] { ShowDailySign(); };
+    menu.piggyBank = [](const std::string& source) { ShowPiggyBank(source, false); };
+}
+
+void ShowLuckyTurn(const std::string& scenes, bool isFirst) {
+    Overlay(LuckyTurnDialog::PATH, {scenes, isFirst});
+}
+
+void ShowSpecialLuckyTurn(const std::string& scenes, bool isFirst) {
+    if (!Client::Ins || !Client::Ins->LuckyTurn) return;
+    Overlay(SpecialLuckyTurnDialog::PATH, {scenes, isFirst});
+}
+
+void ShowLuckyTurnUpgrade() {
+    Overlay(LuckyTurnUpgradeDialog::PATH);
+}
+
+void ShowDailySign() {
+    if (!Client::Ins || !Client::Ins->Sign) return;
+    Overlay(DailySignDialog::PATH);
+}
+
+void ShowPiggyBank(const std::string& fromPage, bool isFirst, std::function<void()> cb) {
+    if (PiggyBankDialog::Ins) return; // one bank at a time: the level-end prompt and the button meet
+    Overlay(PiggyBankDialog::PATH, {fromPage, isFirst, PiggyBankDialog::Callback{std::move(cb)}});
+}
+
+bool LuckyTurnDue() {
+    LuckyTurnModule* turn = Client::Ins ? Client::Ins->LuckyTurn : nullptr;
+    return turn && turn->isFirstTurnToday() && !turn->isStartTurn;
+}
+
+bool CloseTop(const GameObject* screen) {
+    return ProgressScreens::CloseTop(screen);
+}
+
+void OpenCoinOffer(const std::string& source) {
+    PlayerModule::EventOnOpenCoinShop.Trigger({source});
+}
+
+} // namespace FeatureScreens

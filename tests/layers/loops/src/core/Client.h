@@ -1,0 +1,3 @@
+#pragma once
+// The creator of the modules, which the modules reach.
+class Client;

@@ -1,0 +1,4 @@
+#include "progress/Shop.h"
+
+#include "core/Client.h"
+#include "progress/Wallet.h"

@@ -1,0 +1,3 @@
+#include "screens/menu/Menu.h"
+
+#include "screens/play/Board.h"

@@ -1,0 +1,4 @@
+// Two screen areas that include each other.
+#include "screens/play/Board.h"
+
+#include "screens/menu/Menu.h"
