@@ -14,6 +14,7 @@
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
 #include "platform/LoginModule.h"
+#include "platform/NativeBackPress.h"
 #include "platform/NativeModule.h"
 #include "platform/NotificationModule.h"
 #include "platform/PurchaseModule.h"
@@ -82,6 +83,7 @@ Client* Client::Create() {
     GameObject* go = GameObject::Create("Client");
     Object::DontDestroyOnLoad(go);
     Client* client = go->AddComponent<Client>();
+    go->AddComponent<NativeBackPress>();
     client->Config = std::move(config);
     Ins = client;
     return client;

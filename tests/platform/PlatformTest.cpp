@@ -6,9 +6,11 @@
 #include "engine/Engine.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
+#include "engine/ui/Input.h"
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
 #include "platform/LoginModule.h"
+#include "platform/NativeBackPress.h"
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
 #include "platform/host/DesktopHost.h"
@@ -374,6 +376,9 @@ TEST_F(ClientPlatformTest, StartUpTakesTheHostConfigurationAndConfigUpdates) {
     EXPECT_EQ(Client::Ins->Config->is_level, 9);
     ASSERT_TRUE(Client::Ins->Login->LoginData);
     EXPECT_EQ(Client::Ins->Login->LoginData->Get("uid")->OptString(), "p1");
+    EXPECT_EQ(NativeModule::Delegate()->EventCount("User.Logout"), 1);
+    // The session log was started with the device as its account.
+    EXPECT_EQ(KelvoCenter::CurUid(), NativeModule::GetDeviceID());
 
     // Remote configuration from the host, with the user properties it reports.
     PlayerPrefsAES::SetInt("watchAdsTimesToday", 4);
@@ -408,6 +413,17 @@ TEST(ClientPlatformStartUp, WaitsForTheHostsInitAnswer) {
     EXPECT_TRUE(harness.Finish(5));
     EXPECT_FALSE(Client::Ins->Login->LoginData);
     NativeModule::SetHost(nullptr);
+}
+
+TEST_F(ClientPlatformTest, TheBackKeyQuitsThroughTheHostOnlyWhereThePlatformSaysSo) {
+    for (bool quits : {false, true}) {
+        NativeBackPress::QuitsOnBackKey = quits;
+        host->ClearCalls();
+        Input::InjectKeyPress(KeyCode::Escape);
+        harness->Frames(3);
+        EXPECT_EQ(host->CallsOf("quit").size(), quits ? 1u : 0u);
+    }
+    NativeBackPress::QuitsOnBackKey = false;
 }
 
 TEST_F(ClientPlatformTest, RewardedVideoNotReady) {

@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "platform/UpdateManager.h"
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/NotifyMark.h"
@@ -124,6 +125,27 @@ TEST_F(MainBoardTest, StartUpEndsOnTheMainMenuAndALevelAskedForOpensOverIt) {
     ASSERT_TRUE(MainBoard::Ins);
     EXPECT_EQ(level->CurrentLevel, 7);
     EXPECT_NE(ModMenu::Ins->TopGroup(), MainBoard::uiGroup); // the pre-level dialog is above it
+}
+
+TEST_F(MainBoardTest, TheUpdateCheckRunsOnceTheMainMenuIsShown) {
+    harness.reset();
+    ModMenu::StartLevel = 0;
+    harness = std::make_unique<ClientHarness>(dir.path());
+    ASSERT_TRUE(harness->Begin());
+    // An enabled checker (start-up leaves it off) sees what is on screen when it is asked.
+    std::vector<bool> menuShown;
+    UpdateManager::Ins().isEnable = true;
+    UpdateManager::Ins().Checker = [&](UpdateManager& m) {
+        menuShown.push_back(static_cast<bool>(MainBoard::Ins));
+        EXPECT_EQ(m.CheckUpdateUrl, Client::Ins->Config->CheckUpdateURL);
+        EXPECT_EQ(m.CustomData->Get("appId")->OptString(), Client::Ins->Config->KelvoAppID);
+    };
+    ASSERT_TRUE(harness->Finish());
+    UpdateManager::Ins().Checker = nullptr;
+    UpdateManager::Init(0, false);
+    EXPECT_EQ(menuShown, std::vector<bool>{true});
+    // With no service address the check goes to the service's relative path.
+    EXPECT_EQ(Client::Ins->Config->CheckUpdateURL, "/api/update/check");
 }
 
 TEST_F(MainBoardTest, TheLevelPanelScrollsToEightLevelsBelowTheHighestOpenOneWithPooledCells) {
