@@ -5,6 +5,7 @@
 #include "engine/Debug.h"
 #include "platform/HttpManager.h"
 #include "platform/NativeModule.h"
+#include "platform/ServiceText.h"
 #include "platform/host/SecretStore.h"
 #include "storage/PlayerPrefsAES.h"
 
@@ -246,14 +247,5 @@ bool TalPassLogin::IsCardNumber(const std::string& text) {
 }
 
 std::string TalPassLogin::Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text)
-        if (c >= 0x20 && c != 0x7f) out += static_cast<char>(c);
-    if (out.size() > 200) {
-        size_t cut = 200;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
-            --cut;
-        out.resize(cut);
-    }
-    return out;
+    return ServiceText::Printable(text);
 }

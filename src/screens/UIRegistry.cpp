@@ -2,6 +2,7 @@
 
 #include "engine/template/ComponentRegistry.h"
 #include "screens/ballsort/BallSortScreens.h"
+#include "screens/common/AdSlots.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/VideoPanel.h"
@@ -39,6 +40,7 @@ void RegisterScreenComponents() {
     RegisterPresentationComponents();
     RegisterPlayDialogs();
     ComponentRegistry::Register<Utility>("Utility");
+    AdSlots::Register();
     ComponentRegistry::Register<GameBoard>("GameBoard");
     ComponentRegistry::Register<BlockItem>("BlockItem");
     ProgressScreens::Register();
