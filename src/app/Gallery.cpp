@@ -18,6 +18,7 @@
 #include "screens/common/VideoPanel.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/MainBoard.h"
+#include "screens/platform/FeedBackDialog.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/BuyPropDialog.h"
 #include "screens/play/CellAddDialog.h"
@@ -208,6 +209,15 @@ std::vector<Entry> Entries() {
              GoodReputationDialog::Show();
              if (!GoodReputationDialog::Ins) return false;
              GoodReputationDialog::Ins->OnStarClick(4);
+             return true;
+         }},
+        {"feedback", "Feedback dialog after a low rating, two reasons ticked",
+         [] {
+             if (!WinScreen(15, 90, true)) return false;
+             FeedBackDialog::Show();
+             if (!FeedBackDialog::Ins) return false;
+             FeedBackDialog::Ins->OnReasonClick(2);
+             FeedBackDialog::Ins->OnReasonClick(4);
              return true;
          }},
         {"free-coins", "Free-coins dialog",

@@ -9,6 +9,7 @@
 #include "screens/features/FeatureScreens.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/menu/MenuScreens.h"
+#include "screens/platform/FeedBackDialog.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Lessons.h"
@@ -41,6 +42,7 @@ void RegisterScreenComponents() {
     RegisterPlayDialogs();
     ComponentRegistry::Register<Utility>("Utility");
     AdSlots::Register();
+    PlatformScreens::Register();
     ComponentRegistry::Register<GameBoard>("GameBoard");
     ComponentRegistry::Register<BlockItem>("BlockItem");
     ProgressScreens::Register();
