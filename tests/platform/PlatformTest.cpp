@@ -580,10 +580,31 @@ TEST_F(DesktopHostTest, CloudArchiveRoundTrip) {
     ASSERT_TRUE(Cloud(NativeModule::DownloadCloudArchive, save));
     EXPECT_EQ(ReadFile(save), R"({"ModGame":{"Coin":5}})");
 
+    // A cloud copy that is not a save document never replaces the local save.
+    WriteFile(dir.File("cloud/SaveData"), "this is not a save");
+    EXPECT_FALSE(Cloud(NativeModule::DownloadCloudArchive, save));
+    EXPECT_EQ(ReadFile(save), R"({"ModGame":{"Coin":5}})");
+
     EXPECT_TRUE(Cloud(NativeModule::RemoveCloudArchive, save));
     EXPECT_FALSE(Cloud(NativeModule::CheckCloudArchive, save));
     EXPECT_FALSE(Cloud(NativeModule::RemoveCloudArchive, save));
     EXPECT_FALSE(Cloud(NativeModule::DownloadCloudArchive, save));
+}
+
+TEST_F(DesktopHostTest, SignInIsALocalAccountKeptUntilSignOut) {
+    auto signIn = [this] {
+        Received r;
+        NativeModule::ConnectSNS("Facebook", r.Callback());
+        Engine::RunFrames(2);
+        return r.last ? r.last->Get("UID")->OptString() : std::string("none");
+    };
+    const std::string uid = signIn();
+    EXPECT_EQ(uid.size(), 32u);
+    EXPECT_EQ(signIn(), uid);
+    NativeModule::Logout();
+    const std::string next = signIn();
+    EXPECT_EQ(next.size(), 32u);
+    EXPECT_NE(next, uid);
 }
 
 TEST_F(DesktopHostTest, CloudRefusesPathsOutsideTheDataFolder) {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -167,16 +168,14 @@ HostValue DesktopHost::Call(const std::string& method, const std::vector<HostVal
         Debug::Log("[DesktopHost] notifications cleared");
         return {};
     }
-    if (method == "connectSNS") {
-        Debug::Log("[DesktopHost] no social sign-in on the desktop: " + Text(args, 0));
-        Answer(Id(args, 1), "");
-        return {};
-    }
+    if (method == "connectSNS") return ConnectSNS(Id(args, 1));
     if (method == "checkCloudArchive" || method == "uploadCloudArchive" || method == "downloadCloudArchive" ||
         method == "removeCloudArchive")
         return Cloud(method, args);
     if (method == "logout") {
-        Debug::Log("[DesktopHost] signed out");
+        std::error_code ec;
+        fs::remove(AccountFile(), ec);
+        Debug::Log("[DesktopHost] signed out of the local account");
         return {};
     }
     if (method == "quit") {
@@ -374,6 +373,33 @@ HostValue DesktopHost::OpenWebView(const std::string& url) {
     return {};
 }
 
+HostValue DesktopHost::ConnectSNS(int id) {
+    // The desktop's sign-in is a local account: an id made on the first sign-in and kept in the data
+    // folder until the player signs out.
+    std::string text;
+    AtomicFile::Read(AccountFile(), text);
+    std::string uid = JObject::OptParse(text)->Get("UID")->OptString();
+    if (uid.size() != 32 || uid.find_first_not_of("0123456789abcdef") != std::string::npos) {
+        std::random_device device;
+        uid.clear();
+        for (int i = 0; i < 32; ++i)
+            uid += "0123456789abcdef"[device() & 15];
+        JObjectPtr account = JObject::New();
+        account->Add("UID", uid);
+        std::string error;
+        if (!AtomicFile::Write(AccountFile(), account->ToString(), &error)) {
+            Debug::LogWarning("[DesktopHost] the local account cannot be kept: " + error);
+            Answer(id, "");
+            return {};
+        }
+    }
+    JObjectPtr answer = JObject::New();
+    answer->Add("UID", uid);
+    Debug::Log("[DesktopHost] signed in to the local account");
+    Answer(id, answer->ToString());
+    return {};
+}
+
 HostValue DesktopHost::Cloud(std::string_view function, const std::vector<HostValue>& args) {
     const std::string& localPath = Text(args, 0);
     int id = Id(args, 1);
@@ -426,6 +452,10 @@ HostValue DesktopHost::Cloud(std::string_view function, const std::vector<HostVa
     if (function == "downloadCloudArchive") {
         std::string content, error;
         if (!AtomicFile::Read(copy, content, &error)) return fail("no cloud copy: " + error);
+        // Only a save document replaces the local one: a damaged or foreign cloud copy leaves the
+        // local save as it is.
+        if (!JObject::OptParse(content, nullptr))
+            return fail("the cloud copy is not a save document; the local save is kept");
         if (!AtomicFile::Write(localPath, content, &error))
             return fail("the local file cannot be replaced: " + error);
         Answer(id, TimeAnswer("DownloadTime", Clock::UnixMilliseconds()));

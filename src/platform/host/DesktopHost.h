@@ -11,7 +11,9 @@
 // showing it closes at once), the store page of the rating flow (the project page `projectPage`, opened like
 // any web page), notifications (logged), web pages (http and https only, opened with xdg-open when
 // `openPages`, else logged), quit.
-// Limits: no social sign-in (no result), no ad slots (logged). Answers go through the callback
+// Social sign-in is a local account kept in "account.json" (signing out forgets it); a cloud copy
+// that is not a save document is never downloaded over the local save.
+// Limits: no ad slots (logged). Answers go through the callback
 // object; they reach the game one frame later like any host's.
 // Depends on: the engine (data folder, real time, main-thread posts), POSIX spawn for xdg-open.
 #include "platform/host/HostBridge.h"
@@ -64,6 +66,8 @@ class DesktopHost : public HostBridge {
     static std::string NormalFolder(std::string folder);
     std::string CloudFolder() const { return dataDir + "/cloud"; }
     std::string AnalyticsFile() const { return dataDir + "/analytics.jsonl"; }
+    // The local account of the desktop's sign-in: {"UID": 32 hexadecimal digits}.
+    std::string AccountFile() const { return dataDir + "/account.json"; }
 
     // Videos started and not yet answered (0 or 1).
     int PendingVideos() const;
@@ -79,6 +83,7 @@ class DesktopHost : public HostBridge {
     void InstallVideoHooks();
     HostValue OpenWebView(const std::string& url);
     HostValue Cloud(std::string_view function, const std::vector<HostValue>& args);
+    HostValue ConnectSNS(int id);
     void Answer(int id, const std::string& content);
 
     Options options;
