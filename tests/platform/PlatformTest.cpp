@@ -415,6 +415,30 @@ TEST(ClientPlatformStartUp, WaitsForTheHostsInitAnswer) {
     NativeModule::SetHost(nullptr);
 }
 
+TEST_F(ClientPlatformTest, TheFirstStartsFrameRateIsReportedOnce) {
+    auto fpsReports = [this] {
+        std::vector<HostValue> values;
+        for (const auto& r : host->CallsOf("reportEvent")) {
+            const auto& entries = r.args.at(2).AsMap()->entries;
+            if (!entries.empty() && entries.front().first == "FirstOpen_FPS")
+                values.push_back(entries.front().second);
+        }
+        return values;
+    };
+    harness->Frames(300, 1.0 / 30); // ten seconds at 30 frames a second
+    EXPECT_EQ(fpsReports(), std::vector<HostValue>{HostValue::String("30.0")});
+    harness->Frames(300);
+    EXPECT_EQ(fpsReports().size(), 1u);
+    // A later start measures nothing.
+    host->ClearCalls();
+    AnalytcsModule again;
+    JsonLiteDB db;
+    again.Init(db, JObject::New(), [] {});
+    for (int i = 0; i < 700; ++i)
+        again.Update(1.0f / 60);
+    EXPECT_TRUE(fpsReports().empty());
+}
+
 TEST_F(ClientPlatformTest, TheBackKeyQuitsThroughTheHostOnlyWhereThePlatformSaysSo) {
     for (bool quits : {false, true}) {
         NativeBackPress::QuitsOnBackKey = quits;
