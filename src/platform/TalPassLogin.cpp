@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string BaseURL() {
+std::string AccountBaseURL() {
     return Client::Ins && Client::Ins->Config ? Client::Ins->Config->AccountServiceURL : std::string();
 }
 
@@ -25,7 +25,7 @@ bool HasControl(const std::string& text) {
 
 // Posts a form to the service; a missing address ends like a transport error.
 void PostForm(const char* path, const HttpManager::Form& form, HttpManager::DoneCallback done) {
-    const std::string base = BaseURL();
+    const std::string base = AccountBaseURL();
     if (base.empty()) {
         Debug::LogWarning("[TalPass] no account service address is set");
         done(std::string("no account service address is set"), HttpResponse{});
@@ -183,7 +183,7 @@ void TalPassLogin::BindCard(const std::string& cardName, const std::string& card
 }
 
 std::string TalPassLogin::PageURL(const char* page) {
-    return BaseURL() + page;
+    return AccountBaseURL() + page;
 }
 
 std::string TalPassLogin::FindPassword() {

@@ -15,11 +15,11 @@
 
 namespace {
 
-std::string BaseURL() {
+std::string AdBaseURL() {
     return Client::Ins && Client::Ins->Config ? Client::Ins->Config->AdServiceURL : std::string();
 }
 
-std::string AppID() {
+std::string VornAppID() {
     return Client::Ins && Client::Ins->Config ? Client::Ins->Config->VornAppID : std::string();
 }
 
@@ -29,7 +29,7 @@ using ServiceText::Printable;
 
 void VornAds::Request(const char* path, const std::vector<std::pair<std::string, std::string>>& form,
                       Answer onDone) {
-    const std::string base = BaseURL();
+    const std::string base = AdBaseURL();
     if (base.empty()) {
         onDone(std::string("no cross-promotion service address is set"), nullptr);
         return;
@@ -56,7 +56,7 @@ void VornAds::Request(const char* path, const std::vector<std::pair<std::string,
 }
 
 void VornAds::GetAd(std::function<void(bool)> onDone) {
-    Request(GET_AD_PATH, {{"app_id", AppID()}, {"udid", NativeModule::GetDeviceID()}},
+    Request(GET_AD_PATH, {{"app_id", VornAppID()}, {"udid", NativeModule::GetDeviceID()}},
             [slot = std::weak_ptr(current),
              onDone = std::move(onDone)](const std::optional<std::string>& error, const JTokenPtr& data) {
                 if (error || !data || !data->IsObject()) {
@@ -84,7 +84,7 @@ void VornAdInfo::GetReward(std::function<void(bool)> onDone) {
     std::weak_ptr<VornAdInfo> weak = self;
     VornAds::Request(
         VornAds::GET_REWARD_PATH,
-        {{"app_id", AppID()}, {"udid", NativeModule::GetDeviceID()}, {"adv_id", std::to_string(ID)}},
+        {{"app_id", VornAppID()}, {"udid", NativeModule::GetDeviceID()}, {"adv_id", std::to_string(ID)}},
         [weak, onDone = std::move(onDone)](const std::optional<std::string>& error, const JTokenPtr& data) {
             if (error) {
                 Notices::Tip(*error);
