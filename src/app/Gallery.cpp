@@ -18,6 +18,10 @@
 #include "screens/common/VideoPanel.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/MainBoard.h"
+#include "screens/platform/FacebookCloudDialog.h"
+#include "screens/platform/FacebookDeleteCloudDataDialog.h"
+#include "screens/platform/FacebookLogoutDialog.h"
+#include "screens/platform/FacebookSignDialog.h"
 #include "screens/platform/FeedBackDialog.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/BuyPropDialog.h"
@@ -219,6 +223,27 @@ std::vector<Entry> Entries() {
              FeedBackDialog::Ins->OnReasonClick(2);
              FeedBackDialog::Ins->OnReasonClick(4);
              return true;
+         }},
+        {"cloud-sign-in", "Cloud save sign-in dialog",
+         [] {
+             FacebookSignDialog::Show();
+             return static_cast<bool>(FacebookSignDialog::Ins);
+         }},
+        {"cloud", "Cloud save dialog with the local save's time",
+         [] {
+             Client::Ins->Save();
+             FacebookCloudDialog::Show();
+             return static_cast<bool>(FacebookCloudDialog::Ins);
+         }},
+        {"cloud-delete", "Cloud data delete confirmation",
+         [] {
+             FacebookDeleteCloudDataDialog::Show();
+             return static_cast<bool>(FacebookDeleteCloudDataDialog::Ins);
+         }},
+        {"cloud-sign-out", "Cloud save sign-out confirmation",
+         [] {
+             FacebookLogoutDialog::Show();
+             return static_cast<bool>(FacebookLogoutDialog::Ins);
          }},
         {"free-coins", "Free-coins dialog",
          [] {

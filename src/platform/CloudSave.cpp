@@ -46,18 +46,6 @@ std::string CloudSave::SaveFilePath() {
     return CacheFile::RootDir() + Client::SAVE_FILE;
 }
 
-void CloudSave::OpenCloud() {
-    Save();
-    const bool signedIn = Client::Ins && Client::Ins->Config && Client::Ins->Config->IsConnectSNS &&
-                          Player() && !Player()->UID.empty();
-    if (signedIn) {
-        if (ShowCloudDialog) ShowCloudDialog();
-        return;
-    }
-    StatEvent::SaceLoadFirstOpen.Trigger();
-    if (ShowSignDialog) ShowSignDialog();
-}
-
 void CloudSave::SignIn(std::function<void(SignInResult)> done, std::function<void(bool)> uploaded) {
     NativeModule::ConnectSNS(SNS_NAME, [done, uploaded](const JObjectPtr& result) {
         PlayerModule* player = Player();

@@ -1,7 +1,7 @@
 #pragma once
-// The cloud copy of the save file through the host's social sign-in: the flows of the cloud button,
-// the sign-in dialog and the cloud, delete and sign-out dialogs, as model operations the dialogs
-// call. Each answer of the host is read here; a missing result is a failure with its toast and the
+// The cloud copy of the save file through the host's social sign-in: the flows of the sign-in
+// dialog and the cloud, delete and sign-out dialogs, as model operations the dialogs call (the main
+// menu's cloud button chooses the dialog). Each answer of the host is read here; a missing result is a failure with its toast and the
 // upload flags off. The game state's EventOnRefreshCloud / EventOnRefreshCloudFinish bracket every
 // operation. The automatic upload after levels is GameModule::CheckCloudSave.
 #include <cstdint>
@@ -13,12 +13,6 @@ class CloudSave {
     // The one-time bonus of the first successful upload, coins.
     static constexpr int FIRST_UPLOAD_COINS = 300;
     static constexpr const char* SNS_NAME = "Facebook";
-
-    // What the cloud button opens: the cloud dialog when signed in, else the sign-in dialog (after
-    // reporting "Sace&Load_First_Open"). The screens register the dialogs.
-    static inline std::function<void()> ShowSignDialog;
-    static inline std::function<void()> ShowCloudDialog;
-    static void OpenCloud();
 
     enum class SignInResult {
         Failed,       // no account id: "UI_FACEBOOK_LOGIN_FAIL"

@@ -29,8 +29,6 @@ class CloudSaveTest : public ::testing::Test {
     }
     void TearDown() override {
         Notices::EventOnTip.Remove(tips);
-        CloudSave::ShowSignDialog = nullptr;
-        CloudSave::ShowCloudDialog = nullptr;
     }
     GameModule& Game() { return *Client::Ins->Game; }
     PlayerModule& Player() { return *Client::Ins->Player; }
@@ -44,13 +42,6 @@ class CloudSaveTest : public ::testing::Test {
 };
 
 TEST_F(CloudSaveTest, FirstSignInUploadsAndPaysTheBonusOnce) {
-    int signDialogs = 0, cloudDialogs = 0;
-    CloudSave::ShowSignDialog = [&] { ++signDialogs; };
-    CloudSave::ShowCloudDialog = [&] { ++cloudDialogs; };
-    CloudSave::OpenCloud();
-    EXPECT_EQ(signDialogs, 1);
-    EXPECT_NE(ReadFile(dir.File("analytics.jsonl")).find("Sace&Load_First_Open"), std::string::npos);
-
     const int coins = Player().Coin();
     std::optional<CloudSave::SignInResult> result;
     std::optional<bool> uploaded;
@@ -73,9 +64,6 @@ TEST_F(CloudSaveTest, FirstSignInUploadsAndPaysTheBonusOnce) {
     Answers();
     EXPECT_EQ(uploaded, true);
     EXPECT_EQ(Player().Coin(), coins + CloudSave::FIRST_UPLOAD_COINS);
-    // Signed in, the cloud button opens the cloud dialog.
-    CloudSave::OpenCloud();
-    EXPECT_EQ(cloudDialogs, 1);
     EXPECT_EQ(tipKeys, (std::vector<std::string>{"UI_FACEBOOK_LOGIN_SUCCESS", "UI_FACEBOOK_UPLOAD_SUCCESS",
                                                  "UI_FACEBOOK_UPLOAD_SUCCESS"}));
 }

@@ -7,6 +7,11 @@
 #include "engine/ui/Button.h"
 #include "platform/StatEvent.h"
 #include "screens/common/Navigator.h"
+#include "screens/menu/MainBoard.h"
+#include "screens/platform/FacebookCloudDialog.h"
+#include "screens/platform/FacebookDeleteCloudDataDialog.h"
+#include "screens/platform/FacebookLogoutDialog.h"
+#include "screens/platform/FacebookSignDialog.h"
 #include "time/SUtility.h"
 #include "ui/DialogAnimation.h"
 
@@ -83,5 +88,12 @@ void FeedBackDialog::BtnExit() {
 
 void PlatformScreens::Register() {
     ComponentRegistry::Register<FeedBackDialog>("FeedBackDialog");
+    ComponentRegistry::Register<FacebookSignDialog>("FacebookSignDialog");
+    ComponentRegistry::Register<FacebookCloudDialog>("FacebookCloudDialog");
+    ComponentRegistry::Register<FacebookDeleteCloudDataDialog>("FacebookDeleteCloudDataDialog");
+    ComponentRegistry::Register<FacebookLogoutDialog>("FacebookLogoutDialog");
+    MainBoard::Features.cloud = [] { FacebookCloudDialog::Show(); };
+    MainBoard::Features.cloudSignIn = [] { FacebookSignDialog::Show(); };
+    MainBoard::Features.cloudSignOut = [] { FacebookLogoutDialog::Show(); };
     Navigator::Register(ScreenId::Feedback, [](const UIArgs&) { FeedBackDialog::Show(); });
 }

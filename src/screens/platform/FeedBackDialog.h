@@ -44,6 +44,7 @@ class FeedBackDialog : public SingleUiBehaviour<FeedBackDialog>, public Bindable
 };
 
 namespace PlatformScreens {
-// Registers the platform's dialogs for templates and the feedback dialog's opener.
+// Registers the platform's dialogs for templates, the feedback dialog's opener and the main menu's
+// cloud entries.
 void Register();
 } // namespace PlatformScreens
