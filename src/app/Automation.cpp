@@ -1,6 +1,7 @@
 #include "app/Automation.h"
 
 #include "app/Commands.h"
+#include "app/DataFolderLock.h"
 #include "app/StartLevel.h"
 #include "core/Client.h"
 #include "engine/Application.h"
@@ -219,25 +220,31 @@ GameObject* Require(const std::string& path) {
     return g;
 }
 
+// The longest pattern `find` takes.
+constexpr size_t MAX_GLOB = 256;
+
 // Glob over whole paths: "*" any run of characters within one name, "**" any run across names, "?"
-// one character within a name.
+// one character within a name. One pass over the pattern, each step over the whole text (time is
+// pattern length times text length, without recursion): matched[j] says whether the pattern so far
+// matches the first j characters.
 bool Glob(std::string_view pattern, std::string_view text) {
-    if (pattern.empty()) return text.empty();
-    if (pattern.substr(0, 2) == "**") {
-        for (size_t i = 0; i <= text.size(); ++i)
-            if (Glob(pattern.substr(2), text.substr(i))) return true;
-        return false;
-    }
-    if (pattern[0] == '*') {
-        for (size_t i = 0; i <= text.size(); ++i) {
-            if (Glob(pattern.substr(1), text.substr(i))) return true;
-            if (i < text.size() && text[i] == '/') break;
+    std::vector<char> matched(text.size() + 1, 0), next(text.size() + 1, 0);
+    matched[0] = 1;
+    for (size_t p = 0; p < pattern.size(); ++p) {
+        const bool across = pattern.compare(p, 2, "**") == 0;
+        std::fill(next.begin(), next.end(), 0);
+        if (across || pattern[p] == '*') {
+            next[0] = matched[0];
+            for (size_t j = 1; j <= text.size(); ++j)
+                next[j] = matched[j] || (next[j - 1] && (across || text[j - 1] != '/'));
+            if (across) ++p;
+        } else {
+            for (size_t j = 0; j < text.size(); ++j)
+                next[j + 1] = matched[j] && (pattern[p] == '?' ? text[j] != '/' : pattern[p] == text[j]);
         }
-        return false;
+        matched.swap(next);
     }
-    if (text.empty()) return false;
-    if (pattern[0] == '?' ? text[0] == '/' : pattern[0] != text[0]) return false;
-    return Glob(pattern.substr(1), text.substr(1));
+    return matched[text.size()] != 0;
 }
 
 void Walk(GameObject* g, const std::function<void(GameObject*)>& visit) {
@@ -281,6 +288,21 @@ bool Interactable(const GameObject* g) {
     return false;
 }
 
+bool Inside(const GameObject* g, const GameObject* ancestor) {
+    for (; g; g = g->parent())
+        if (g == ancestor) return true;
+    return false;
+}
+
+// A tap at the centre of the object's rect would reach it: what the raycast hits there is the object
+// or lies inside it (not a dialog or its backdrop above it). An object without a rect is not covered.
+bool Uncovered(const GameObject* g) {
+    const RectTransform* rect = RectTransform::Of(g);
+    if (!rect) return true;
+    const GameObject* hit = EventSystem::enabled() ? EventSystem::RaycastTop(rect->worldCenter()) : nullptr;
+    return hit && Inside(hit, g);
+}
+
 // The object's own label, else the first active label below it.
 const Text* LabelOf(const GameObject* g) {
     if (const Text* t = g->GetComponent<Text>()) return t;
@@ -291,15 +313,9 @@ JObjectPtr Describe(const GameObject* g) {
     JObjectPtr o = JObject::New();
     o->Add("path", PathOf(g));
     o->Add("rect", RectOf(g));
-    o->Add("interactable", Interactable(g));
+    o->Add("interactable", Interactable(g) && Uncovered(g));
     if (const Text* t = LabelOf(g)) o->Add("text", t->text());
     return o;
-}
-
-bool Inside(const GameObject* g, const GameObject* ancestor) {
-    for (; g; g = g->parent())
-        if (g == ancestor) return true;
-    return false;
 }
 
 // The template path a stack loaded, without the language folder it was resolved in.
@@ -331,19 +347,9 @@ JObjectPtr ClockState() {
 }
 
 // "YYYY-MM-DDTHH:MM[:SS]" (a space for the T too) as local seconds.
-int64_t ParseLocalTime(const std::string& text) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    char sep = 0;
-    int used = 0;
-    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d%n:%2d%n", &year, &month, &day, &sep, &hour,
-                              &minute, &used, &second, &used);
-    const bool shape = (n == 6 || n == 7) && (sep == 'T' || sep == ' ') &&
-                       used == static_cast<int>(text.size()) && text.size() >= 16 && text[4] == '-' &&
-                       text[7] == '-';
-    if (!shape || month < 1 || month > 12 || day < 1 || day > Clock::DaysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0 || year < 1970)
-        throw Refusal("\"" + text + "\" is not a local time of the form 2027-03-01T09:30:00");
-    return Clock::FromDateTime(year, month, day, hour, minute, second);
+int64_t ClockSetTime(const std::string& text) {
+    if (std::optional<int64_t> local = ParseLocalTime(text, false)) return *local;
+    throw Refusal("\"" + text + "\" is not a local time of the form 2027-03-01T09:30:00");
 }
 
 // ---- the level ----
@@ -383,14 +389,23 @@ class Session {
         } catch (const std::exception& e) {
             answer = Refused(std::string("the command failed: ") + e.what());
         }
+        Write(answer);
+        return more;
+    }
+
+    // Answers a last line that ended without a line end: refused, not run.
+    void Unterminated(const std::string& line) {
+        Write(Refused("the last line \"" + line.substr(0, 80) + "\" has no line end; not run"));
+    }
+
+  private:
+    void Write(const JObjectPtr& answer) {
         const std::string text = answer->ToString();
         std::fwrite(text.data(), 1, text.size(), out);
         std::fputc('\n', out);
         std::fflush(out);
-        return more;
     }
 
-  private:
     static JObjectPtr Refused(const std::string& why) {
         JObjectPtr a = JObject::New();
         a->Add("ok", false);
@@ -492,8 +507,10 @@ class Session {
             Expect(args, 0, "save");
             if (!Client::IsInited()) throw Refusal("the game has not started; nothing to save");
             Client::Ins->exception.reset();
-            Client::Ins->Save();
-            if (Client::Ins->exception) throw Refusal("saving failed: " + *Client::Ins->exception);
+            if (!Client::Ins->Save())
+                throw Refusal("nothing was written: " + (Client::Ins->exception
+                                                             ? *Client::Ins->exception
+                                                             : CacheFile::LastSaveError()));
             JObjectPtr a = Ok();
             a->Add("file", CacheFile::RootDir() + Client::SAVE_FILE);
             return a;
@@ -599,6 +616,11 @@ class Session {
         const RectTransform* rect = RectTransform::Of(target);
         if (!rect) throw Refusal("\"" + rest + "\" has no rect on the screen to tap");
         const std::string path = PathOf(target);
+        const Vector2 centre = CanvasToDesign(rect->worldCenter());
+        if (!(centre.x >= 0 && centre.x <= Renderer::REFERENCE_WIDTH && centre.y >= 0 &&
+              centre.y <= Renderer::REFERENCE_HEIGHT))
+            throw Refusal("the centre of " + path + " at " + Point(centre) +
+                          " lies off the 1080 x 1920 screen (moving in or out?); no tap made");
         const bool active = target->activeInHierarchy();
         Ref<GameObject> keep(target);
         const TapResult r = TapAt(rect->worldCenter(), target);
@@ -621,6 +643,9 @@ class Session {
 
     JObjectPtr Find(const std::string& pattern) {
         if (pattern.empty()) throw Refusal("usage: find GLOB");
+        if (pattern.size() > MAX_GLOB)
+            throw Refusal("the pattern has " + std::to_string(pattern.size()) + " characters; at most " +
+                          std::to_string(MAX_GLOB) + " are taken");
         JArrayPtr found = JArray::New();
         for (GameObject* root : Roots())
             Walk(root, [&](GameObject* g) {
@@ -735,7 +760,7 @@ class Session {
         if (args[0] == "set") {
             const std::string when = Trim(rest.substr(3));
             if (when.empty()) throw Refusal("usage: clock set ISO-8601-LOCAL-TIME");
-            const int64_t local = ParseLocalTime(when);
+            const int64_t local = ClockSetTime(when);
             const int offset = Clock::UtcOffsetSeconds();
             Clock::Set(local - offset, offset);
         } else if (args[0] == "advance") {
@@ -887,6 +912,7 @@ FILE* TakeStdoutForAnswers() {
 } // namespace
 
 int RunAutomation(const RunOptions& options) {
+    if (!DataFolderLock::Hold(options.dataDir)) return 1;
     FILE* answers = TakeStdoutForAnswers();
     if (!answers) {
         std::fprintf(stderr, "tiletrio: standard output cannot be set aside for the automation's answers\n");
@@ -906,6 +932,7 @@ int RunAutomation(const RunOptions& options) {
     Engine::Init(engine);
     Debug::SetConsole(!options.quiet);
     if (!DataFolderWritable()) return 1;
+    ApplyStartDate(options);
     Debug::Init(Application::persistentDataPath(), !options.quiet);
     Localization::DeviceLanguage = Application::systemLanguage;
     Renderer::Init(RendererOptions{});
@@ -929,8 +956,10 @@ int RunAutomation(const RunOptions& options) {
     } else {
         Session session(answers);
         std::string line;
-        while (std::getline(std::cin, line))
+        // A last line without its line end may be cut short (a writer that died): it is not run.
+        while (std::getline(std::cin, line) && !std::cin.eof())
             if (!session.Handle(line)) break;
+        if (std::cin.eof() && !Trim(line).empty()) session.Unterminated(line);
     }
     if (Engine::IsRunning()) Engine::Quit();
     Engine::Shutdown();

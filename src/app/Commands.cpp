@@ -1,8 +1,10 @@
 #include "app/Commands.h"
+#include "app/DataFolderLock.h"
 
 #include "app/StartLevel.h"
 #include "core/Client.h"
 #include "engine/Application.h"
+#include "engine/Clock.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
@@ -12,6 +14,7 @@
 #include "play/LevelModule.h"
 #include "screens/startup/MenuScene.h"
 #include "screens/startup/ModMenu.h"
+#include "storage/CacheFile.h"
 #include "tables/JsonLiteDB.h"
 #include "tables/TableSchema.h"
 #include "ui/Localization.h"
@@ -66,18 +69,7 @@ bool ReadDocument(const std::string& file, std::string& out) {
 // or "FILE:" for an error with no place in the text.
 std::string Where(const std::string& file, std::string_view text, std::size_t offset) {
     if (offset == JsonException::NO_OFFSET) return file + ":";
-    offset = std::min(offset, text.size());
-    int line = 1, column = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            ++line;
-            column = 1;
-        } else if ((c & 0xC0) != 0x80) { // UTF-8 continuation bytes do not start a character
-            ++column;
-        }
-    }
-    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ":";
+    return file + ":" + JsonLineColumn(text, offset) + ":";
 }
 
 // The JSON text of any node. The writer takes only a collection as a document, so a scalar is
@@ -152,9 +144,11 @@ namespace {
 bool screenshotFailed = false;
 
 // The engine, the renderer and the sound for one run. A window opens only when asked for; a
-// screenshot request draws the same frames into a software surface. False when the window was asked
-// for and cannot open: the reason is then on stderr in one line and the engine is shut down.
+// screenshot request draws the same frames into a software surface. False when another process holds
+// the data folder, or the window was asked for and cannot open: the reason is then on stderr in one
+// line and the engine is shut down (or was never started).
 bool StartEngine(const RunOptions& options, bool window, const char* withoutWindow) {
+    if (!DataFolderLock::Hold(options.dataDir)) return false;
     // Headless runs never touch the sound card (a machine without one would only print noise).
     if (!window) setenv("SDL_AUDIODRIVER", "dummy", 0);
     Debug::SetConsole(!options.quiet);
@@ -169,6 +163,7 @@ bool StartEngine(const RunOptions& options, bool window, const char* withoutWind
     Engine::Init(engine);
     Debug::SetConsole(!options.quiet);
     if (!DataFolderWritable()) return false;
+    ApplyStartDate(options);
     Debug::Init(Application::persistentDataPath(), !options.quiet);
     Localization::DeviceLanguage = Application::systemLanguage;
     RendererOptions render;
@@ -261,6 +256,8 @@ int InfoCommand(const RunOptions& options) {
     RunOptions headless = options;
     headless.headless = true;
     if (!StartEngine(headless, false, "")) return 1;
+    // A report only: start-up and quitting would otherwise save, deliver orders and migrate the save.
+    CacheFile::HoldAll("`tiletrio info` leaves the data folder as it found it");
     if (!StartUpHeadless(headless)) return Finish(1);
     PrintStartup(*Client::Ins);
     return Finish(0);
@@ -277,4 +274,30 @@ bool DataFolderWritable() {
                  dir.c_str(), why.c_str());
     Engine::Shutdown();
     return false;
+}
+
+std::optional<int64_t> ParseLocalTime(const std::string& text, bool dateAlone) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char sep = 0;
+    int used = 0;
+    bool shape = false;
+    if (dateAlone && text.size() == 10) {
+        const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used);
+        shape = n == 3 && used == 10 && text[4] == '-' && text[7] == '-';
+    } else {
+        const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d%n:%2d%n", &year, &month, &day, &sep,
+                                  &hour, &minute, &used, &second, &used);
+        shape = (n == 6 || n == 7) && (sep == 'T' || sep == ' ') && used == static_cast<int>(text.size()) &&
+                text.size() >= 16 && text[4] == '-' && text[7] == '-';
+    }
+    if (!shape || month < 1 || month > 12 || day < 1 || day > Clock::DaysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0 || year < 1970)
+        return std::nullopt;
+    return Clock::FromDateTime(year, month, day, hour, minute, second);
+}
+
+void ApplyStartDate(const RunOptions& options) {
+    if (!options.date) return;
+    const int offset = Clock::UtcOffsetSeconds();
+    Clock::Set(*options.date - offset, offset);
 }

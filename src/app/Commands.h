@@ -18,11 +18,19 @@ struct RunOptions {
     bool automation = false;
     // The level whose pre-level dialog start-up opens; unset: the highest open level.
     std::optional<int> level;
+    // --date: the wall clock starts fixed at this local time (local seconds) and runs on from there.
+    std::optional<int64_t> date;
 };
 
 // After Engine::Init: the data folder exists (made if need be) and can be written; otherwise one line
 // on stderr names it and the reason, the engine is shut down and the answer is false.
 bool DataFolderWritable();
+// A local time "YYYY-MM-DDTHH:MM[:SS]" (a space may replace the T), or with `dateAlone` also
+// "YYYY-MM-DD" (midnight), as local seconds; nullopt for any other text or a date that does not exist.
+std::optional<int64_t> ParseLocalTime(const std::string& text, bool dateAlone);
+// Fixes the wall clock at --date (keeping the system's UTC offset), when it was given; after
+// Engine::Init.
+void ApplyStartDate(const RunOptions& options);
 
 // `tiletrio json FILE`: 0 and the compact JSON text, or 1 and "FILE:LINE:COLUMN: error" on stderr.
 int JsonCommand(const std::string& file);

@@ -3,6 +3,7 @@
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Application.h"
+#include "engine/Clock.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -10,12 +11,18 @@
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Renderer.h"
+#include "features/ActivityModule.h"
+#include "features/DailyChallengeModule.h"
 #include "features/WallPaperModule.h"
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "screens/common/Modules.h"
 #include "screens/common/VideoPanel.h"
+#include "screens/features/ChristmasBoard.h"
+#include "screens/features/ChristmasTipsDialog.h"
+#include "screens/features/DailyChallengeBoard.h"
+#include "screens/features/DailyTipDialog.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/platform/FacebookCloudDialog.h"
@@ -129,6 +136,49 @@ bool WinScreen(int level, float secondsLeft, bool supportIAP) {
     Client::Ins->Game->QzNewlevelNum = GameWinDialog::RATING_WIN;
     GameWinDialog::Show(PlayType::Normal);
     return static_cast<bool>(GameWinDialog::Ins);
+}
+
+// The wall clock at local noon of the date, and the calendar computed on it.
+DailyChallengeModule& CalendarOn(int year, int month, int day) {
+    Clock::Set(Clock::FromDateTime(year, month, day, 12), 0);
+    DailyChallengeModule& daily = *Client::Ins->DailyChallenge;
+    daily.nowIndex = -1;
+    daily.GetDateTime();
+    return daily;
+}
+
+// Passes the days of today's month from `first` to `last` but those in `skip`, with 1 to 3 stars.
+void PassDays(DailyChallengeModule& daily, int first, int last, std::set<int> skip) {
+    const DateTime today = daily.today;
+    for (int d = first; d <= last; ++d) {
+        if (skip.count(d)) continue;
+        daily.selectdDate = DateTime(today.Year(), today.Month(), d);
+        daily.DailyChallengeFinished(1 + d % 3, false, false, false);
+    }
+    daily.SelectRecentUnFinish(daily.currentMonth);
+}
+
+// A daily challenge of today dealt, as the calendar's play button deals it.
+bool DailyLevel(int year, int month, int day) {
+    DailyChallengeModule& daily = CalendarOn(year, month, day);
+    LevelModule* model = Level();
+    model->ResetLevel("Gallery", false);
+    daily.selectdDate = daily.today;
+    bool started = false;
+    daily.PlaySelected([&started] { started = true; });
+    return started;
+}
+
+// The December board on a date of the given year.
+bool Christmas(int month, int day, int signed_) {
+    Clock::Set(Clock::FromDateTime(2024, month, day, 10), 0);
+    ActivityModule& activity = *Client::Ins->Activity;
+    for (int d = 0; d < signed_; ++d)
+        activity.dayRewards[d].isUpGet = true;
+    activity.currentDay = signed_;
+    activity.christmasTimeLeft = ActivityModule::GetChristmasTimeLeft();
+    ChristmasBoard::Show();
+    return static_cast<bool>(ChristmasBoard::Ins);
 }
 
 std::vector<Entry> Entries() {
@@ -348,6 +398,92 @@ std::vector<Entry> Entries() {
              MainBoard::Ins->BtnOpenSelectLevel();
              return true;
          }},
+        {"calendar",
+         "Daily challenge: March with passed, missed and future days; 10 days claimed, 20 to claim",
+         [] {
+             DailyChallengeModule& daily = CalendarOn(2024, 3, 25);
+             PassDays(daily, 1, 24, {4, 7, 15});
+             daily.Reward1Get = true;
+             DailyChallengeBoard::Show(false);
+             return static_cast<bool>(DailyChallengeBoard::Ins);
+         }},
+        {"calendar-missed-day", "Daily challenge: a missed past day selected (play needs a video)",
+         [] {
+             DailyChallengeModule& daily = CalendarOn(2024, 3, 12);
+             PassDays(daily, 1, 12, {6});
+             DailyChallengeBoard::Show(false);
+             return static_cast<bool>(DailyChallengeBoard::Ins);
+         }},
+        {"calendar-december", "Daily challenge in the seasonal mode: a December day chosen by the activity",
+         [] {
+             DailyChallengeModule& daily = CalendarOn(2024, 12, 23);
+             PassDays(daily, 1, 21, {});
+             daily.selectdDate = DateTime(2024, 12, 22);
+             DailyChallengeBoard::Show(true);
+             return static_cast<bool>(DailyChallengeBoard::Ins);
+         }},
+        {"daily-tip", "Daily challenge: the tip dialog",
+         [] {
+             CalendarOn(2024, 3, 25);
+             DailyChallengeBoard::Show(false);
+             DailyTipDialog::Show();
+             return static_cast<bool>(DailyTipDialog::Ins);
+         }},
+        {"daily-pre-level", "Pre-level dialog of a daily challenge (its date, the best stars)",
+         [] {
+             if (!DailyLevel(2024, 3, 25)) return false;
+             CellAddDialog::Show(true, PlayType::DailyChallenge, false);
+             return true;
+         }},
+        {"daily-play", "Play screen of a daily challenge (its date as the title)",
+         [] {
+             if (!DailyLevel(2024, 3, 25)) return false;
+             GameBoard::Show(PlayType::DailyChallenge);
+             return GameBoard::Ins &&
+                    Engine::RunUntilFrames([] { return Level()->Play().IsLevelStart(); }, 600);
+         }},
+        {"daily-pause", "Pause dialog of a daily challenge",
+         [] {
+             if (!DailyLevel(2024, 3, 25)) return false;
+             GameBoard::Show(PlayType::DailyChallenge);
+             Engine::RunFrames(60);
+             GamePauseDialog::Show();
+             return true;
+         }},
+        {"daily-failure", "Failure dialog of a daily challenge over a full tray",
+         [] {
+             if (!DailyLevel(2024, 3, 25)) return false;
+             GameBoard::Show(PlayType::DailyChallenge);
+             if (!Engine::RunUntilFrames([] { return Level()->Play().IsLevelStart(); }, 600)) return false;
+             if (TapDistinct(8) < 8) return false;
+             Engine::RunFrames(60);
+             return static_cast<bool>(GameFailedProDialog::Ins);
+         },
+         240},
+        {"daily-win", "Win screen of a daily challenge: the free chest opened, two more for a video",
+         [] {
+             if (!DailyLevel(2024, 3, 25)) return false;
+             GameBoard::Show(PlayType::DailyChallenge);
+             Engine::RunFrames(60);
+             Level()->Play().LeftOverTime = 70;
+             Client::Ins->Game->QzNewlevelNum = GameWinDialog::RATING_WIN;
+             GameWinDialog::Show(PlayType::DailyChallenge);
+             if (!GameWinDialog::Ins) return false;
+             Engine::RunFrames(30);
+             GameWinDialog::Ins->OnFreeGiftBtnClick();
+             return true;
+         },
+         120},
+        {"christmas-before", "December activity before it starts: the tips dialog",
+         [] {
+             Clock::Set(Clock::FromDateTime(2024, 12, 18, 10), 0);
+             Client::Ins->Activity->christmasTimeLeft = ActivityModule::GetChristmasTimeLeft();
+             ChristmasTipsDialog::Show();
+             return static_cast<bool>(ChristmasTipsDialog::Ins);
+         }},
+        {"christmas-board", "December board on the 23rd: two days signed, two to collect (one by video)",
+         [] { return Christmas(12, 23, 2); }},
+        {"christmas-after", "December board after the activity ended", [] { return Christmas(12, 29, 5); }},
         {"exit-dialog", "Exit dialog (the back key on the main menu)",
          [menu] {
              if (!menu(true, 12)) return false;

@@ -49,6 +49,14 @@ const CLI::Validator LEVEL(
     },
     "");
 
+// A local date or time for --date.
+const CLI::Validator LOCAL_TIME(
+    [](std::string& text) -> std::string {
+        if (ParseLocalTime(text, true)) return {};
+        return text + " is not a local date or time of the form 2027-03-01 or 2027-03-01T09:30:00";
+    },
+    "");
+
 // A folder that exists or can be made: not a file, not an empty path.
 const CLI::Validator FOLDER(
     [](std::string& path) -> std::string {
@@ -126,6 +134,12 @@ int main(int argc, char** argv) {
                  "Headless: commands on standard input, a JSON answer line each (docs/automation.md)")
         ->excludes(showcase)
         ->excludes(screenshot);
+    app.add_option_function<std::string>(
+           "--date", [&options](const std::string& text) { options.date = ParseLocalTime(text, true); },
+           "Start with the wall clock at this local date or time (YYYY-MM-DD[THH:MM[:SS]]); it runs on from "
+           "there")
+        ->check(LOCAL_TIME)
+        ->type_name("TIME");
     app.add_option("--level", options.level,
                    "Open level N's pre-level dialog over the main menu after start-up")
         ->check(LEVEL)

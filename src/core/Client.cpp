@@ -1,4 +1,5 @@
 #include "core/Client.h"
+#include "storage/SavedNumber.h"
 
 #include "core/AsyncExt.h"
 #include "core/EventModule.h"
@@ -8,6 +9,8 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/audio/Audio.h"
+#include "features/ActivityModule.h"
+#include "features/DailyChallengeModule.h"
 #include "features/DailySignModule.h"
 #include "features/LuckyTurnModule.h"
 #include "features/WallPaperModule.h"
@@ -19,6 +22,7 @@
 #include "platform/NotificationModule.h"
 #include "platform/PurchaseModule.h"
 #include "platform/WordFilterModule.h"
+#include "platform/host/SandboxStore.h"
 #include "play/LevelModule.h"
 #include "progress/BagModule.h"
 #include "progress/GameModule.h"
@@ -98,10 +102,15 @@ Client::~Client() = default;
 
 void Client::Awake() {
     Utility::Modules = this;
+    Ref<Client> self(this);
+    SavedReader::KeepAside = [self](const std::string& problem) {
+        if (self) self->KeepDamagedSaveAside(problem);
+    };
 }
 
 void Client::OnDestroy() {
     if (Utility::Modules == this) Utility::Modules = nullptr;
+    SavedReader::KeepAside = nullptr;
 }
 
 void Client::UpdateModules(float deltaTime) {
@@ -111,6 +120,12 @@ void Client::UpdateModules(float deltaTime) {
 
 const LevelCounters* Client::LevelReads() const {
     return Level;
+}
+
+bool Client::DeliverChristmasPackage() {
+    if (!Activity) return false;
+    Activity->OnPackageBought();
+    return true;
 }
 
 void Client::AddModules() {
@@ -133,6 +148,8 @@ void Client::AddModules() {
     Item = AddModule(std::make_unique<ItemModule>());
     Bag = AddModule(std::make_unique<BagModule>());
     WallPaper = AddModule(std::make_unique<WallPaperModule>());
+    DailyChallenge = AddModule(std::make_unique<DailyChallengeModule>());
+    Activity = AddModule(std::make_unique<ActivityModule>());
     // The purchase layer saves nothing in the document and delivers after every module is ready.
     Purchase = AddModule(std::make_unique<PurchaseModule>());
 }
@@ -143,17 +160,51 @@ void Client::Init(std::function<void(const std::optional<std::string>&)> onDone)
     if (!Inited) StartCoroutine(StartUp(std::move(onDone)));
 }
 
+namespace {
+
+// The keys a save text repeats (the document keeps the later value), for the log.
+struct RepeatedSaveKeys : JRepeatedKeyWatch {
+    void Repeated(const JObject& object, std::string_view key, const JToken& earlier,
+                  const JToken& later) override {
+        lines.push_back((object.Name().empty() ? std::string("the document") : "\"" + object.Name() + "\"") +
+                        " repeats the key \"" + std::string(key) + "\": " + earlier.ToString().substr(0, 80) +
+                        " is dropped, " + later.ToString().substr(0, 80) + " is read");
+    }
+    std::vector<std::string> lines;
+};
+
+constexpr std::size_t MAX_PROBLEM_LINES = 20; // per kind and start; the rest are counted
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+} // namespace
+
 JObjectPtr Client::ReadSaveDocument() {
     std::string& text = saveText;
+    carriedMembers.clear();
     if (!CacheFile::Read(SAVE_FILE, text)) {
         // A file that exists but cannot be read is held by CacheFile: the player is told at once that
         // this session keeps nothing.
         if (CacheFile::IsHeld(SAVE_FILE)) WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
         return JObject::New();
     }
+    // A byte-order mark (editors on some systems write one) is no damage.
+    std::string_view body = text;
+    if (body.substr(0, UTF8_BOM.size()) == UTF8_BOM) body.remove_prefix(UTF8_BOM.size());
+    const std::string path = CacheFile::RootDir() + SAVE_FILE;
     try {
-        JObjectPtr doc = JObject::Parse(text);
+        RepeatedSaveKeys repeats;
+        JObjectPtr doc = JObject::Parse(body);
         if (doc) {
+            for (std::size_t i = 0; i < repeats.lines.size() && i < MAX_PROBLEM_LINES; ++i)
+                Debug::LogError("Save file " + path + ": " + repeats.lines[i]);
+            if (repeats.lines.size() > MAX_PROBLEM_LINES)
+                Debug::LogError("Save file " + path + ": " +
+                                std::to_string(repeats.lines.size() - MAX_PROBLEM_LINES) +
+                                " more repeated keys");
+            if (!repeats.lines.empty()) KeepDamagedSaveAside("keys are repeated");
+            std::set<std::string> read;
+            for (const auto& module : modList)
+                read.insert(module->ToJsonKey());
             // A member of a saving module that is no object loses that module's state at the next
             // save: the whole file is kept aside first.
             for (const auto& module : modList) {
@@ -163,13 +214,19 @@ JObjectPtr Client::ReadSaveDocument() {
                     KeepDamagedSaveAside("member \"" + key + "\" is " + member->ToString().substr(0, 40) +
                                          ", not an object");
             }
+            for (const auto& [key, value] : *doc)
+                if (!read.count(key)) carriedMembers.emplace_back(key, value);
+            if (CacheFile::IsHeld(SAVE_FILE)) WarnSaveFailed(path);
             return doc;
         }
         MoveCorruptSaveAside(text.empty() ? "the file is empty" : "the text is not a JSON object");
     } catch (const JsonException& e) {
-        MoveCorruptSaveAside(e.what());
+        MoveCorruptSaveAside(e.Offset() == JsonException::NO_OFFSET
+                                 ? std::string(e.what())
+                                 : JsonLineColumn(text, e.Offset() + (text.size() - body.size())) + ": " +
+                                       e.what());
     }
-    if (CacheFile::IsHeld(SAVE_FILE)) WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
+    if (CacheFile::IsHeld(SAVE_FILE)) WarnSaveFailed(path);
     return JObject::New();
 }
 
@@ -197,10 +254,26 @@ void Client::WarnSaveFailed(const std::string& path) {
         pendingWarnings.push_back(path);
 }
 
+namespace {
+
+// The files the game writes in the data folder, by folder: start-up removes the leftovers of their
+// interrupted writes and nothing else (a data folder may be shared with other programs).
+std::vector<CacheFile::OwnFiles> OwnFiles() {
+    const std::string save = Client::SAVE_FILE;
+    std::vector<std::string> top = {save, PurchaseModule::JOURNAL_FILE, SandboxStore::LEDGER_FILE,
+                                    "device-id"}; // the engine's made-up device id
+    if (!PlayerPrefs::FilePath().empty())
+        top.push_back(std::filesystem::path(PlayerPrefs::FilePath()).filename().string());
+    // The desktop host's cloud copy of the save and its time.
+    return {{"", top}, {"cloud/", {save, save + ".meta"}}};
+}
+
+} // namespace
+
 Routine Client::StartUp(std::function<void(const std::optional<std::string>&)> onDone) {
     co_await NextFrame{};
     exception.reset();
-    CacheFile::RemoveStaleTemporaries();
+    CacheFile::RemoveStaleTemporaries(OwnFiles());
     Ref<Client> client(this);
     PlayerPrefs::SetWriteFailureListener([client](const std::string& path, const std::string&) {
         if (client) client->WarnSaveFailed(path);
@@ -284,31 +357,46 @@ JObjectPtr Client::BuildSaveDocument() const {
         JObjectPtr value = module->ToJsonValue();
         if (value) doc->Set(key, value);
     }
+    for (const auto& [key, value] : carriedMembers)
+        if (!doc->TryGet(key)) doc->Set(key, value->Copy());
     return doc;
 }
 
-void Client::Save() {
-    if (!Inited) return;
+bool Client::Save() {
+    if (!Inited || savesHeldBack > 0) return false;
     if (Game) Game->LocalSaveTime = SUtility::Stamp_NowDateTime();
-    SaveData();
+    return SaveData();
 }
 
-void Client::SaveData() {
+bool Client::SaveTogether(const std::function<void()>& change) {
+    ++savesHeldBack;
+    try {
+        change();
+    } catch (...) {
+        --savesHeldBack;
+        throw;
+    }
+    if (--savesHeldBack > 0) return false; // the enclosing call saves
+    return Save();
+}
+
+bool Client::SaveData() {
     if (isSaving) {
         Debug::LogError("IsSaving");
-        return;
+        return false;
     }
     isSaving = true;
     struct Guard {
         ~Guard() { isSaving = false; }
     } guard;
     try {
-        if (!CacheFile::Save(SAVE_FILE, BuildSaveDocument()->ToString()))
-            WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
+        if (CacheFile::Save(SAVE_FILE, BuildSaveDocument()->ToString())) return true;
+        WarnSaveFailed(CacheFile::RootDir() + SAVE_FILE);
     } catch (const std::exception& e) {
         exception = e.what();
         Debug::LogError(std::string("Saving failed: ") + e.what());
     }
+    return false;
 }
 
 void Client::Destroy() {

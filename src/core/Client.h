@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class JsonLiteDB;
@@ -57,9 +58,12 @@ class Client : public MonoBehaviour, public ModuleDriver {
 
     // Starts the modules; `onDone` gets the error recorded by start-up, if any.
     void Init(std::function<void(const std::optional<std::string>&)> onDone);
-    // Saves when start-up has completed.
-    void Save();
-    void SaveData();
+    // Saves when start-up has completed. True when the save file was written.
+    bool Save();
+    bool SaveData();
+    // Runs `change` with every save it asks for held back, then saves once, so that its changes reach
+    // the save file in one write or not at all. True when that write succeeded.
+    bool SaveTogether(const std::function<void()>& change);
     void RestartGame();
     void Destroy();
 
@@ -113,6 +117,8 @@ class Client : public MonoBehaviour, public ModuleDriver {
 
     // The level module as the counters the progress modules read; null while there is none.
     const LevelCounters* LevelReads() const;
+    // A paid December package reaches the activity module; false when there is none.
+    bool DeliverChristmasPackage();
 
     // Hooks the modules of the platform layer fill: whether the consent form must be shown at
     // start-up, and showing it (the continuation runs when the player has answered).
@@ -138,6 +144,9 @@ class Client : public MonoBehaviour, public ModuleDriver {
     // The save file's text as start-up read it, for KeepDamagedSaveAside.
     std::string saveText;
     bool keptAside = false;
+    // Top-level members of the save that no module reads (a newer build's): written back unchanged.
+    std::vector<std::pair<std::string, JTokenPtr>> carriedMembers;
+    int savesHeldBack = 0; // nesting depth of SaveTogether
     std::set<std::string> warnedPaths;
     std::vector<std::string> pendingWarnings;
 };

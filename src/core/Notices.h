@@ -6,11 +6,20 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The sounds a rule of the model asks for.
 enum class SoundCue {
     GameWin, // a level was won
     GetCoin, // coins or socks were gained
+};
+
+// One piece of a toast made of several: the localized text of `key` with `value` at its {0}, then
+// `suffix` as it stands ("X2" after a prop's name).
+struct TipPart {
+    std::string key;
+    std::optional<int> value;
+    std::string suffix;
 };
 
 class Notices {
@@ -28,5 +37,7 @@ class Notices {
             EventOnTip.Trigger({key});
     }
     static void Tip(const std::string& key, const std::string& text) { EventOnTip.Trigger({key, text}); }
+    // A toast of several pieces joined by commas; the argument is then the std::vector<TipPart>.
+    static void Tip(std::vector<TipPart> parts) { EventOnTip.Trigger({std::move(parts)}); }
     static void Sound(SoundCue cue) { EventOnSound.Trigger({cue}); }
 };

@@ -1,5 +1,6 @@
 #include "engine/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -59,6 +60,23 @@ pid_t TemporaryOwner(const std::string& name) {
     return static_cast<pid_t>(std::stol(digits));
 }
 
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// `base` is one of `names`, or a copy of one kept aside: "<name>.corrupt-<digits>[-<digits>]".
+bool IsOwnName(std::string_view base, const std::vector<std::string>& names) {
+    static constexpr std::string_view ASIDE = ".corrupt-";
+    if (const size_t at = base.rfind(ASIDE); at != std::string_view::npos) {
+        std::string_view stamp = base.substr(at + ASIDE.size());
+        const size_t dash = stamp.find('-');
+        if (AllDigits(stamp.substr(0, dash)) &&
+            (dash == std::string_view::npos || AllDigits(stamp.substr(dash + 1))))
+            base = base.substr(0, at);
+    }
+    return std::find(names.begin(), names.end(), base) != names.end();
+}
+
 bool ProcessRuns(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
@@ -74,15 +92,27 @@ std::string FolderOf(const std::string& path) {
 
 namespace AtomicFile {
 
-bool Write(const std::string& path, std::string_view content, std::string* error) {
-    if (path.empty() || path.back() == '/') return Fail(error, "write: not a file path: '" + path + "'");
+bool Write(const std::string& linkPath, std::string_view content, std::string* error) {
+    if (linkPath.empty() || linkPath.back() == '/')
+        return Fail(error, "write: not a file path: '" + linkPath + "'");
+    const std::string path = LinkTarget(linkPath);
+    unsigned mode = 0644;
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists) {
+        if (!S_ISREG(st.st_mode)) return Fail(error, "write " + path + ": not a regular file");
+        if (IsReadOnly(path)) return Fail(error, "write " + path + ": the file is read-only");
+        mode = static_cast<unsigned>(st.st_mode & 07777);
+    }
     // The temporary name carries the process id so two processes sharing a data folder never write
     // into the same temporary file.
     AtomicFile::FileSystem& fs = FS();
     std::string tmp = TemporaryName(path);
     FileCounters().opens++;
-    int fd = fs.Open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = fs.Open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return Fail(error, Reason("create", tmp));
+    // The creation mask may have narrowed the mode of the file being replaced.
+    if (exists) ::fchmod(fd, static_cast<mode_t>(mode));
 
     auto abandon = [&](const char* step, const std::string& what) {
         std::string message = Reason(step, what);
@@ -132,11 +162,23 @@ bool Read(const std::string& path, std::string& out, std::string* error, bool* m
     if (missing) *missing = false;
     AtomicFile::FileSystem& fs = FS();
     FileCounters().opens++;
-    int fd = fs.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    // Without blocking: a FIFO in place of the file must not stop the game.
+    int fd = fs.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
     if (fd < 0) {
         if (missing && errno == ENOENT) *missing = true;
         if (error) *error = Reason("open", path);
         return false;
+    }
+    auto refuse = [&](const std::string& why) {
+        fs.Close(fd);
+        if (error) *error = "read " + path + ": " + why;
+        return false;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
+        if (static_cast<std::uint64_t>(st.st_size) > MAX_READ_BYTES)
+            return refuse("larger than " + std::to_string(MAX_READ_BYTES >> 20) + " MB");
     }
     out.clear();
     char buf[64 * 1024];
@@ -151,6 +193,10 @@ bool Read(const std::string& path, std::string& out, std::string* error, bool* m
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
+        if (out.size() > MAX_READ_BYTES) {
+            out.clear();
+            return refuse("larger than " + std::to_string(MAX_READ_BYTES >> 20) + " MB");
+        }
     }
     fs.Close(fd);
     return true;
@@ -160,16 +206,39 @@ std::string TemporaryName(const std::string& path) {
     return path + ".tmp-" + std::to_string(::getpid());
 }
 
+std::string LinkTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) { // the kernel's own limit on a chain of links
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec) return at;
+        at = to.is_absolute() ? to.string() : (fs::path(at).parent_path() / to).string();
+    }
+    return at;
+}
+
+bool IsReadOnly(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 std::vector<std::string> RemoveStaleTemporaries(const std::string& folder,
+                                                const std::vector<std::string>& names,
                                                 std::vector<std::string>* failures) {
     namespace fs = std::filesystem;
     std::vector<std::string> removed;
     std::error_code ec;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        const pid_t owner = TemporaryOwner(it->path().filename().string());
-        if (owner <= 0 || ProcessRuns(owner)) continue;
+        std::error_code statError;
+        if (!fs::is_regular_file(it->symlink_status(statError))) continue;
+        const std::string name = it->path().filename().string();
+        const pid_t owner = TemporaryOwner(name);
+        if (owner <= 0 || !IsOwnName(name.substr(0, name.rfind(".tmp-")), names) || ProcessRuns(owner))
+            continue;
         const std::string path = it->path().string();
         if (FS().Unlink(path.c_str()) == 0)
             removed.push_back(path);

@@ -37,18 +37,33 @@ void SetFileSystem(FileSystem* fs);
 // the step and the system's reason, and no temporary file is left behind. The target then holds the
 // old content, except when only the final sync of the folder failed: the new content is in place
 // but a power cut could still bring the old one back, so that counts as a failure too.
+// A link is written through: the file at the end of its chain is replaced and the link stays. An
+// existing file keeps its permission bits; one that is read-only (no owner write bit, or not
+// writable by this process) or not a regular file is not written over (false).
 bool Write(const std::string& path, std::string_view content, std::string* error = nullptr);
 
-// Reads a whole file. False (and `error`) when it cannot be opened or read; a missing file sets
-// `*missing` when given, so callers can tell "absent" from "unreadable".
+// The largest file Read takes.
+constexpr std::uint64_t MAX_READ_BYTES = 64ull << 20;
+
+// Reads a whole regular file of at most MAX_READ_BYTES. False (and `error`) when it cannot be opened
+// or read, is no regular file (a FIFO or a device: never waited on) or is larger; a missing file
+// sets `*missing` when given, so callers can tell "absent" from "unreadable".
 bool Read(const std::string& path, std::string& out, std::string* error = nullptr, bool* missing = nullptr);
 
 // The temporary name Write uses for `path` in this process: path + ".tmp-" + process id.
 std::string TemporaryName(const std::string& path);
-// Removes, under `folder` and its subfolders, the temporary files Write leaves when its process dies
-// mid-write ("<name>.tmp-<pid>" of a process that no longer runs). Files of running processes are
-// kept. Returns the paths removed; `failures` (when given) gets one line per file that could not be.
+// The file `path` names once its links are followed (itself when it is no link).
+std::string LinkTarget(const std::string& path);
+// A regular file that exists and cannot be written over: no owner write bit, or not writable by this
+// process (a read-only mount, permissions).
+bool IsReadOnly(const std::string& path);
+// Removes, in `folder` itself (not its subfolders), the temporary files Write left for the files
+// `names` when its process died mid-write: "<name>.tmp-<pid>", and "<name>.corrupt-<digits>[-<digits>]
+// .tmp-<pid>" for the copies kept aside, of processes that no longer run. Every other file, links and
+// folders are left alone. Returns the paths removed; `failures` (when given) gets one line per file
+// that could not be.
 std::vector<std::string> RemoveStaleTemporaries(const std::string& folder,
+                                                const std::vector<std::string>& names,
                                                 std::vector<std::string>* failures = nullptr);
 
 // File-system calls made by Write and Read since the last Reset, for benchmarks and tests.

@@ -98,12 +98,16 @@ std::string FloatText(float f) {
 }
 
 bool ParseText(std::string_view text, std::map<std::string, Value, std::less<>>& out, std::string& error) {
+    // Lines may end in CR LF (a file that passed through an editor on another system): the writer
+    // escapes every CR of a value, so a raw one before a line end belongs to the line end.
+    const bool crlf = text.size() >= HEADER.size() + 2 && text.substr(HEADER.size(), 2) == "\r\n";
     if (text.substr(0, HEADER.size()) != HEADER ||
-        (text.size() > HEADER.size() && text[HEADER.size()] != '\n') || text.size() == HEADER.size()) {
+        (text.size() > HEADER.size() && text[HEADER.size()] != '\n' && !crlf) ||
+        text.size() == HEADER.size()) {
         error = "missing header line \"" + std::string(HEADER) + "\"";
         return false;
     }
-    size_t pos = HEADER.size() + 1;
+    size_t pos = HEADER.size() + (crlf ? 2 : 1);
     int line = 1;
     while (pos < text.size()) {
         ++line;
@@ -114,6 +118,7 @@ bool ParseText(std::string_view text, std::map<std::string, Value, std::less<>>&
         }
         std::string_view row = text.substr(pos, end - pos);
         pos = end + 1;
+        if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
         size_t tab1 = row.find('\t');
         size_t tab2 = tab1 == std::string_view::npos ? tab1 : row.find('\t', tab1 + 1);
         if (tab1 != 1 || tab2 == std::string_view::npos ||

@@ -126,7 +126,28 @@ void JObject::Store(std::string_view name, JTokenPtr node) {
     if (index) index->Added(members);
 }
 
+namespace {
+thread_local JRepeatedKeyWatch* currentWatch = nullptr;
+}
+
+JRepeatedKeyWatch::JRepeatedKeyWatch() : outer(currentWatch) {
+    currentWatch = this;
+}
+
+JRepeatedKeyWatch::~JRepeatedKeyWatch() {
+    currentWatch = outer;
+}
+
+JRepeatedKeyWatch* JRepeatedKeyWatch::Current() {
+    return currentWatch;
+}
+
 void JObject::AdoptParsed(ParsedMember* first, std::size_t count) {
+    // Repeats are rare: the watch is looked up only when one is found.
+    auto repeated = [this](const JMember& kept, const ParsedMember& member) {
+        if (JRepeatedKeyWatch* watch = currentWatch)
+            watch->Repeated(*this, member.key, *kept.value, *member.value);
+    };
     members.reserve(members.size() + count);
     // The key is written into the member in place (cheaper than building a string and moving it).
     auto add = [this](ParsedMember& member) {
@@ -140,9 +161,10 @@ void JObject::AdoptParsed(ParsedMember* first, std::size_t count) {
             std::size_t j = 0;
             while (j < members.size() && !SameKey(members[j].key, member.key))
                 ++j;
-            if (j < members.size())
+            if (j < members.size()) {
+                repeated(members[j], member);
                 members[j].value = std::move(member.value);
-            else
+            } else
                 add(member);
         }
         return;
@@ -165,6 +187,7 @@ void JObject::AdoptParsed(ParsedMember* first, std::size_t count) {
         while ((entry = index->slots[slot]) != 0 && !SameKey(members[entry - 1].key, member.key))
             slot = (slot + 1) & index->mask;
         if (entry != 0) {
+            repeated(members[entry - 1], member);
             members[entry - 1].value = std::move(member.value);
         } else {
             index->slots[slot] = static_cast<std::uint32_t>(members.size() + 1);

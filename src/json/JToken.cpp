@@ -404,3 +404,18 @@ void JToken::Destroy(JToken* node) noexcept {
     }
     draining = false;
 }
+
+std::string JsonLineColumn(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}

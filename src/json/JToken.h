@@ -52,6 +52,10 @@ class JsonException : public std::runtime_error {
     std::size_t offset = NO_OFFSET;
 };
 
+// The place of byte `offset` of `text` as 1-based "LINE:COLUMN", columns counted in characters
+// (UTF-8 continuation bytes start none); an offset past the end is the end.
+std::string JsonLineColumn(std::string_view text, std::size_t offset);
+
 // An operation the node kind does not support: `Try to do {op}() on {kind} token! (name="{name}")`.
 // (Conversions of unsupported value types into nodes are refused at compile time instead.)
 class JInvalidTypeException : public JsonException {
@@ -408,6 +412,25 @@ class JObject final : public JCollection {
 
     JMemberList members;
     mutable KeyIndex* index = nullptr; // owned; built on the first lookup past a few members
+};
+
+// Watches the reader on this thread while it lives: each key that an object of a parsed text repeats
+// is reported with the value read so far and the value that replaces it (the object keeps the later,
+// as it does without a watch). The innermost watch of the thread gets the reports.
+class JRepeatedKeyWatch {
+  public:
+    JRepeatedKeyWatch();
+    virtual ~JRepeatedKeyWatch();
+    JRepeatedKeyWatch(const JRepeatedKeyWatch&) = delete;
+    JRepeatedKeyWatch& operator=(const JRepeatedKeyWatch&) = delete;
+
+    // `object` is the object being read (its members are not all there yet).
+    virtual void Repeated(const JObject& object, std::string_view key, const JToken& earlier,
+                          const JToken& later) = 0;
+    static JRepeatedKeyWatch* Current();
+
+  private:
+    JRepeatedKeyWatch* outer;
 };
 
 using JItemList = std::vector<JTokenPtr, jpool::Allocator<JTokenPtr>>;

@@ -6,8 +6,9 @@
 //   "Unexpected end of input string"            the text ends inside a value, string or comment;
 //   "JSON nesting deeper than 1000 levels"      more open brackets than JSON_MAX_DEPTH.
 // Each carries the byte offset of the fault in the input (JsonException::Offset).
-// Only the first value is read; whatever follows it is ignored. Nesting is tracked on an explicit
-// stack, so no input can exhaust the call stack.
+// A text holds one value: anything but space and comments after it is "Invalid token '{c}' in input
+// string" at its first character (a text of two documents is no document). Nesting is tracked on an
+// explicit stack, so no input can exhaust the call stack.
 #include "json/JToken.h"
 #include "json/JTree.h"
 #include "json/JUtf8.h"
@@ -93,6 +94,8 @@ class JsonParser {
     explicit JsonParser(std::string_view text)
         : begin(text.data()), p(text.data()), end(text.data() + text.size()) {}
     JTokenPtr ParseDocument();
+    // After the document: only space and comments may follow.
+    void ExpectEnd();
 
   private:
     // Compact text has no space between tokens, so the common case returns at once.
@@ -613,8 +616,24 @@ JTokenPtr JsonParser::ParseDocument() {
 
 // ---- entry points ----
 
+void JsonParser::ExpectEnd() {
+    SkipSpace();
+    if (p >= end) return;
+    const unsigned char c = static_cast<unsigned char>(*p);
+    char shown[8];
+    if (c >= ' ' && c < 0x7F)
+        std::snprintf(shown, sizeof shown, "%c", c);
+    else
+        std::snprintf(shown, sizeof shown, "\\x%02X", c);
+    throw JsonException(std::string("Invalid token '") + shown + "' in input string",
+                        static_cast<std::size_t>(p - begin));
+}
+
 JTokenPtr JToken::Parse(std::string_view text) {
-    return JsonParser(text).ParseDocument();
+    JsonParser parser(text);
+    JTokenPtr root = parser.ParseDocument();
+    parser.ExpectEnd();
+    return root;
 }
 
 JTokenPtr JToken::OptParse(std::string_view text, JTokenPtr def) {

@@ -60,14 +60,59 @@ void PurchaseModule::SetStore(std::shared_ptr<Store> s) {
     installed = std::move(s);
 }
 
-void PurchaseModule::Init(JsonLiteDB&, const JObjectPtr&, std::function<void()> cb) {
+void PurchaseModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()> cb) {
     store = installed ? installed : SandboxStore::FromResources();
     ListProducts();
     LoadJournal();
-    // Orders paid in an earlier run and never finished: kept as paid until start-up is done.
+    ReadSaveMember(json);
+    // Orders paid in an earlier run and never finished: those the save shows delivered are completed
+    // now; the others are kept as paid until start-up is done.
     for (const StoreOrder& order : store->UnfinishedOrders())
         Deliver(order);
     cb();
+}
+
+void PurchaseModule::ReadSaveMember(const JObjectPtr& save) {
+    inSave.clear();
+    unsaved.clear();
+    saveMemberUsable = true;
+    unreadMember = nullptr;
+    JTokenPtr member = save ? save->Get(SAVE_KEY) : JTokenPtr();
+    if (!member || !member->IsValid()) return;
+    JObjectPtr object = member->GetObject();
+    JTokenPtr list = object ? object->Get("Delivered") : JTokenPtr();
+    JArrayPtr ids = list ? list->GetArray() : JArrayPtr();
+    bool readable = ids != nullptr;
+    for (int i = 0; readable && i < ids->Count(); ++i) {
+        const std::string* id = ids->Get(i)->GetString();
+        if (id)
+            inSave.insert(*id);
+        else
+            readable = false;
+    }
+    if (readable) {
+        // Those the journal has recorded need the save no more.
+        for (auto it = inSave.begin(); it != inSave.end();)
+            it = StateOf(*it) == OrderState::Delivered ? inSave.erase(it) : std::next(it);
+        return;
+    }
+    inSave.clear();
+    saveMemberUsable = false;
+    unreadMember = object;
+    Debug::LogError(std::string("Save member \"") + SAVE_KEY + "\" cannot be read (" +
+                    member->ToString().substr(0, 80) +
+                    "); kept as it is, no purchase is delivered this session");
+}
+
+JObjectPtr PurchaseModule::ToJsonValue() {
+    if (!saveMemberUsable) return unreadMember;
+    if (inSave.empty()) return nullptr;
+    JArrayPtr ids = JArray::New();
+    for (const std::string& id : inSave)
+        ids->Add(JToken::Create(id));
+    JObjectPtr member = JObject::New();
+    member->Add("Delivered", ids);
+    return member;
 }
 
 void PurchaseModule::ListProducts() {
@@ -102,6 +147,32 @@ const IAPProduct* PurchaseModule::Find(const std::string& productId) const {
     return nullptr;
 }
 
+namespace {
+
+// The orders a journal lists twice, with the state of the earlier listing (the document keeps the
+// later).
+struct RepeatedOrders : JRepeatedKeyWatch {
+    struct Repeat {
+        const JObject* owner;
+        std::string id;
+        std::string earlier; // the earlier listing's text
+        std::string earlierState;
+    };
+    void Repeated(const JObject& object, std::string_view key, const JToken& earlier,
+                  const JToken&) override {
+        JObjectPtr entry = earlier.GetObject();
+        const std::string* state = entry ? entry->Get("State")->GetString() : nullptr;
+        repeats.push_back({&object, std::string(key), earlier.ToString(), state ? *state : std::string()});
+    }
+    std::vector<Repeat> repeats;
+};
+
+bool IsFinal(std::optional<PurchaseModule::OrderState> state) {
+    return state && *state != PurchaseModule::OrderState::Pending;
+}
+
+} // namespace
+
 void PurchaseModule::LoadJournal() {
     journal.clear();
     journalUsable = false;
@@ -112,6 +183,7 @@ void PurchaseModule::LoadJournal() {
         return;
     }
     JObjectPtr doc;
+    RepeatedOrders repeated;
     try {
         doc = JObject::Parse(text);
     } catch (const JsonException&) {
@@ -136,6 +208,20 @@ void PurchaseModule::LoadJournal() {
             return;
         }
         journal[id] = {*product, *state, o->Get("Time")->OptLong(0)};
+    }
+    // An order listed twice was dealt with when either listing says so: a later "Pending" never
+    // undoes an earlier "Delivered".
+    for (const RepeatedOrders::Repeat& r : repeated.repeats) {
+        auto entry = r.owner == list.Get() ? journal.find(r.id) : journal.end();
+        if (entry == journal.end()) continue;
+        std::optional<OrderState> earlier;
+        for (const auto& [name, s] : STATE_NAMES)
+            if (r.earlierState == name) earlier = s;
+        const bool keepEarlier = IsFinal(earlier) && !IsFinal(entry->second.State);
+        if (keepEarlier) entry->second.State = *earlier;
+        Debug::LogError("Purchase journal " + CacheFile::RootDir() + JOURNAL_FILE + ": order " + r.id +
+                        " is listed twice; the earlier listing " + r.earlier.substr(0, 120) +
+                        (keepEarlier ? " is kept" : " is dropped"));
     }
     journalUsable = true;
 }
@@ -176,16 +262,33 @@ PurchaseModule::Goods PurchaseModule::Deliver(const StoreOrder& order) {
         Debug::LogError("Purchase of \"" + order.ProductId + "\" reported without an order id; refused");
         return {};
     }
-    if (!journalUsable) {
-        Debug::LogError("Purchase " + Describe(order) +
-                        " not delivered: the journal cannot be read this session");
+    if (!journalUsable || !saveMemberUsable) {
+        Debug::LogError("Purchase " + Describe(order) + " not delivered: " +
+                        (journalUsable ? "the save member of purchases" : "the journal") +
+                        " cannot be read this session");
         return {};
     }
     const std::optional<OrderState> state = StateOf(order.OrderId);
-    if (state && *state != OrderState::Pending) {
+    if (IsFinal(state)) {
         Debug::Log("Purchase " + Describe(order) + " was " + NameOf(*state) + " before; nothing granted");
         if (store) store->Finish(order.OrderId);
         return {};
+    }
+    if (inSave.count(order.OrderId) != 0) {
+        if (unsaved.count(order.OrderId) != 0) {
+            Debug::Log("Purchase " + Describe(order) + " was granted in this session; nothing granted");
+            return {};
+        }
+        // The save holds its goods: a run ended before the journal recorded the delivery.
+        Debug::Log("Purchase " + Describe(order) + " was delivered before; nothing granted");
+        Complete(order);
+        return {};
+    }
+    if (state) {
+        const std::string& named = journal[order.OrderId].ProductId;
+        if (named != order.ProductId)
+            Debug::LogError("Purchase journal: order " + order.OrderId + " names product \"" + named +
+                            "\"; the store's product \"" + order.ProductId + "\" is the one delivered");
     }
     const IAPProduct* product = Find(order.ProductId);
     if (!product) {
@@ -199,13 +302,29 @@ PurchaseModule::Goods PurchaseModule::Deliver(const StoreOrder& order) {
         if (!state) Record(order, OrderState::Pending);
         return {};
     }
-    // Written before the grant: whatever happens after this line, the order is never granted again.
-    if (!Record(order, OrderState::Delivered)) return {};
     const Goods goods = product->Goods;
-    client->Game->GrantPurchase(goods);
+    // The goods and the order's id reach the save file in one write, or neither does.
+    const bool saved = client->SaveTogether([&] {
+        client->Game->GrantPurchase(goods);
+        inSave.insert(order.OrderId);
+    });
+    if (!saved) {
+        unsaved.insert(order.OrderId);
+        Debug::LogError(
+            "Purchase " + Describe(order) +
+            " granted, but the save failed; the next start delivers it unless a later save keeps it");
+        return goods;
+    }
     Debug::Log("Purchase " + Describe(order) + " delivered");
-    if (store) store->Finish(order.OrderId);
+    Complete(order);
     return goods;
+}
+
+void PurchaseModule::Complete(const StoreOrder& order) {
+    // Until the journal records it, the save member keeps the order's id, so that no run grants it.
+    if (!Record(order, OrderState::Delivered)) return;
+    inSave.erase(order.OrderId);
+    if (store) store->Finish(order.OrderId);
 }
 
 void PurchaseModule::Update(float) {
@@ -215,14 +334,14 @@ void PurchaseModule::Update(float) {
 }
 
 void PurchaseModule::DeliverWaiting() {
-    std::vector<StoreOrder> waiting;
+    std::vector<StoreOrder> waiting = store ? store->UnfinishedOrders() : std::vector<StoreOrder>{};
+    // A journal entry the store holds no paid order for is no purchase: logged, kept in the journal.
     for (const auto& [id, entry] : journal)
-        if (entry.State == OrderState::Pending) waiting.push_back({id, entry.ProductId});
-    if (store)
-        for (const StoreOrder& order : store->UnfinishedOrders())
-            if (std::none_of(waiting.begin(), waiting.end(),
-                             [&](const StoreOrder& w) { return w.OrderId == order.OrderId; }))
-                waiting.push_back(order);
+        if (entry.State == OrderState::Pending &&
+            std::none_of(waiting.begin(), waiting.end(),
+                         [&](const StoreOrder& w) { return w.OrderId == id; }))
+            Debug::LogError("Purchase journal: order " + id + " (product \"" + entry.ProductId +
+                            "\") is pending, but the store holds no such paid order; left as it is");
     for (const StoreOrder& order : waiting)
         Deliver(order);
 }

@@ -54,13 +54,6 @@ GameModule* Game() {
     return client ? client->Game : nullptr;
 }
 
-// "yyyy M dd": four-digit year, month without a leading zero, two-digit day.
-template <class D> std::string ReportDate(const D& date) {
-    const int day = date.Day();
-    return std::to_string(date.Year()) + " " + std::to_string(date.Month()) + " " + (day < 10 ? "0" : "") +
-           std::to_string(day);
-}
-
 void OpenPiggyBankDialog() {
     GameModule::EventOnShowPiggyBank.Trigger({std::string("GameBoard")});
 }
@@ -245,7 +238,7 @@ void LevelModule::InitLevel(int level, PlayType playType) {
     play.Deal(*CurrentLevelData, playType);
     if (playType == PlayType::DailyChallenge)
         StatEvent::DailyChallengeStart.Trigger(
-            {"level", ReportDate(ChallengeDay ? *ChallengeDay : DateTime::Now())});
+            {"level", (ChallengeDay ? *ChallengeDay : DateTime::Now()).ToReportString()});
     else
         StatEvent::LevelStart.Trigger({"level", CurrentLevel});
 }

@@ -83,6 +83,7 @@ BagItemInfo* BagModule::Add(std::unique_ptr<BagItemInfo> info) {
 }
 
 void BagModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()> cb) {
+    unknownEntries.clear();
     JObjectPtr bag = ObjectMember(json, "ModBag");
     for (const auto& [key, value] : *bag) {
         JObjectPtr entry = value->GetObject();
@@ -109,7 +110,9 @@ void BagModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()> 
         } else if (Definition(id)) {
             Add(std::make_unique<BagItemInfo>(id, amount));
         } else {
-            Debug::LogError("Can not find item with ID: " + std::to_string(id));
+            Debug::LogError("Can not find item with ID: " + std::to_string(id) +
+                            "; its entry is kept as it is");
+            unknownEntries.emplace_back(key, value);
         }
     }
     SaveOldData(json);
@@ -173,6 +176,7 @@ void BagModule::SaveOldData(const JObjectPtr& json) {
 }
 
 void BagModule::Destroy() {
+    unknownEntries.clear();
     itemList.clear();
     ordered.clear();
 }
@@ -181,6 +185,8 @@ JObjectPtr BagModule::ToJsonValue() {
     JObjectPtr obj = JObject::New();
     for (const auto& info : ordered)
         obj->Add(std::to_string(info->ID()), info->ToJson());
+    for (const auto& [key, value] : unknownEntries)
+        if (!obj->TryGet(key)) obj->Set(key, value->Copy());
     return obj;
 }
 

@@ -7,7 +7,9 @@
 #include "progress/ItemData.h"
 
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class BagItemInfo : public ItemInfo {
@@ -61,4 +63,7 @@ class BagModule : public BaseModule {
 
     std::vector<std::unique_ptr<BagItemInfo>> ordered;
     std::unordered_map<int, BagItemInfo*> itemList;
+    // Entries of items the item table does not define (a newer or older build's), as read: written
+    // back unchanged, after the known ones, so a save passing through this build keeps them.
+    std::vector<std::pair<std::string, JTokenPtr>> unknownEntries;
 };

@@ -185,13 +185,14 @@ void GameModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()>
 }
 
 void GameModule::ReadSaved(const JObjectPtr& modGame) {
-    const SavedReader in(modGame);
+    const SavedReader in(modGame, "ModGame");
     for (const SavedField& field : SAVED_FIELDS) {
         if (field.read == ReadBack::No) continue;
         std::visit(Overloaded{[](std::monostate) {},
                               [&](bool GameModule::*m) { in.Bool(field.key, this->*m); },
                               [&](int GameModule::*m) { in.Int(field.key, this->*m); },
-                              [&](int64_t GameModule::*m) { in.Long(field.key, this->*m); }},
+                              // Every 64-bit member is a time stamp.
+                              [&](int64_t GameModule::*m) { in.Stamp(field.key, this->*m); }},
                    field.member);
     }
 }
@@ -523,7 +524,7 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
             IsTimeLimitRewardShow(true);
             break;
         case ItemTypeIAP::ChristmasPackage:
-            IsChristmasRewardShow(true);
+            if (!Client::Ins || !Client::Ins->DeliverChristmasPackage()) IsChristmasRewardShow(true);
             break;
         case ItemTypeIAP::NormalTurnPackage:
         case ItemTypeIAP::DiscountTurnPackage:

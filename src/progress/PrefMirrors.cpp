@@ -5,6 +5,7 @@
 #include "storage/PlayerPrefsAES.h"
 #include "storage/SavedNumber.h"
 
+#include <algorithm>
 #include <set>
 #include <type_traits>
 
@@ -12,51 +13,6 @@ const ClientConfig& ConfigOrDefaults() {
     static const ClientConfig defaults;
     if (Client* client = Client::Ins.Get(); client && client->Config) return *client->Config;
     return defaults;
-}
-
-// ---- SavedReader ----
-
-bool SavedReader::Bool(const char* key, bool& field) const {
-    JToken* node = Find(key);
-    if (!node) return false;
-    if (node->Kind() != JKind::Bool) return Bad(key, node);
-    field = node->AsBool();
-    return true;
-}
-
-bool SavedReader::Int(const char* key, int& field) const {
-    JToken* node = Find(key);
-    if (!node) return false;
-    if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
-    field = SavedInt(*node, std::string("ModGame.") + key);
-    return true;
-}
-
-bool SavedReader::Long(const char* key, int64_t& field) const {
-    JToken* node = Find(key);
-    if (!node) return false;
-    if (node->Kind() != JKind::Int && node->Kind() != JKind::Long) return Bad(key, node);
-    field = node->AsLong();
-    return true;
-}
-
-std::optional<std::string> SavedReader::Text(const char* key) const {
-    if (JToken* node = Find(key)) {
-        if (const std::string* text = node->GetString()) return *text;
-        Bad(key, node);
-    }
-    return std::nullopt;
-}
-
-JToken* SavedReader::Find(const char* key) const {
-    JToken* node = obj->TryGet(key);
-    return node && !node->IsNone() ? node : nullptr;
-}
-
-bool SavedReader::Bad(const char* key, const JToken* node) {
-    Debug::LogError(std::string("ModGame.") + key + " holds " + node->ToString() +
-                    ", not a value of its type; the default is kept");
-    return false;
 }
 
 // ---- Preference values ----
@@ -155,7 +111,7 @@ template <typename T> void Pref<T>::Save(JObject& saveMember) const {
 
 template <typename T> void Pref<T>::Restore(const JObjectPtr& saveMember) {
     if (mirror.restore == PrefRestore::Never) return;
-    const SavedReader in(saveMember);
+    const SavedReader in(saveMember, "ModGame");
     if constexpr (std::is_same_v<T, std::string>) {
         if (auto text = in.Text(mirror.member)) (*this)(*text);
     } else {
@@ -166,7 +122,7 @@ template <typename T> void Pref<T>::Restore(const JObjectPtr& saveMember) {
         else if constexpr (std::is_same_v<T, int>)
             present = in.Int(mirror.member, value);
         else
-            present = in.Long(mirror.member, value);
+            present = in.Stamp(mirror.member, value); // every 64-bit preference value is a time stamp
         if (present) (*this)(value);
     }
 }

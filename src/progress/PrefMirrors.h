@@ -1,8 +1,8 @@
 #pragma once
 // Preference values kept in the encrypted preference store (PlayerPrefsAES) and mirrored into a
-// module's save member, so a save restored onto a fresh store brings them back; and the typed reads
-// of "ModGame" that the module and the mirrors share.
+// module's save member, so a save restored onto a fresh store brings them back.
 #include "config/ClientConfig.h"
+#include "storage/SavedNumber.h"
 #include "json/JToken.h"
 
 #include <cstdint>
@@ -12,25 +12,6 @@
 
 // The running client's configuration; its defaults while there is no client (or no configuration).
 const ClientConfig& ConfigOrDefaults();
-
-// Typed reads of "ModGame": an absent key keeps `field`; a value of another kind is logged and keeps
-// it too. Each returns whether `field` was set.
-class SavedReader {
-  public:
-    explicit SavedReader(const JObjectPtr& obj) : obj(obj) {}
-
-    bool Bool(const char* key, bool& field) const;
-    // A whole number beyond the int range saturates (logged) rather than wrapping.
-    bool Int(const char* key, int& field) const;
-    bool Long(const char* key, int64_t& field) const;
-    // The present value as text; nullopt when absent or not a text (logged).
-    std::optional<std::string> Text(const char* key) const;
-
-  private:
-    JToken* Find(const char* key) const;
-    static bool Bad(const char* key, const JToken* node);
-    JObjectPtr obj;
-};
 
 // How a preference value may be written.
 enum class PrefWrite {

@@ -6,6 +6,7 @@
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/VideoPanel.h"
+#include "screens/features/DailyScreens.h"
 #include "screens/features/FeatureScreens.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/menu/MenuScreens.h"
@@ -48,6 +49,7 @@ void RegisterScreenComponents() {
     ProgressScreens::Register();
     ShopScreens::Register();
     FeatureScreens::Register();
+    DailyScreens::Register();
     Lessons::RegisterScreens();
     RegisterMenuScreens();
     // The main menu's buttons to the shop and the free-coins offer, which another area owns.

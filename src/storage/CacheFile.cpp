@@ -23,6 +23,17 @@ std::map<std::string, std::string>& Held() {
     return held;
 }
 
+// Set by HoldAll: every file is held, for this reason.
+std::string& AllHeld() {
+    static std::string reason;
+    return reason;
+}
+
+std::string& LastError() {
+    static std::string error;
+    return error;
+}
+
 std::string WithSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder.push_back('/');
     return folder;
@@ -40,6 +51,7 @@ const std::string& RootDir() {
 void SetRootDirForTests(std::string folder) {
     Root() = WithSlash(std::move(folder));
     Held().clear();
+    AllHeld().clear();
 }
 
 void Hold(const std::string& file, const std::string& reason) {
@@ -51,25 +63,41 @@ void Hold(const std::string& file, const std::string& reason) {
 }
 
 bool IsHeld(const std::string& file) {
-    return Held().count(RootDir() + file) > 0;
+    return !AllHeld().empty() || Held().count(RootDir() + file) > 0;
+}
+
+void HoldAll(const std::string& reason) {
+    if (!AllHeld().empty()) return;
+    AllHeld() = reason;
+    Debug::Log("CacheFile: nothing in " + RootDir() + " is written this session: " + reason);
+}
+
+const std::string& LastSaveError() {
+    return LastError();
 }
 
 bool Save(const std::string& file, std::string_view content) {
     const std::string path = RootDir() + file;
     // Refused without a new log line: Hold said why.
-    if (IsHeld(file)) return false;
+    if (IsHeld(file)) {
+        const auto held = Held().find(path);
+        LastError() = held != Held().end() ? path + " is held: it " + held->second
+                                           : path + " is not written: " + AllHeld();
+        return false;
+    }
     std::error_code ec;
     fs::path folder = fs::path(path).parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
         if (ec) {
-            Debug::LogError("CacheFile: cannot save " + path + ": cannot create folder " + folder.string() +
-                            ": " + ec.message());
+            LastError() = "cannot create folder " + folder.string() + ": " + ec.message();
+            Debug::LogError("CacheFile: cannot save " + path + ": " + LastError());
             return false;
         }
     }
     std::string error;
     if (!AtomicFile::Write(path, content, &error)) {
+        LastError() = error;
         Debug::LogError("CacheFile: cannot save " + path + ": " + error);
         return false;
     }
@@ -81,7 +109,11 @@ bool Read(const std::string& file, std::string& content) {
     const std::string path = RootDir() + file;
     std::string error;
     bool missing = false;
-    if (AtomicFile::Read(path, content, &error, &missing)) return true;
+    if (AtomicFile::Read(path, content, &error, &missing)) {
+        // Read, but not to be replaced: the session plays on and keeps nothing in it.
+        if (AtomicFile::IsReadOnly(path)) Hold(file, "is read-only");
+        return true;
+    }
     content.clear();
     if (!missing) Hold(file, "cannot be read (" + error + ")");
     return false;
@@ -93,9 +125,13 @@ std::optional<std::string> Read(const std::string& file) {
     return content;
 }
 
-std::vector<std::string> RemoveStaleTemporaries() {
-    std::vector<std::string> failures;
-    std::vector<std::string> removed = AtomicFile::RemoveStaleTemporaries(RootDir(), &failures);
+std::vector<std::string> RemoveStaleTemporaries(const std::vector<OwnFiles>& files) {
+    std::vector<std::string> failures, removed;
+    for (const OwnFiles& own : files) {
+        std::vector<std::string> gone =
+            AtomicFile::RemoveStaleTemporaries(RootDir() + own.folder, own.names, &failures);
+        removed.insert(removed.end(), gone.begin(), gone.end());
+    }
     for (const std::string& path : removed)
         Debug::Log("CacheFile: removed " + path +
                    ", left by an interrupted write of a process that no longer runs");

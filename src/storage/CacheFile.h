@@ -31,10 +31,22 @@ std::optional<std::string> Read(const std::string& file);
 // reason ("cannot be read (...)") is logged once with the path.
 void Hold(const std::string& file, const std::string& reason);
 bool IsHeld(const std::string& file);
+// Holds every file of RootDir() for the rest of the session (a run that must leave the data folder
+// as it found it); logged once.
+void HoldAll(const std::string& reason);
+// Why the last Save that returned false wrote nothing.
+const std::string& LastSaveError();
 
-// Removes the temporary files that writes of processes no longer running left in RootDir() and its
-// subfolders, each logged; returns their paths.
-std::vector<std::string> RemoveStaleTemporaries();
+// The files the game writes in one folder of RootDir(): `folder` is "" for RootDir() itself, else a
+// name followed by "/".
+struct OwnFiles {
+    std::string folder;
+    std::vector<std::string> names;
+};
+// Removes the temporary files that writes of processes no longer running left for `files` (see
+// AtomicFile::RemoveStaleTemporaries), each logged; returns their paths. Nothing else in the data
+// folder is touched: it may be shared with other programs.
+std::vector<std::string> RemoveStaleTemporaries(const std::vector<OwnFiles>& files);
 
 struct FileInfo {
     bool exists = false;

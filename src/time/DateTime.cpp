@@ -104,6 +104,32 @@ std::string DateTime::ToKeyString() const {
     return std::to_string(Year()) + "-" + std::to_string(Month()) + "-" + std::to_string(Day());
 }
 
+std::optional<DateTime> DateTime::FromKeyString(std::string_view text) {
+    int parts[3] = {0, 0, 0};
+    size_t pos = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != '-') return std::nullopt;
+            ++pos;
+        }
+        const size_t begin = pos;
+        while (pos < text.size() && pos - begin < 5 && text[pos] >= '0' && text[pos] <= '9')
+            parts[i] = parts[i] * 10 + (text[pos++] - '0');
+        if (pos == begin) return std::nullopt;
+    }
+    if (pos != text.size()) return std::nullopt;
+    const int year = parts[0], month = parts[1], day = parts[2];
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+        return std::nullopt;
+    return DateTime(year, month, day);
+}
+
+std::string DateTime::ToReportString() const {
+    const int day = Day();
+    return std::to_string(Year()) + " " + std::to_string(Month()) + " " + (day < 10 ? "0" : "") +
+           std::to_string(day);
+}
+
 std::string DateTime::ToString() const {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", Year(), Month(), Day(), Hour(), Minute(),

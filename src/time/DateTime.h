@@ -3,7 +3,9 @@
 // day logic. It counts milliseconds since 1970-01-01 00:00:00 read as wall-clock values, so a local
 // date and a UTC date are both just dates; which one it holds is the caller's business.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 enum class DayOfWeek { Sunday = 0, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday };
 
@@ -48,6 +50,11 @@ class DateTime {
 
     // "yyyy-M-d", the form dates take as keys.
     std::string ToKeyString() const;
+    // The date of a key text ("yyyy-M-d"; leading zeros allowed); nullopt for any other text or a
+    // day that does not exist (2023-2-29).
+    static std::optional<DateTime> FromKeyString(std::string_view text);
+    // "yyyy M dd" (two-digit day), the form the analytics reports give a challenge date.
+    std::string ToReportString() const;
     // "yyyy-MM-dd HH:mm:ss", for logs.
     std::string ToString() const;
 

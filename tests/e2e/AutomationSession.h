@@ -24,11 +24,16 @@ using testing_support::TempDir;
 // One `tiletrio --headless --automation` process; stderr (the log) goes to a file in `dir`.
 class Automation {
   public:
-    Automation(const TempDir& dir, const std::vector<std::string>& extra = {}) {
+    // `launcher`, when given, comes before the game's command line (a shell that sets limits, say).
+    Automation(const TempDir& dir, const std::vector<std::string>& extra = {},
+               const std::vector<std::string>& launcher = {}) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
-        std::vector<std::string> args = {TILETRIO_EXE, "--headless", "--automation", "--quiet",
-                                         "--seed",     "3",          "--data-dir",   dir.path()};
+        std::vector<std::string> args = launcher;
+        for (const char* a :
+             {TILETRIO_EXE, "--headless", "--automation", "--quiet", "--seed", "3", "--data-dir"})
+            args.push_back(a);
+        args.push_back(dir.path());
         args.insert(args.end(), extra.begin(), extra.end());
         const std::string log = dir.File("stderr.txt");
         child = fork();
@@ -82,6 +87,10 @@ class Automation {
         }
         EXPECT_TRUE(answer->Get("ok")->Is(JType::Bool)) << command << ": " << line;
         return answer;
+    }
+    // Sends `text` as it is, without adding a line end.
+    bool Raw(const std::string& text) {
+        return write(toChild, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
     // Closes the input and waits for the exit code (-1 on a timeout or a signal); whatever came on
     // standard output after the last answer goes to `rest`.

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -199,6 +200,101 @@ TEST(AutomationTest, ALevelOutsideTheTablesExitsWithTwo) {
     const int status = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
     EXPECT_NE(ReadFile(dir.File("err.txt")).find("--level 100000 is not a level"), std::string::npos);
+}
+
+// `save` answers ok:false with the reason when nothing was written: a held (read-only) save, a
+// folder in place of the file.
+TEST(AutomationTest, SaveSaysWhenNothingWasWritten) {
+    {
+        TempDir dir;
+        WriteFile(dir.File("SaveData"), "{}");
+        ::chmod(dir.File("SaveData").c_str(), 0444);
+        Automation game(dir);
+        const JObjectPtr held = game.Send("save");
+        EXPECT_FALSE(Ok(held)) << held->ToString();
+        EXPECT_NE(Error(held).find("SaveData is held: it is read-only"), std::string::npos) << Error(held);
+        EXPECT_EQ(ReadFile(dir.File("SaveData")), "{}");
+    }
+    TempDir dir;
+    Automation game(dir);
+    EXPECT_TRUE(Ok(game.Send("save")));
+    std::filesystem::remove(dir.File("SaveData"));
+    std::filesystem::create_directory(dir.File("SaveData"));
+    const JObjectPtr blocked = game.Send("save");
+    EXPECT_FALSE(Ok(blocked));
+    EXPECT_NE(Error(blocked).find("not a regular file"), std::string::npos) << Error(blocked);
+}
+
+// A screenshot that cannot be written whole (the file-size limit stands in for a full disk) answers
+// ok:false and leaves the old file as it was, with no temporary beside it.
+TEST(AutomationTest, AScreenshotThatCannotBeWrittenWholeLeavesTheOldFile) {
+    TempDir dir;
+    const std::string shot = dir.File("shot.png");
+    WriteFile(shot, "old picture");
+    Automation game(dir, {}, {"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 100; exec \"$0\" \"$@\""});
+    game.Send("wait 1");
+    const JObjectPtr answer = game.Send("screenshot " + shot);
+    EXPECT_FALSE(Ok(answer)) << answer->ToString();
+    EXPECT_NE(Error(answer).find("could not be written"), std::string::npos) << Error(answer);
+    EXPECT_EQ(ReadFile(shot), "old picture");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    // Without the limit the same command writes a whole picture.
+    TempDir free;
+    Automation unlimited(free);
+    unlimited.Send("wait 1");
+    EXPECT_TRUE(Ok(unlimited.Send("screenshot " + shot)));
+    EXPECT_EQ(ReadFile(shot).substr(1, 3), "PNG");
+}
+
+// What `find` and `tap` say matches what a player could do: objects under an open dialog are not
+// interactable, a target whose centre lies off the screen is not tapped, long patterns are answered
+// at once (no exponential matching) or refused past the cap.
+TEST(AutomationTest, FindAndTapReportWhatAPlayerCouldDo) {
+    TempDir dir;
+    Automation game(dir, {"--level", "1"}); // the pre-level dialog over the main menu
+    game.Send("wait 1");
+    const JObjectPtr under = game.Send("find Menu/ModMenu/Group/MainBoard/**");
+    ASSERT_GT(under->Get("objects")->Count(), 10);
+    for (const JTokenPtr& o : *under->Get("objects")->GetArray())
+        EXPECT_FALSE(o->Get("interactable")->OptBool(true)) << o->ToString();
+    const JObjectPtr play = game.Send("find Menu/ModMenu/Group#2/CellAddDialog/Panel/BtnPlay");
+    ASSERT_EQ(play->Get("objects")->Count(), 1);
+    EXPECT_TRUE(play->Get("objects")->Get(0)->Get("interactable")->OptBool(false));
+
+    const JObjectPtr off = game.Send("tap Menu/ModMenu/Group/MainBoard/Top/OthersMask/Others/TogMusic");
+    EXPECT_FALSE(Ok(off));
+    EXPECT_NE(Error(off).find("lies off the 1080 x 1920 screen"), std::string::npos) << Error(off);
+    EXPECT_FALSE(off->Get("hit")->IsValid()) << "no tap was made: " << off->ToString();
+
+    std::string slow;
+    for (int i = 0; i < 30; ++i)
+        slow += "**a";
+    const JObjectPtr quick = game.Send("find " + slow + "**x");
+    EXPECT_TRUE(Ok(quick));
+    EXPECT_EQ(quick->Get("objects")->Count(), 0);
+    const JObjectPtr capped = game.Send("find " + std::string(300, '*'));
+    EXPECT_FALSE(Ok(capped));
+    EXPECT_NE(Error(capped).find("at most 256"), std::string::npos) << Error(capped);
+    for (const auto& [pattern, count] :
+         std::vector<std::pair<std::string, int>>{{"Menu/ModMenu/Group#2/CellAddDialog/Panel/BtnPla?", 1},
+                                                  {"Menu/*/Group#2/CellAddDialog/Panel/BtnPlay", 1},
+                                                  {"Menu/*/BtnPlay", 0},
+                                                  {"**/CellAddDialog/Panel/BtnPlay", 1},
+                                                  {"Menu/ModMenu/Group#2/CellAddDialog/Panel/BtnPlay?", 0}})
+        EXPECT_EQ(game.Send("find " + pattern)->Get("objects")->Count(), count) << pattern;
+}
+
+// A last line without its line end may be cut short: it is refused, not run.
+TEST(AutomationTest, AnUnterminatedLastLineIsNotRun) {
+    TempDir dir;
+    Automation game(dir);
+    game.Send("wait 1");
+    ASSERT_TRUE(game.Raw("screenshot " + dir.File("cut.png")));
+    std::string rest;
+    EXPECT_EQ(game.Finish(&rest), 0);
+    EXPECT_NE(rest.find("has no line end; not run"), std::string::npos) << rest;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("cut.png")));
 }
 
 } // namespace

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sys/wait.h>
+#include <thread>
 
 using namespace testing_support;
 
@@ -221,6 +225,64 @@ TEST(CommandsTest, AWindowThatCannotOpenSaysSoInOneLineAndSuggestsHeadless) {
         EXPECT_TRUE(Has(r.err, c.reason)) << r.err;
         EXPECT_TRUE(Has(r.err, "--headless")) << r.err;
     }
+}
+
+// Every file under `dir` with its content.
+std::map<std::string, std::string> Contents(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) out[entry.path().string()] = ReadFile(entry.path().string());
+    return out;
+}
+
+// While one game runs on a data folder, a second process on it (window, headless, automation,
+// info) refuses in one line, exits 1 and writes nothing there.
+TEST(CommandsTest, ASecondProcessOnADataFolderInUseRefusesInOneLineAndWritesNothing) {
+    TempDir dir;
+    const std::string data = dir.File("data");
+    // The first game: automation waiting for commands on its standard input, idle once it has
+    // answered one that runs frames.
+    const std::string answers = dir.File("answers");
+    FILE* first = popen(
+        (std::string(TILETRIO_EXE) + " --automation --quiet --data-dir " + data + " >" + answers).c_str(),
+        "w");
+    ASSERT_NE(first, nullptr);
+    std::fputs("frames 10\n", first);
+    std::fflush(first);
+    for (int i = 0; i < 1000 && !Has(ReadFile(answers), "\n"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(Has(ReadFile(answers), "\"ok\":true")) << ReadFile(answers);
+    const auto before = Contents(data);
+    for (const std::string& command : {"--headless", "info", "--automation", ""}) {
+        SCOPED_TRACE(command.empty() ? "window" : command);
+        const Result second = RunTiletrio(command + " --data-dir " + data,
+                                          command.empty() ? "env -u DISPLAY -u WAYLAND_DISPLAY" : "");
+        EXPECT_EQ(second.code, 1);
+        EXPECT_EQ(second.out, "");
+        EXPECT_EQ(second.err, "tiletrio: the data folder " + data +
+                                  " is in use by another Tiletrio process; close it first\n");
+        EXPECT_EQ(Contents(data), before);
+    }
+    const int status = pclose(first); // end of input: the first game quits
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(RunTiletrio("--headless --data-dir " + data).code, 0) << "the folder is free again";
+}
+
+// `info` reports and leaves the player's files as they were: no save rewritten in the new layout, no
+// order delivered from the store's ledger.
+TEST(CommandsTest, InfoNeverWritesTheSave) {
+    TempDir dir;
+    const std::string save = R"({"ModBag":{"1":{"ID":1,"Amount":4321}}})";
+    const std::string ledger =
+        R"({"NextOrder":2,"Orders":[{"OrderId":"sandbox-1-1","ProductId":"coins_600"}]})";
+    WriteFile(dir.File("SaveData"), save);
+    WriteFile(dir.File("SandboxStore.json"), ledger);
+    const Result info = RunTiletrio("info --data-dir " + dir.path());
+    EXPECT_EQ(info.code, 0) << info.err;
+    EXPECT_TRUE(Has(info.out, "4321")) << info.out;
+    EXPECT_EQ(ReadFile(dir.File("SaveData")), save);
+    EXPECT_EQ(ReadFile(dir.File("SandboxStore.json")), ledger);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Purchases.json")));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "progress/BagModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemModule.h"
+#include "support/ChildCase.h"
 #include "support/ClientHarness.h"
 #include "support/FaultFileSystem.h"
 #include "support/TestSupport.h"
@@ -186,25 +187,14 @@ std::vector<std::string> CompleteLines(const std::string& text) {
     return lines;
 }
 
-// The saving child runs as a fresh process of this test program (a fork of a process that has run
-// the engine's worker threads may hang in the child): this test does the saving when the variable
-// names its folder. It is no test of its own: disabled, it runs only as that child.
+// The saving child: a fresh process of this test program (support/ChildCase.h).
 TEST(CrashSafetyChild, DISABLED_SavesForeverWhenAsked) {
     if (const char* dir = std::getenv("TILETRIO_SAVE_FOREVER_DIR")) SaveForever(dir);
 }
 
 pid_t StartSavingChild(const std::string& dir) {
-    const pid_t child = fork();
-    if (child != 0) return child;
-    setenv("TILETRIO_SAVE_FOREVER_DIR", dir.c_str(), 1);
-    // The child runs its one case whatever shard of the program this process runs.
-    unsetenv("GTEST_TOTAL_SHARDS");
-    unsetenv("GTEST_SHARD_INDEX");
-    unsetenv("GTEST_SHARD_STATUS_FILE");
-    const char* argv[] = {"/proc/self/exe", "--gtest_filter=CrashSafetyChild.DISABLED_SavesForeverWhenAsked",
-                          "--gtest_also_run_disabled_tests", nullptr};
-    execv(argv[0], const_cast<char* const*>(argv));
-    _exit(127);
+    return StartChildCase("CrashSafetyChild.DISABLED_SavesForeverWhenAsked", "TILETRIO_SAVE_FOREVER_DIR",
+                          dir);
 }
 
 TEST(CrashSafetyTest, KillingTheProcessWhileItSavesLeavesTheOldOrTheNewDocumentAndNoTemporaryFile) {

@@ -48,6 +48,14 @@ class Player {
         return out;
     }
     JObjectPtr State() { return a.Send("state"); }
+    // Closes the day's wheels where they opened by themselves: the special wheel (on the menu's first
+    // showing of the day, or on the first win), then the daily wheel that its closing opens.
+    void CloseWheels() {
+        if (Top() != "UI/Menu/AlphaBlock+UI/Menu/SpecialLuckyTurnDialog") return;
+        Tap("**/SpecialLuckyTurnDialog/Panel/BtnClose", 1);
+        if (Top() == "UI/Menu/AlphaBlock+UI/Menu/LuckyTurnDialog")
+            Tap("**/LuckyTurnDialog/Panel/BtnClose", 1);
+    }
     std::vector<int> Tray() {
         JTokenPtr kinds = a.Send("tray")->Get("kinds");
         std::vector<int> out;
@@ -384,6 +392,93 @@ TEST(PlayScenarios, ASandboxPurchaseDeliversItsCoinsOnceAcrossARestart) {
     EXPECT_EQ(again.Finish(), 0);
 }
 
+// A save past the lessons with five levels open, so the main menu shows the calendar's button, and
+// `daily` as the calendar's member.
+void WriteDailySave(const TempDir& dir, const std::string& daily) {
+    testing_support::WriteFile(
+        dir.File("SaveData"),
+        R"({"ModGame":{"PlayedData":2,"IsNewGuideFinishLevel1":true,"IsNewGuideFinishLevel3":true,)"
+        R"("IsNewGuideFinishLevel5":true,"IsNewGuideFinishLevel8":true},"ModLevel":{"UnlockMaxLevel":5},)"
+        R"("ModDailyChallenge":)" +
+            daily + "}");
+}
+
+TEST(PlayScenarios, TodaysChallengeFromTheCalendarToItsChestAndTheMonthsRewardOnce) {
+    TempDir dir;
+    // Nine days of March passed: today's pass is the tenth, which makes the first reward due.
+    std::string days;
+    for (int d = 1; d <= 9; ++d)
+        days += std::string(d > 1 ? "," : "") + "\"2024-3-" + std::to_string(d) + "\":{\"Day\":\"2024-3-" +
+                std::to_string(d) + "\",\"Stars\":2,\"IsPass\":true}";
+    WriteDailySave(dir, R"({"IsFirstInDaily":false,"TotalPerMonth":{"Month":3,"Year":2024,"Count":9},)"
+                        R"("DailyDatas":{)" +
+                            days + "}}");
+    Automation a(dir, {"--date", "2024-03-10T10:00"});
+    Player p(a);
+    p.Wait(1);
+    p.CloseWheels();
+    p.Tap("**/MainBoard/MainPanel/Left/BtnDailyChallenge", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/DailyChallengeBoard");
+    EXPECT_EQ(p.Label("**/DailyChallengeBoard/Panel/Header/Month"), "March");
+    EXPECT_EQ(p.Label("**/DailyChallengeBoard/Panel/BtnPlay/Label"), "Play");
+    p.Tap("**/DailyChallengeBoard/Panel/BtnPlay", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/CellAddDialog");
+    EXPECT_EQ(p.Label("**/CellAddDialog/Panel/Ribbon/Title"), "March 10");
+    p.Tap("**/CellAddDialog/Panel/BtnPlay", 2.5);
+    ASSERT_EQ(p.Top(), "UI/Menu/GameBoard");
+    EXPECT_EQ(p.State()->Get("level")->Get("playType")->OptString(""), "DailyChallenge");
+    p.PlaySolution();
+    p.Wait(2.5);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
+    JObjectPtr saved = p.State()->Get("save")->GetObject();
+    EXPECT_TRUE(saved["ModDailyChallenge"]["DailyDatas"]["2024-3-10"]["IsPass"]->OptBool(false));
+    EXPECT_EQ(saved["ModDailyChallenge"]["TotalPerMonth"]["Count"]->OptInt(0), 10);
+
+    // The free chest pays coins; then the way home leads back to the calendar.
+    const int before = p.Coins();
+    p.Tap("**/GameWinDialog/Content/Daily/Chests/Chest1/Btn", 1.5);
+    EXPECT_GT(p.Coins(), before);
+    p.Tap("**/GameWinDialog/Content/Daily/BtnHome", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/DailyChallengeBoard");
+    EXPECT_EQ(p.Label("**/DailyChallengeBoard/Panel/BtnPlay/Label"), "Replay");
+
+    // The ten days' reward: a second tap finds nothing to claim and pays nothing.
+    const int coins = p.Coins();
+    p.Tap("**/DailyChallengeBoard/Rewards/Reward1/BtnClaim", 1);
+    const int paid = p.Coins() - coins;
+    EXPECT_GT(paid, 0);
+    EXPECT_FALSE(Ok(a.Send("tap Menu/ModMenu/Group/DailyChallengeBoard/Rewards/Reward1/BtnClaim")));
+    p.Wait(1);
+    EXPECT_EQ(p.Coins(), coins + paid);
+    EXPECT_TRUE(p.State()["save"]["ModDailyChallenge"]["RewardInfo"]["Reward1"]->OptBool(false));
+    EXPECT_TRUE(Ok(a.Send("monkey 60 5")));
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, ADecemberDayFromTheTreeToACollectedSock) {
+    TempDir dir;
+    WriteDailySave(dir, "{}");
+    Automation a(dir, {"--date", "2024-12-22T10:00"});
+    Player p(a);
+    p.Wait(1);
+    p.CloseWheels();
+    p.Tap("**/MainBoard/MainPanel/ChristmasTree", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/ChristmasBoard");
+    EXPECT_EQ(p.Label("**/ChristmasBoard/Top/Socks/Count"), "0");
+    p.Tap("**/ChristmasBoard/Days/Up/Up2", 1);
+    JObjectPtr saved = p.State()->Get("save")->GetObject();
+    EXPECT_TRUE(saved["ModActivity"]["days"]["2"]["isUpGet"]->OptBool(false));
+    EXPECT_EQ(saved["ModActivity"]["CurrentDay"]->OptInt(0), 1);
+    EXPECT_EQ(p.Bag(6), 8); // day 2's sign reward
+    EXPECT_EQ(p.Label("**/ChristmasBoard/Top/Socks/Count"), "8");
+    // A second tap on the collected day pays nothing.
+    a.Send("tap Menu/ModMenu/Group/ChristmasBoard/Days/Up/Up2");
+    p.Wait(1);
+    EXPECT_EQ(p.Bag(6), 8);
+    EXPECT_TRUE(Ok(a.Send("monkey 60 9")));
+    EXPECT_EQ(a.Finish(), 0);
+}
+
 } // namespace
 
 namespace {
@@ -463,11 +558,7 @@ TEST(PlayScenarios, EveryVideoButtonTappedAgainAndAgainDuringItsVideoPaysOnce) {
         p.Tap("**/GamePauseDialog/Panel/BtnContinue", 1);
         p.PlaySolution();
         p.Wait(2.5);
-        // The first win opens the special wheel over the win screen, and closing it the daily one.
-        if (p.Top() == "UI/Menu/AlphaBlock+UI/Menu/SpecialLuckyTurnDialog") {
-            p.Tap("**/SpecialLuckyTurnDialog/Panel/BtnClose", 1);
-            p.Tap("**/LuckyTurnDialog/Panel/BtnClose", 1);
-        }
+        p.CloseWheels(); // the first win opens the day's wheels over the win screen
         ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
         TapImpatiently(a, p, "**/GameWinDialog/Content/TrySkin/BtnTrySkin");
         p.Wait(2);

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,22 +176,37 @@ TEST_F(SaveSafetyTest, ASaveWithADamagedMemberIsKeptWholeBeforeAnythingIsSavedOv
     EXPECT_EQ(Named(dir.path(), "SaveData.corrupt-"), std::vector<std::string>{});
 }
 
-TEST_F(SaveSafetyTest, StartUpRemovesTheTemporaryFilesOfProcessesThatNoLongerRun) {
+// Only the game's own files with the temporary suffix of a dead process, only in the folders the game
+// writes: a data folder may be shared, and other programs' files (hidden folders included) stay.
+TEST_F(SaveSafetyTest, StartUpRemovesOnlyTheGamesOwnTemporaryFilesOfProcessesThatNoLongerRun) {
     const pid_t dead = fork();
     ASSERT_GE(dead, 0);
     if (dead == 0) _exit(0);
     waitpid(dead, nullptr, 0);
     const std::string gone = ".tmp-" + std::to_string(dead);
     const std::string alive = ".tmp-" + std::to_string(getpid());
-    fs::create_directories(dir.File("kelvo"));
-    const std::vector<std::string> stale = {dir.File("SaveData" + gone), dir.File("prefs" + gone),
-                                            dir.File("kelvo/log" + gone)};
-    const std::vector<std::string> kept = {dir.File("SaveData" + alive), dir.File("notes.tmp-abc"),
-                                           dir.File("SaveData.corrupt-17"), dir.File(".tmp-1")};
+    for (const char* folder : {"kelvo", "cloud", ".hidden", "other"})
+        fs::create_directories(dir.File(folder));
+    const std::vector<std::string> stale = {dir.File("SaveData" + gone),
+                                            dir.File("prefs" + gone),
+                                            dir.File("Purchases.json" + gone),
+                                            dir.File("SandboxStore.json" + gone),
+                                            dir.File("SaveData.corrupt-17" + gone),
+                                            dir.File("prefs.corrupt-17-2" + gone),
+                                            dir.File("cloud/SaveData" + gone),
+                                            dir.File("cloud/SaveData.meta" + gone)};
+    const std::vector<std::string> kept = {
+        dir.File("SaveData" + alive),      dir.File("notes.tmp-abc"),
+        dir.File("SaveData.corrupt-17"),   dir.File(".tmp-1"),
+        dir.File("notes.txt" + gone),      dir.File("SaveData.old" + gone),
+        dir.File("kelvo/log" + gone),      dir.File(".hidden/SaveData" + gone),
+        dir.File("other/SaveData" + gone), dir.File("cloud/notes" + gone)};
     for (const auto& path : stale)
         WriteFile(path, std::string(1000, 'x'));
     for (const auto& path : kept)
         WriteFile(path, "keep");
+    // A link with a name of the game's to a file of someone else's: neither is removed.
+    fs::create_symlink(dir.File("notes.txt" + gone), dir.File("device-id" + gone));
 
     LogCapture log;
     ASSERT_TRUE(Start());
@@ -200,7 +216,129 @@ TEST_F(SaveSafetyTest, StartUpRemovesTheTemporaryFilesOfProcessesThatNoLongerRun
     }
     for (const auto& path : kept)
         EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::is_symlink(dir.File("device-id" + gone)));
     EXPECT_EQ(Coins(), 4321);
+}
+
+// A save that is no regular file, or a huge one, is refused at once with one line and kept (a FIFO
+// would block start-up, a link to /dev/zero would be read until memory runs out).
+TEST_F(SaveSafetyTest, ASaveThatIsNoRegularFileOrTooLargeIsRefusedInOneLineAndKept) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& save)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& save) { ASSERT_EQ(mkfifo(save.c_str(), 0644), 0); },
+         "not a regular file"},
+        {"a link to a device", [](const std::string& save) { fs::create_symlink("/dev/zero", save); },
+         "not a regular file"},
+        {"a file over 64 MB",
+         [](const std::string& save) {
+             WriteFile(save, "{}");
+             fs::resize_file(save, (64u << 20) + 1);
+         },
+         "larger than 64 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string save = dir.File("SaveData");
+        fs::remove(save);
+        c.make(save);
+        const auto type = fs::symlink_status(save).type();
+        LogCapture log;
+        ASSERT_TRUE(Start());
+        Client::Ins->Item->FindItemByType(ItemType::Gold)->ChangeAmount(5);
+        Client::Ins->Save();
+        Stop();
+        EXPECT_EQ(log.Count(save + ": " + c.reason), 1);
+        EXPECT_EQ(log.Count(NoticeFor(save)), 1);
+        EXPECT_EQ(fs::symlink_status(save).type(), type) << "kept as it was";
+        fs::remove(save);
+    }
+}
+
+// The save as the player arranged it: a link is written through to its target and stays a link, the
+// file's mode is kept, and a read-only save is played but never written over.
+TEST_F(SaveSafetyTest, ALinkedSaveIsWrittenThroughItsModeIsKeptAndAReadOnlyOneIsNotOverwritten) {
+    const std::string save = dir.File("SaveData");
+    fs::create_directories(dir.File("elsewhere"));
+    const std::string target = dir.File("elsewhere/real-save");
+    fs::rename(save, target);
+    fs::create_symlink("elsewhere/real-save", save);
+    ::chmod(target.c_str(), 0600);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Coins(), 4321);
+    Client::Ins->Item->FindItemByType(ItemType::Gold)->ChangeAmount(5);
+    Client::Ins->Save();
+    Stop();
+    EXPECT_TRUE(fs::is_symlink(save));
+    EXPECT_NE(ReadFile(target).find("4326"), std::string::npos) << ReadFile(target);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::remove(save);
+    WriteFile(save, SAVE);
+    ::chmod(save.c_str(), 0444);
+    LogCapture log;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Coins(), 4321);
+    Client::Ins->Item->FindItemByType(ItemType::Gold)->ChangeAmount(5);
+    Client::Ins->Save();
+    Stop();
+    EXPECT_EQ(ReadFile(save), SAVE);
+    EXPECT_EQ(log.Count(save + " is read-only"), 1);
+    EXPECT_EQ(log.Count(NoticeFor(save)), 1);
+}
+
+// What the loader cannot take as it stands it says, and the whole file is kept beside the save; what
+// it does not know it carries over; a byte-order mark is no damage.
+TEST_F(SaveSafetyTest, TheLoaderSaysWhatItDropsAndKeepsTheFile) {
+    struct Case {
+        const char* what;
+        std::string save;
+        int coins;          // after the start
+        const char* logged; // "" for nothing logged at error level about the save
+    };
+    const Case cases[] = {
+        {"a repeated key", R"({"ModBag":{"1":{"ID":1,"Amount":777,"Amount":0}}})", 0,
+         "\"1\" repeats the key \"Amount\": 777 is dropped, 0 is read"},
+        {"two documents", SAVE + SAVE, 200, "Invalid token '{' in input string"},
+        {"a value of the wrong type", R"({"ModGame":{"IsLoggedIn":5},"ModBag":{"1":{"ID":1,"Amount":4321}}})",
+         4321, "ModGame.IsLoggedIn holds 5"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + SAVE, 4321, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& old : Named(dir.path(), "SaveData.corrupt-"))
+            fs::remove(old);
+        WriteFile(dir.File("SaveData"), c.save);
+        LogCapture log;
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(Coins(), c.coins);
+        Client::Ins->Save();
+        Stop();
+        const std::vector<std::string> aside = Named(dir.path(), "SaveData.corrupt-");
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged));
+            ASSERT_EQ(aside.size(), 1u) << "the whole file kept once";
+            EXPECT_EQ(ReadFile(aside[0]), c.save);
+        } else {
+            EXPECT_EQ(aside, std::vector<std::string>{});
+            EXPECT_FALSE(log.Contains("SaveData"));
+        }
+    }
+
+    // A member no module reads and a bag entry of an item the table lacks pass through unchanged.
+    WriteFile(
+        dir.File("SaveData"),
+        R"({"ModBag":{"1":{"ID":1,"Amount":4321},"999":{"ID":999,"Amount":3}},"ModFuture":{"x":[1,"two"]}})");
+    ASSERT_TRUE(Start());
+    Client::Ins->Save();
+    Stop();
+    const std::string kept = ReadFile(dir.File("SaveData"));
+    EXPECT_NE(kept.find(R"("ModFuture":{"x":[1,"two"]})"), std::string::npos) << kept;
+    EXPECT_NE(kept.find(R"("999":{"ID":999,"Amount":3})"), std::string::npos) << kept;
 }
 
 } // namespace

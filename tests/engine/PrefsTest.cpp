@@ -65,7 +65,7 @@ TEST_F(EngineTest, AFailedAtomicWriteKeepsTheOldFileAndReportsWhy) {
     WriteFile(root + "/blocked/keep", "x");
     const Case cases[] = {
         {"missing folder", root + "/nowhere/SaveData", "create"},
-        {"target is a folder", root + "/blocked/SaveData", "rename"},
+        {"target is a folder", root + "/blocked/SaveData", "not a regular file"},
         {"no file name", root + "/blocked/", "not a file path"},
     };
     for (const Case& c : cases) {
@@ -204,6 +204,22 @@ TEST_F(EngineTest, ACorruptPrefsFileIsMovedAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(ReadFile(dataDir + "/" + files[0]), content);
         EXPECT_EQ(FilesIn(dataDir).size(), 2u);
     }
+}
+
+// A file whose lines end in CR LF (it passed through an editor on another system) reads as it is; a
+// CR inside a value is the writer's escape and stays one.
+TEST_F(EngineTest, PrefsWithCrLfLineEndsAreRead) {
+    Engine::Shutdown();
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+    WriteFile(dataDir + "/prefs", "tiletrio-prefs 1\r\ns\tk\tv\r\ni\tn\t42\r\ns\tcr\ta\\rb\r\n");
+    logs.clear();
+    Start();
+    EXPECT_EQ(PlayerPrefs::GetString("k"), "v");
+    EXPECT_EQ(PlayerPrefs::GetInt("n"), 42);
+    EXPECT_EQ(PlayerPrefs::GetString("cr"), "a\rb");
+    EXPECT_FALSE(Logged(LogLevel::Error, "corrupt"));
+    EXPECT_EQ(FilesIn(dataDir).size(), 1u) << "nothing moved aside";
 }
 
 TEST_F(EngineTest, AFailedPrefsWriteKeepsTheChangesAndRetries) {

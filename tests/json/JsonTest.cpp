@@ -500,9 +500,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"\"\\u00fc\\u65E5\\uD83D\\uDE00\"", "[\"\\u00FC\\u65E5\\uD83D\\uDE00\"]"},
                     ReadCase{"\"\\ud800x\\udc00\"", "[\"\\uD800x\\uDC00\"]"}, // lone surrogates survive
                     ReadCase{"\v\f[1,\r\n\t2 ]", "[1,2]"}, ReadCase{"/* a */ // b\n [] // c", "[]"},
-                    ReadCase{"[1] trailing @ garbage", "[1]"}, ReadCase{"{}{", "{}"},
-                    ReadCase{"", "<missing>"}, ReadCase{" \n\t ", "<missing>"},
-                    ReadCase{"// only a comment", "<missing>"},
+                    // One text, one document: what follows is refused at its first character.
+                    ReadCase{"[1] trailing @ garbage", "json: Invalid token 't' in input string"},
+                    ReadCase{"{}{", "json: Invalid token '{' in input string"},
+                    ReadCase{"{\"a\":1} /* c */ \n", "{\"a\":1}"}, ReadCase{"", "<missing>"},
+                    ReadCase{" \n\t ", "<missing>"}, ReadCase{"// only a comment", "<missing>"},
                     ReadCase{"[true,false,null]", "[true,false,null]"},
                     ReadCase{"\"tab\tinside\"", "[\"tab\\tinside\"]"}));
 

@@ -758,6 +758,22 @@ TEST_F(CloudUploadTest, NoAnswerOrNoAccountEndsSilently) {
     EXPECT_EQ(host->CountOf("checkCloudArchive"), 0);
 }
 
+// Saved stamps come from a file anyone can edit: the extremes of 64 bits would overflow `now - stamp`
+// (the sanitized build aborts), so every stamp is clamped into 1970 to 9999 at load, with a log line.
+TEST_F(GameModuleTest, SavedStampsAreClampedIntoASaneRangeAtLoad) {
+    LogCapture log;
+    ASSERT_TRUE(StartWithSave(R"({"ModGame":{"StampFirstPraise":-9223372036854775808,)"
+                              R"("LastBuyTime":-9223372036854775808,"LocalSaveTime":9223372036854775807,)"
+                              R"("RunQzNewGameTime":-9223372036854775808}})"));
+    GameModule& game = Game();
+    EXPECT_EQ(game.StampFirstPraise, 0);
+    EXPECT_EQ(game.LocalSaveTime, SavedReader::MAX_STAMP);
+    EXPECT_EQ(game.DaysNotPurchased, 0); // read as 0, so the purchase clock starts now
+    for (const char* key : {"StampFirstPraise", "LastBuyTime", "LocalSaveTime", "RunQzNewGameTime"})
+        EXPECT_TRUE(log.Contains(std::string("ModGame.") + key + " holds")) << key;
+    h.Frames(2); // the rules that subtract the stamps from now run on
+}
+
 } // namespace
 
 TEST_F(GameModuleTest, CountersBeyondTheIntRangeSaturateInsteadOfWrapping) {

@@ -254,15 +254,18 @@ TEST_F(MainBoardTest, PlayDealsTheHighestOpenLevelAndLabelsIt) {
 
 TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirOwnSet) {
     Open(12);
-    for (const Ref<GameObject>& b : {board->btnDailyChallenge, board->btnLimitGift, board->btnNewPlayReward,
-                                     board->btnFacebook, board->goChristmasTree})
+    for (const Ref<GameObject>& b :
+         {board->btnLimitGift, board->btnNewPlayReward, board->btnFacebook, board->goChristmasTree})
         EXPECT_FALSE(Shown(b)) << b->name;
     // The lucky turn, the sign-in and the piggy bank wire themselves.
     for (const Ref<GameObject>& b : {board->btnTurn, board->btnSign, board->btnPiggyBank})
         EXPECT_TRUE(Shown(b)) << b->name;
-    // The free-coins dialog, the shop and the ball-sort game exist and wire themselves.
+    // The free-coins dialog, the shop, the ball-sort game and the calendar exist and wire themselves;
+    // today's challenge is not passed yet.
     EXPECT_TRUE(Shown(board->btnAddDiamond));
     EXPECT_TRUE(Shown(board->btnBallSort));
+    EXPECT_TRUE(Shown(board->btnDailyChallenge));
+    EXPECT_TRUE(Shown(board->dailyChallengeRedPoint));
     EXPECT_TRUE(Shown(board->btnMarket));
     EXPECT_TRUE(Shown(board->btnOthers));
     EXPECT_TRUE(Shown(board->goPaperMan));
@@ -271,8 +274,8 @@ TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirO
     WireAll();
     Open(12);
     for (const Ref<GameObject>& b :
-         {board->btnDailyChallenge, board->btnTurn, board->btnSign, board->btnPiggyBank, board->btnMarket,
-          board->btnAddDiamond, board->btnFacebook})
+         {board->btnDailyChallenge, board->btnTurn, board->btnSign, board->btnBallSort, board->btnPiggyBank,
+          board->btnMarket, board->btnAddDiamond, board->btnFacebook})
         EXPECT_TRUE(Shown(b)) << b->name;
     EXPECT_FALSE(Shown(board->goChristmasTree)); // the tree stays hidden outside its activity
     board->BtnTurn();

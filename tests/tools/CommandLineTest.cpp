@@ -207,4 +207,74 @@ TEST_F(CommandLineTest, GenerateWritesOnlyOutAndReplacesAFileOnlyWithForce) {
     EXPECT_NE(check.output.find("levels 4, deals 2 each"), std::string::npos) << check.output;
 }
 
+// Bad input is refused before anything is written: levellab daily reads its tables file as JSON and
+// every row of "Challenge" first; mkdata names file, line and column of every fault, refuses repeated
+// ids and rows longer than their columns, and replaces its output atomically.
+TEST_F(CommandLineTest, ToolsRefuseBadInputBeforeWriting) {
+    const std::string daily = R"({"Challenge": {"Columns": ["ID", "LevelID"], "Values": [[1, 20], )";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* fragment;
+    } tables[] = {
+        {"not JSON", "\"Challenge\" \"Values\": [[1, 20], [2, 30]]", "1:13: Invalid token"},
+        {"a syntax error", daily + "\n  [2, 30],]}}", "2:11: Invalid token"},
+        {"a row that is no [ID, LevelID]", daily + "[2, \"x\"], [3, 40]]}}",
+         "row 1 is [2,\"x\"], not [ID, LevelID]"},
+        {"a row of three cells", daily + "[2, 30, 7]]}}", "row 1 is [2,30,7]"},
+    };
+    for (const auto& c : tables) {
+        SCOPED_TRACE(c.what);
+        WriteFile(out + "/daily.json", c.text);
+        const Outcome r =
+            Start(out, std::string(LEVELLAB_EXE) + " daily --tables daily.json --deals 1 --jobs 2");
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_NE(r.output.find(c.fragment), std::string::npos) << r.output;
+        EXPECT_EQ(ReadFile(out + "/daily.json"), c.text);
+    }
+    std::remove((out + "/daily.json").c_str());
+
+    const std::string db = out + "/db.json", a = in + "/a.json", b = in + "/b.json";
+    const struct {
+        const char* what;
+        std::string first, second; // the two inputs
+        std::string error;         // the whole first line on the output
+    } inputs[] = {
+        {"a repeated id", "{\"Item\":{\"Columns\":[\"ID\",\"ItemType\"],\"Values\":[[1,1],\n  [1,3]]}}", "{}",
+         "mkdata: " + a + ":2:3: table \"Item\" row 1: ID 1 is repeated (first in row 0)"},
+        {"a row longer than its columns",
+         "{\"Item\":{\"Columns\":[\"ID\",\"ItemType\"],\"Values\":[[1,1,9]]}}", "{}",
+         "mkdata: " + a + ":1:48: table \"Item\" row 0: 3 cells, but 2 columns"},
+        {"a syntax error", "{\"Item\":\n {\"Columns\": [1,}}", "{}", "mkdata: " + a + ":2:17: Invalid token"},
+        {"a table in two files", TABLES, "{\"Item\":{}}",
+         "mkdata: " + b + ":1:2: table \"Item\" is defined twice"},
+        {"a table twice in one file",
+         TABLES.substr(0, TABLES.size() - 1) + ",\n\"Item\":{\"Columns\":[\"ID\"],\"Values\":[]}}", "{}",
+         "mkdata: " + a + ":2:1: table \"Item\" is defined twice in this file"},
+    };
+    for (const auto& c : inputs) {
+        SCOPED_TRACE(c.what);
+        WriteFile(a, c.first);
+        WriteFile(b, c.second.empty() ? "{}" : c.second);
+        const std::string second = c.second == "{}" ? "" : " " + b;
+        const Outcome r = Start(out, std::string(MKDATA_EXE) + " " + db + " " + a + second);
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_EQ(r.output.substr(0, c.error.size()), c.error) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(db));
+    }
+
+    // A full disk (the file-size limit stands in for one) leaves the old database, not a torn one.
+    WriteFile(db, "the old database");
+    std::string sources;
+    for (const char* f : {"10-levels", "20-items", "30-wallpapers", "40-daily", "50-christmas"})
+        sources += " " + std::string(TILETRIO_SOURCE_DIR) + "/assets/src/data/" + f + ".json";
+    const Outcome full = Start(out, "bash -c \"trap '' XFSZ; ulimit -f 8; exec " + std::string(MKDATA_EXE) +
+                                        " " + db + sources + "\"");
+    EXPECT_EQ(full.code, 1) << full.output;
+    EXPECT_NE(full.output.find("the old file is as it was"), std::string::npos) << full.output;
+    EXPECT_EQ(ReadFile(db), "the old database");
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
 } // namespace

@@ -1,13 +1,13 @@
 #include "BallSort.h"
 
+#include "Palette.h"
+
 #include <string>
 
 namespace baker {
 namespace {
 
-const Col WHITE{1, 1, 1, 1};
-const Col WOOD = Hex(0x7A5236), SOCKET = Hex(0x5E3E28), BROWN = Hex(0x5A3A1A);
-const Col ORANGE = Hex(0xFFA629), ORANGE_LIP = Hex(0xD9801A);
+const Col SOCKET = SLOT;
 
 // Eight colours no two alike in hue or lightness at ball size: red, orange, yellow, green, teal,
 // blue, purple, pink.

@@ -1,5 +1,7 @@
 #include "Kit.h"
 
+#include "Palette.h"
+
 #include "Wallpapers.h"
 
 #include <algorithm>
@@ -8,20 +10,6 @@
 namespace baker {
 
 namespace {
-
-// The palette of the look (sRGB).
-const Col WHITE{1, 1, 1, 1};
-const Col FACE = Hex(0xFFF6E4), FACE_LIP = Hex(0xE2C9A0);
-const Col WOOD = Hex(0x7A5236), SLOT = Hex(0x5E3E28);
-const Col GREEN = Hex(0x5CC85A), GREEN_LIP = Hex(0x3E9A3C);
-const Col BLUE = Hex(0x4AA3F0), BLUE_LIP = Hex(0x2F7CC4);
-const Col ORANGE = Hex(0xFFA629), ORANGE_LIP = Hex(0xD9801A);
-const Col RED = Hex(0xF25C5C), RED_LIP = Hex(0xC43C3C);
-const Col GREY = Hex(0xBDB3A6), GREY_LIP = Hex(0x978C7F);
-const Col BROWN = Hex(0x5A3A1A);
-const Col GOLD = Hex(0xFFD23F), GOLD_LIP = Hex(0xE0A100);
-const Col DOT = Hex(0xFF3B30);
-const Col SHADOW{0, 0, 0, 0.25f};
 
 Col Black(float a) {
     return {0, 0, 0, a};
@@ -601,6 +589,31 @@ Image StarImage(bool lit, int size) {
     return img;
 }
 
+// A five-petalled flower, the calendar's star mark: lit pink with a gold heart, or dark for a
+// star not earned.
+Image FlowerImage(bool lit, int size) {
+    float s = static_cast<float>(size), c = s / 2;
+    Image img(size, size);
+    Shape petals = Circle(c, c - s * 0.2f, s * 0.17f);
+    for (int i = 1; i < 5; i++) {
+        V2 p = Polar(c, c, s * 0.2f, -90 + i * 72.f);
+        petals = Union(petals, Circle(p.x, p.y, s * 0.17f));
+    }
+    Col face = lit ? Hex(0xFF8FB1) : Hex(0xD8C9AE), lip = lit ? Hex(0xE0668C) : Hex(0xB3A184);
+    Raised(img, Translate(petals, 0, -s * 0.02f), s * 0.04f, face, lip, 0.8f, lit ? 0.6f : 0.3f);
+    img.Fill(Circle(c, c - s * 0.02f, s * 0.12f), lit ? GOLD : Hex(0xC4B498));
+    if (lit) img.Fill(Circle(c - s * 0.04f, c - s * 0.06f, s * 0.04f), WHITE, 0.6f);
+    return img;
+}
+
+// A soft round snowflake for the snow overlay.
+Image SnowflakeImage() {
+    Image img(48, 48);
+    img.Fill(Circle(24, 24, 20), WHITE, 0.35f);
+    img.Fill(Circle(24, 24, 13), WHITE, 0.9f);
+    return img;
+}
+
 Image LockImage() {
     Image img(96, 112);
     Shape shackle = Union(Arc(48, 42, 22, 180, 360, 11),
@@ -1075,6 +1088,9 @@ std::vector<SpriteImage> CommonAtlas(const Glyphs& glyphs) {
     out.push_back(Bar("Bar_Fill_Blue", BLUE, BLUE_LIP));
     out.push_back(Sprite("Star", StarImage(true, 120)));
     out.push_back(Sprite("Star_Empty", StarImage(false, 120)));
+    out.push_back(Sprite("Flower", FlowerImage(true, 96)));
+    out.push_back(Sprite("Flower_Dark", FlowerImage(false, 96)));
+    out.push_back(Sprite("Snowflake", SnowflakeImage()));
     out.push_back(Sprite("Lock", LockImage()));
     out.push_back(Sprite("Tick", TickImage(96, false)));
     out.push_back(Sprite("Tick_Badge", TickImage(64, true)));

@@ -11,7 +11,7 @@
 namespace baker {
 
 // Bump when a painter in Kit.cpp draws differently, so the baker redraws what it had stamped.
-inline constexpr int KIT_RECIPE = 3;
+inline constexpr int KIT_RECIPE = 4;
 
 // Pre-rendered colour emoji at the face's full size, by code point. Filled on one thread before
 // painters run on others, then only read.

@@ -505,12 +505,41 @@ const std::regex CHALLENGE_ROW(R"(\[\s*(\d+)\s*,\s*(\d+)\s*\])");
 } // namespace
 
 std::vector<int> ChallengeLevelsOf(const std::string& text) {
-    const auto [begin, end] = ChallengeValues(text);
+    // Read as JSON first: the rewrite works on the text, so a text that is not a database, or a row
+    // it would pass over, must stop it before anything is written.
+    JObjectPtr doc;
+    try {
+        doc = JObject::Parse(text);
+    } catch (const JsonException& e) {
+        throw std::runtime_error((e.Offset() == JsonException::NO_OFFSET
+                                      ? std::string()
+                                      : JsonLineColumn(text, e.Offset()) + ": ") +
+                                 e.what());
+    }
+    if (!doc) throw std::runtime_error("not a JSON object of tables");
+    JObjectPtr table = doc->Get("Challenge")->GetObject();
+    JArrayPtr rows = table ? table->Get("Values")->GetArray() : nullptr;
+    if (!rows) throw std::runtime_error("no table \"Challenge\" with a list of \"Values\"");
     std::vector<int> levels;
+    for (int r = 0; r < rows->Count(); ++r) {
+        JArrayPtr row = rows->Get(r)->GetArray();
+        const auto whole = [&](int i) {
+            return row->Get(i)->Kind() == JKind::Int && row->Get(i)->AsInt() >= 0;
+        };
+        if (!row || row->Count() != 2 || !whole(0) || !whole(1))
+            throw std::runtime_error("the table \"Challenge\" row " + std::to_string(r) + " is " +
+                                     rows->Get(r)->ToString().substr(0, 60) + ", not [ID, LevelID]");
+        levels.push_back(row->Get(1)->AsInt());
+    }
+    const auto [begin, end] = ChallengeValues(text);
+    size_t seen = 0;
     for (auto it = std::sregex_iterator(text.begin() + static_cast<std::ptrdiff_t>(begin),
                                         text.begin() + static_cast<std::ptrdiff_t>(end), CHALLENGE_ROW);
          it != std::sregex_iterator(); ++it)
-        levels.push_back(std::stoi((*it)[2].str()));
+        ++seen;
+    if (seen != levels.size())
+        throw std::runtime_error(
+            "the table \"Challenge\" is not laid out one [ID, LevelID] row after another");
     return levels;
 }
 

@@ -17,5 +17,8 @@ std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name);
 // The surface's pixels as RGBA rows into `pixels` (replaced) and its size; false when SDL cannot
 // convert it.
 bool SurfacePixels(SDL_Surface* surface, std::vector<uint8_t>& pixels, int& width, int& height);
+// Encodes the surface as PNG in memory and writes it to `path` atomically (AtomicFile): a full disk
+// leaves the old file or none, never a truncated picture. False with `error` set otherwise.
+bool WritePng(SDL_Surface* surface, const std::string& path, std::string& error);
 
 } // namespace RenderDetail

@@ -418,8 +418,9 @@ std::shared_ptr<Texture> SoftwareSurface::ReadPixels() const {
 
 bool SoftwareSurface::SavePng(const std::string& path) const {
     if (!ok()) return false;
-    if (IMG_SavePNG(impl->surface, path.c_str()) != 0) {
-        Debug::LogError("Renderer: cannot write the screenshot '" + path + "': " + IMG_GetError());
+    std::string error;
+    if (!RenderDetail::WritePng(impl->surface, path, error)) {
+        Debug::LogError("Renderer: cannot write the screenshot '" + path + "': " + error);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Debug.h"
 #include "engine/render/RenderInternal.h"
 
@@ -201,13 +202,49 @@ bool Texture::SavePng(const std::string& file) const {
         Debug::LogError("Texture: cannot save '" + file + "': " + SDL_GetError());
         return false;
     }
-    bool ok = IMG_SavePNG(s, file.c_str()) == 0;
-    if (!ok) Debug::LogError("Texture: cannot save '" + file + "': " + IMG_GetError());
+    std::string error;
+    const bool ok = RenderDetail::WritePng(s, file, error);
+    if (!ok) Debug::LogError("Texture: cannot save '" + file + "': " + error);
     SDL_FreeSurface(s);
     return ok;
 }
 
 namespace RenderDetail {
+
+bool WritePng(SDL_Surface* surface, const std::string& path, std::string& error) {
+    // A stream that only appends to a string: the encoder's every write lands in memory.
+    std::string png;
+    SDL_RWops* out = SDL_AllocRW();
+    if (!out) {
+        error = SDL_GetError();
+        return false;
+    }
+    out->hidden.unknown.data1 = &png;
+    out->size = [](SDL_RWops* rw) -> Sint64 {
+        return static_cast<std::string*>(rw->hidden.unknown.data1)->size();
+    };
+    out->seek = [](SDL_RWops* rw, Sint64 offset, int whence) -> Sint64 {
+        // The encoder only asks where it is (the end); moving anywhere else is refused.
+        const auto size = static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+        const Sint64 to = whence == RW_SEEK_SET ? offset : size + offset;
+        return to == size ? size : -1;
+    };
+    out->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    out->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(rw->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    out->close = [](SDL_RWops* rw) -> int {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    if (IMG_SavePNG_RW(surface, out, 1) != 0) {
+        error = IMG_GetError();
+        return false;
+    }
+    return AtomicFile::Write(path, png, &error);
+}
 
 bool SurfacePixels(SDL_Surface* surface, std::vector<uint8_t>& pixels, int& width, int& height) {
     // A decoded RGBA picture (what the image loader gives for most PNGs) is copied once, straight

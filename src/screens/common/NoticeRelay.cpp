@@ -20,6 +20,16 @@ using ScreenKit::Arg;
 namespace {
 
 void ShowTip(ClientEvent&, const EventArgs& args) {
+    if (const auto* parts = Arg<std::vector<TipPart>>(args, 0)) {
+        std::string text;
+        for (const TipPart& part : *parts) {
+            if (!text.empty()) text += ",";
+            const std::string piece = LocalizedUtil::T(part.key);
+            text += (part.value ? StringFormat(piece, {*part.value}) : piece) + part.suffix;
+        }
+        CommonTip::Show(text);
+        return;
+    }
     const std::string* key = Arg<std::string>(args, 0);
     if (!key) {
         Debug::LogError("A toast was asked for without its text key; nothing shown");

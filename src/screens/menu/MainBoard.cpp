@@ -16,6 +16,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "features/ActivityModule.h"
+#include "features/DailyChallengeModule.h"
 #include "features/WallPaperModule.h"
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
@@ -265,6 +267,7 @@ void MainBoard::OnUIShow(const UIArgs& args) {
         Features.luckyTurn("MainBoard_AutoShow");
     isCanBack = true;
     AttachGiftClock(true);
+    if (Client* client = C(); client && client->DailyChallenge) client->DailyChallenge->GetDateTime();
     RefreshDailyChallenge();
     ChristmasAndPaperMan();
     RefreshCloudCoin();
@@ -390,8 +393,10 @@ void MainBoard::RefreshFeatureButtons() {
 
 void MainBoard::ChristmasAndPaperMan() {
     if (SupportIAP()) {
-        if (goChristmasTree) Tween::Kill(goChristmasTree->transform());
-        SetActive(goChristmasTree, false);
+        // The tree leads to the December board while the activity runs.
+        const bool season = Features.christmas && ActivityModule::IsInWindow(DateTime::Now());
+        if (goChristmasTree && !season) Tween::Kill(goChristmasTree->transform());
+        SetActive(goChristmasTree, season);
         SetActive(goSnow, false);
         SetActive(goPaperMan, true);
         SetActive(goPaperManChristmas, false);

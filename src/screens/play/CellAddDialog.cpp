@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "play/LevelModule.h"
+#include "screens/common/DailyEntry.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
 #include "screens/play/GameBoard.h"
@@ -88,10 +89,7 @@ void CellAddDialog::OnUIShowArgs(bool show, PlayType type, bool restart) {
     if (!title) return;
     LevelModule* level = Level();
     if (daily) {
-        const DateTime day = level && level->ChallengeDay ? *level->ChallengeDay : DateTime::Now();
-        title->SetText(
-            LocalizedUtil::T("UI_DAILYCHALLENGECALENDAR_SHOWGETCROWNANIM_" + std::to_string(day.Month())) +
-            " " + std::to_string(day.Day()));
+        title->SetText(DailyEntry::DayTitle(ScreenModules::ChallengeDate()));
     } else {
         title->SetText(StringFormat(LocalizedUtil::T("UI_CELLADDDIALOG_CONTENT_BG_TITLE"),
                                     {level ? level->CurrentLevel : 1}));
@@ -105,9 +103,11 @@ int CellAddDialog::BestStars() const {
         const LevelInfo* info = level ? level->GetLevelInfo(level->CurrentLevel) : nullptr;
         return info && info->StarsCount > 0 ? info->StarsCount : 0;
     }
-    case PlayType::DailyChallenge:
-        // The calendar keeps the stars of each challenge day; until its module exists a day has none.
-        return 0;
+    case PlayType::DailyChallenge: {
+        const DailyChallengeModule* daily = ScreenModules::Daily();
+        const DateCell* cell = daily ? daily->Cell(daily->selectdDate) : nullptr;
+        return cell ? cell->Stars : 0;
+    }
     }
     Debug::LogError("Can not find the playType " + std::to_string(static_cast<int>(playType)));
     return 0;
@@ -157,4 +157,5 @@ void CellAddDialog::OnCloseClick() {
     if (!PlayDialogs::IsOpen(this)) return;
     if (LevelModule* level = Level()) level->ResetLevel("MainBoard", false);
     PlayDialogs::LeaveToMainMenu(this);
+    if (playType == PlayType::DailyChallenge) DailyEntry::ReopenCalendar();
 }

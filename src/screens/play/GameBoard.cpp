@@ -1,5 +1,6 @@
 #include "screens/play/GameBoard.h"
 
+#include "screens/common/DailyEntry.h"
 #include "screens/common/Modules.h"
 #include "screens/common/ScreenKit.h"
 
@@ -41,6 +42,7 @@
 #include "ui/AudioManager.h"
 #include "ui/AudioPlayer.h"
 #include "ui/CommonTip.h"
+#include "ui/Culture.h"
 #include "ui/LocalizedUtil.h"
 #include "ui/ModTip.h"
 #include "ui/StringFormat.h"
@@ -281,10 +283,15 @@ void GameBoard::OnUIClose() {
     SingleUiBehaviour<GameBoard>::OnUIClose();
 }
 
-void GameBoard::SetTitle(bool) {
+void GameBoard::SetTitle(bool paused) {
     LevelModule* level = Level();
     if (!txtLevel || !level) return;
-    // The daily challenge's title (its month and day) arrives with the calendar.
+    if (level->Play().Type() == PlayType::DailyChallenge) {
+        // The challenge's day: its month's name and the day, or the culture's form while paused.
+        const DateTime day = ScreenModules::ChallengeDate();
+        txtLevel->SetText(paused ? Culture::MonthDay(day) : DailyEntry::DayTitle(day));
+        return;
+    }
     txtLevel->SetText(StringFormat(LocalizedUtil::T("UI_GAMEWINDIALOG_ONUISHOW"), {level->CurrentLevel}));
 }
 

@@ -1,5 +1,6 @@
 #include "screens/play/GameFailedProDialog.h"
 
+#include "screens/common/DailyEntry.h"
 #include "screens/common/Modules.h"
 
 #include "config/ClientConfig.h"
@@ -93,10 +94,8 @@ void GameFailedProDialog::OnUIShow(const UIArgs& args) {
     LevelModule* level = Level();
     if (level) {
         if (GameBoard::Ins && ScreenModules::PlayingType() == PlayType::DailyChallenge) {
-            const DateTime today = DateTime::Now();
-            const std::string day = std::to_string(today.Year()) + " " + std::to_string(today.Month()) + " " +
-                                    (today.Day() < 10 ? "0" : "") + std::to_string(today.Day());
-            StatEvent::DailyChallengeFailed.Trigger({"level", day, "time", level->Play().LeftOverTime});
+            StatEvent::DailyChallengeFailed.Trigger(
+                {"level", DateTime::Now().ToReportString(), "time", level->Play().LeftOverTime});
         } else {
             StatEvent::LevelFailed.Trigger(
                 {"level", level->CurrentLevel, "time", level->Play().LeftOverTime});
@@ -185,8 +184,10 @@ void GameFailedProDialog::BtnRePlay() {
 
 void GameFailedProDialog::BtnClose() {
     if (!PlayDialogs::IsOpen(this)) return;
+    const bool daily = ScreenModules::PlayingType() == PlayType::DailyChallenge;
     if (LevelModule* level = Level()) level->ResetLevel("MainBoard", true);
     PlayDialogs::LeaveToMainMenu(this);
+    if (daily) DailyEntry::ReopenCalendar();
 }
 
 void GameFailedProDialog::OnAddCoinBtnClick() {

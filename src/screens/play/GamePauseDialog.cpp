@@ -1,5 +1,6 @@
 #include "screens/play/GamePauseDialog.h"
 
+#include "screens/common/DailyEntry.h"
 #include "screens/common/Modules.h"
 
 #include "core/Client.h"
@@ -116,8 +117,7 @@ void GamePauseDialog::ShowLevelText() {
     if (!LevelText) return;
     LevelModule* level = Level();
     if (!GameBoard::Ins || ScreenModules::PlayingType() == PlayType::DailyChallenge) {
-        const DateTime day = level && level->ChallengeDay ? *level->ChallengeDay : DateTime::Now();
-        LevelText->SetText(Culture::MonthDay(day));
+        LevelText->SetText(Culture::MonthDay(ScreenModules::ChallengeDate()));
     } else {
         LevelText->SetText(
             StringFormat(LocalizedUtil::T("UI_GAMEWINDIALOG_ONUISHOW"), {level ? level->CurrentLevel : 1}));
@@ -204,8 +204,10 @@ void GamePauseDialog::BtnRePlay() {
 
 void GamePauseDialog::BtnToMainBoard() {
     if (!PlayDialogs::IsOpen(this)) return;
+    const bool daily = ScreenModules::PlayingType() == PlayType::DailyChallenge;
     if (LevelModule* level = Level()) level->ResetLevel("MainBoard", true);
     PlayDialogs::LeaveToMainMenu(this);
+    if (daily) DailyEntry::ReopenCalendar();
 }
 
 void GamePauseDialog::BtnADs() {

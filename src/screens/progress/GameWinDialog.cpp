@@ -2,6 +2,7 @@
 
 #include "screens/common/ScreenKit.h"
 
+#include "screens/common/DailyEntry.h"
 #include "screens/common/Modules.h"
 
 #include "config/ClientConfig.h"
@@ -67,7 +68,30 @@ void GameWinDialog::Bind(TemplateBinder& b) {
         .Bind("Content/BtnRePlay", btnRePlay)
         .Bind("Content/BtnToMainBoard", btnToMainBoard)
         .Bind("Content/DailyDraw", btnDailyDraw)
-        .Bind("Banner", goBanner);
+        .Bind("Banner", goBanner)
+        .Bind("Content/Daily", goDaily)
+        .Bind("Content/Daily/BtnHome", btnDailyHome)
+        .Bind("Content/Daily/BtnReplay", btnDailyReplay);
+    for (int k = 0; k < 3; ++k) {
+        const std::string node = "Content/Daily/Chests/Chest" + std::to_string(k + 1);
+        Chest& c = chests[k];
+        b.Bind(node, c.button)
+            .Bind(node + "/Btn", c.btn)
+            .Bind(node + "/Btn/Label", c.label)
+            .Bind(node + "/Closed", c.closed)
+            .Bind(node + "/Open", c.open)
+            .Bind(node + "/Video", c.video)
+            .Bind(node + "/Opened", c.opened)
+            .Bind(node + "/Opened", c.openedLabel);
+    }
+    ScreenKit::Wire(chests[0].button, this, &GameWinDialog::OnFreeGiftBtnClick);
+    ScreenKit::Wire(chests[0].btn, this, &GameWinDialog::OnFreeGiftBtnClick);
+    ScreenKit::Wire(chests[1].button, this, &GameWinDialog::OnGift_1BtnClick);
+    ScreenKit::Wire(chests[1].btn, this, &GameWinDialog::OnGift_1BtnClick);
+    ScreenKit::Wire(chests[2].button, this, &GameWinDialog::OnGift_2BtnClick);
+    ScreenKit::Wire(chests[2].btn, this, &GameWinDialog::OnGift_2BtnClick);
+    ScreenKit::Wire(btnDailyHome, this, &GameWinDialog::BtnToMainBoard);
+    ScreenKit::Wire(btnDailyReplay, this, &GameWinDialog::BtnRePlay);
     for (int i = 0; i < 3; ++i) {
         const std::string slot = "Content/Stars/Star" + std::to_string(i + 1);
         b.Bind(slot, starBgs[i]).Bind(slot + "/Star", stars[i]);
@@ -95,8 +119,9 @@ void GameWinDialog::OnUIShowArgs(PlayType type) {
             StatEvent::LevelSuccess.Trigger(
                 {"level", level->CurrentLevel, "time", level->Play().LeftOverTime});
         else
-            // The challenge's date and its chests arrive with the daily-challenge calendar.
-            Debug::LogWarning("GameWinDialog: a won daily challenge is shown as a normal level");
+            StatEvent::DailyChallengeSuccess.Trigger({"level",
+                                                      ScreenModules::ChallengeDate().ToReportString(), "time",
+                                                      level->Play().LeftOverTime});
     }
     for (const Ref<GameObject>& bg : starBgs)
         SetActive(bg, true);
@@ -107,13 +132,90 @@ void GameWinDialog::OnUIShowArgs(PlayType type) {
     corStars = StartCoroutine(StarAnimation());
     if (level && level->UnlockMaxLevel == Config().Daily_Draw + 1)
         Navigator::Open(ScreenId::SpecialLuckyTurn, {std::string("GameWinDialog_AutoShow"), true});
-    SetActive(bgNormal, true);
-    ShowTrySkin();
+    const bool daily = playType == PlayType::DailyChallenge;
+    SetActive(goDaily, daily);
+    if (daily) {
+        ShowDaily();
+    } else {
+        SetActive(bgNormal, true);
+        ShowTrySkin();
+    }
     if (content) SUtility::UI_DialogAnimation_1(content.Get());
     if (ScreenLinks::Play.changeWallPaper && game)
         ScreenLinks::Play.changeWallPaper(game->CurrentPaperIndex, true);
     RatingPrompt();
     RefreshBanner();
+}
+
+void GameWinDialog::ShowDaily() {
+    for (const Ref<Button>& normal : {btnToMainBoard, btnRePlay, btnNextLevel})
+        if (normal) SetActive(Ref<GameObject>(normal->gameObject()), false);
+    SetActive(bgNormal, false);
+    SetActive(goTrySkin, false);
+    SetActive(goAllUnlocked, false);
+    if (txtLevel) txtLevel->SetText(DailyEntry::DayTitle(ScreenModules::ChallengeDate()));
+    DailyChallengeModule* daily = ScreenModules::Daily();
+    LevelModule* level = Level();
+    // A day passed before needs no free chest to leave; a first pass opens the free gift first.
+    const bool passedBefore = daily && level && ScreenModules::PlayingType() == PlayType::DailyChallenge &&
+                              daily->BeginWinChests(level->Play().GetStars());
+    for (const Ref<Button>& way : {btnDailyHome, btnDailyReplay})
+        if (way) way->SetInteractable(passedBefore);
+    for (Chest& c : chests) {
+        SetActive(c.closed, true);
+        SetActive(c.open, false);
+        SetActive(c.opened, false);
+        if (c.btn) {
+            SetActive(Ref<GameObject>(c.btn->gameObject()), true);
+            c.btn->SetInteractable(true);
+        }
+        if (c.label) c.label->SetText(LocalizedUtil::T("UI_GAMEWINDIALOG_FREE_GET"));
+    }
+    RefreshChests();
+}
+
+void GameWinDialog::RefreshChests() {
+    const DailyChallengeModule* daily = ScreenModules::Daily();
+    const bool any = daily && daily->winChests.Any();
+    for (int k = 0; k < 3; ++k)
+        SetActive(chests[k].video, any && !(daily && daily->winChests.got[k]));
+}
+
+void GameWinDialog::OpenChest(int k) {
+    DailyChallengeModule* daily = ScreenModules::Daily();
+    if (!daily || playType != PlayType::DailyChallenge) return;
+    Ref<GameWinDialog> self(this);
+    daily->OpenChest(k, [self](int opened) {
+        if (self) self->ChestOpened(opened);
+    });
+    RefreshChests();
+}
+
+void GameWinDialog::ChestOpened(int k) {
+    Chest& c = chests[k - 1];
+    if (c.openedLabel) c.openedLabel->SetText(LocalizedUtil::T("UI_GAMEWINDIALOG_CLOSE"));
+    SetActive(c.opened, true);
+    if (c.btn) {
+        c.btn->SetInteractable(false);
+        SetActive(Ref<GameObject>(c.btn->gameObject()), false);
+    }
+    // The free gift frees the way home and the replay (the challenge's own buttons; the normal
+    // ones stay hidden so the two sets do not overlap).
+    if (k == 1) {
+        for (const Ref<Button>& way : {btnDailyHome, btnDailyReplay})
+            if (way) way->SetInteractable(true);
+    }
+    // The chest opening: a rotation punch, and the open chest 0.4 s into it.
+    if (c.closed) {
+        Transform* chest = c.closed->transform();
+        Tween::PunchRotation(chest, {0, 0, 20}, 1.2f, 10, 1)->SetTarget(chest)->SetUpdate(true);
+        Ref<GameObject> closed = c.closed, open = c.open;
+        Tween::Interval(0.4f)->SetUpdate(true)->SetTarget(chest)->OnComplete([closed, open] {
+            SetActive(closed, false);
+            SetActive(open, true);
+        });
+    }
+    RefreshChests();
 }
 
 void GameWinDialog::ShowTrySkin() {
@@ -189,7 +291,9 @@ void GameWinDialog::Update() {
     if (GameModule* game = Game(); game && txtColdTime)
         txtColdTime->SetText(SUtility::Kit_NumToTime(game->AdsColdTime));
     if (Application::hasBackKey() && Input::GetKeyUp(KeyCode::Escape) && !isCover &&
-        !MenuBackBtn::BackKeyUsedThisFrame() && playType == PlayType::Normal && Ins.Get() == this) {
+        !MenuBackBtn::BackKeyUsedThisFrame() && Ins.Get() == this &&
+        (playType == PlayType::Normal ||
+         (ScreenModules::Daily() && ScreenModules::Daily()->winChests.isGetChallageReward))) {
         if (LevelModule* level = Level()) level->ResetLevel("MainBoard", true);
         ProgressScreens::ReturnToMainMenu();
     }
@@ -221,8 +325,10 @@ void GameWinDialog::BtnRePlay() {
 }
 
 void GameWinDialog::BtnToMainBoard() {
+    const bool daily = playType == PlayType::DailyChallenge;
     if (LevelModule* level = Level()) level->ResetLevel("MainBoard", true);
     ProgressScreens::ReturnToMainMenu();
+    if (daily) DailyEntry::ReopenCalendar();
     if (GameModule* game = Game()) game->CheckCloudSave();
 }
 

@@ -60,6 +60,21 @@ class GameWinDialog : public SingleUiBehaviour<GameWinDialog>, public Bindable {
     void BtnADs();
     void BtnTrySkin();
 
+    // ---- a won daily challenge: three chests instead of the wallpaper trial ----
+    struct Chest {
+        Ref<Button> button; // the chest itself
+        Ref<Button> btn;    // its open button
+        Ref<GameObject> closed, open, video, opened;
+        Ref<Text> label, openedLabel;
+    };
+    Ref<GameObject> goDaily;
+    Ref<Button> btnDailyHome, btnDailyReplay;
+    std::array<Chest, 3> chests;
+
+    void OnFreeGiftBtnClick() { OpenChest(1); }
+    void OnGift_1BtnClick() { OpenChest(2); }
+    void OnGift_2BtnClick() { OpenChest(3); }
+
     // The star animation has shown its last star.
     bool StarsDone() const { return starsDone; }
 
@@ -72,6 +87,10 @@ class GameWinDialog : public SingleUiBehaviour<GameWinDialog>, public Bindable {
     void ShowTrySkin();
     void RatingPrompt();
     void RefreshBanner();
+    void ShowDaily();
+    void OpenChest(int k);
+    void RefreshChests();
+    void ChestOpened(int k);
 
     Coroutine corStars;
     bool starsDone = false;
