@@ -152,7 +152,7 @@ void CloudSave::Delete(std::function<void(bool)> done) {
 
 void CloudSave::SignOut() {
     SignedOut();
-    Notices::Tip("UI_FACEBOOK_LOGOUTDIALOG");
+    Notices::Tip("UI_FACEBOOKLOGOUTDIALOG");
 }
 
 void CloudSave::ClearUploadFlags() {

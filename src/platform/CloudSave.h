@@ -1,9 +1,10 @@
 #pragma once
 // The cloud copy of the save file through the host's social sign-in: the flows of the sign-in
 // dialog and the cloud, delete and sign-out dialogs, as model operations the dialogs call (the main
-// menu's cloud button chooses the dialog). Each answer of the host is read here; a missing result is a failure with its toast and the
-// upload flags off. The game state's EventOnRefreshCloud / EventOnRefreshCloudFinish bracket every
-// operation. The automatic upload after levels is GameModule::CheckCloudSave.
+// menu's cloud button chooses the dialog). Each answer of the host is read here; a missing result is a
+// failure with its toast and the upload flags off. The game state's EventOnRefreshCloud /
+// EventOnRefreshCloudFinish bracket every operation. The automatic upload after levels is
+// GameModule::CheckCloudSave.
 #include <cstdint>
 #include <functional>
 #include <string>

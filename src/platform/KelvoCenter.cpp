@@ -316,6 +316,8 @@ void KelvoCenter::Init(std::shared_ptr<KelvoConfig> config) {
         GameObject* go = GameObject::Create("KelvoCenter");
         Object::DontDestroyOnLoad(go);
         s.object = go->AddComponent<KelvoCenter>();
+        // The first upload waits one interval: start-up's own entries go in one batch.
+        s.nextSend = Time::realtimeSinceStartup() + LOG_SEND_INTERVAL;
     }
     if (KelvoConfigNotice::OnConfigInited) KelvoConfigNotice::OnConfigInited(s.config);
 }

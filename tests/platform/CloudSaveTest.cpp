@@ -27,9 +27,7 @@ class CloudSaveTest : public ::testing::Test {
         });
         Notices::EventOnTip.Register(tips);
     }
-    void TearDown() override {
-        Notices::EventOnTip.Remove(tips);
-    }
+    void TearDown() override { Notices::EventOnTip.Remove(tips); }
     GameModule& Game() { return *Client::Ins->Game; }
     PlayerModule& Player() { return *Client::Ins->Player; }
     // Runs frames until the host's answers (one frame each) have arrived.

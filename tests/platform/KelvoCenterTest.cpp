@@ -435,9 +435,14 @@ TEST_F(KelvoCenterTest, FeedbackRedPointIsTrueOnlyForABooleanTrue) {
         KelvoCenter::CheckFeedbackRedPoint("ignored", [&red](bool r) { red = r; });
         ASSERT_TRUE(loopback::Pump([&] { return red.has_value(); }));
         EXPECT_EQ(*red, c.red);
-        JObjectPtr body = DecodedBody(server.Received().at(0));
-        EXPECT_EQ(server.Received()[0].path, "/api/feedback/redpoint");
-        EXPECT_EQ(body->Get("P")->ToString(), R"({"appId":"app-1","udid":"device-1","uid":""})");
+        // The upload driver may have sent the session's entries meanwhile.
+        auto received = server.Received();
+        auto redPoint = std::find_if(received.begin(), received.end(), [](const loopback::Recorded& r) {
+            return r.path == "/api/feedback/redpoint";
+        });
+        ASSERT_NE(redPoint, received.end());
+        EXPECT_EQ(DecodedBody(*redPoint)->Get("P")->ToString(),
+                  R"({"appId":"app-1","udid":"device-1","uid":""})");
     }
 }
 

@@ -254,11 +254,10 @@ TEST_F(MainBoardTest, PlayDealsTheHighestOpenLevelAndLabelsIt) {
 
 TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirOwnSet) {
     Open(12);
-    for (const Ref<GameObject>& b :
-         {board->btnLimitGift, board->btnNewPlayReward, board->btnFacebook, board->goChristmasTree})
+    for (const Ref<GameObject>& b : {board->btnLimitGift, board->btnNewPlayReward, board->goChristmasTree})
         EXPECT_FALSE(Shown(b)) << b->name;
-    // The lucky turn, the sign-in and the piggy bank wire themselves.
-    for (const Ref<GameObject>& b : {board->btnTurn, board->btnSign, board->btnPiggyBank})
+    // The lucky turn, the sign-in, the piggy bank and the cloud save wire themselves.
+    for (const Ref<GameObject>& b : {board->btnTurn, board->btnSign, board->btnPiggyBank, board->btnFacebook})
         EXPECT_TRUE(Shown(b)) << b->name;
     // The free-coins dialog, the shop, the ball-sort game and the calendar exist and wire themselves;
     // today's challenge is not passed yet.
