@@ -30,6 +30,7 @@
 #include "screens/platform/FacebookLogoutDialog.h"
 #include "screens/platform/FacebookSignDialog.h"
 #include "screens/platform/FeedBackDialog.h"
+#include "screens/platform/TalPassUI.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/BuyPropDialog.h"
 #include "screens/play/CellAddDialog.h"
@@ -272,6 +273,18 @@ std::vector<Entry> Entries() {
              if (!FeedBackDialog::Ins) return false;
              FeedBackDialog::Ins->OnReasonClick(2);
              FeedBackDialog::Ins->OnReasonClick(4);
+             return true;
+         }},
+        {"account-login", "Account screen, log-in panel",
+         [] {
+             TalPassUI::Show("", nullptr, TalPassUIType::Login, nullptr);
+             return static_cast<bool>(TalPassUI::Ins);
+         }},
+        {"account-find-password", "Account screen, the reset page's QR picture",
+         [] {
+             TalPassUI::Show("", nullptr, TalPassUIType::Login, nullptr);
+             if (!TalPassUI::Ins) return false;
+             TalPassUI::Ins->ShowFindPassword();
              return true;
          }},
         {"cloud-sign-in", "Cloud save sign-in dialog",

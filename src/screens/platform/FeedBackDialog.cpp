@@ -5,6 +5,7 @@
 #include "engine/Transform.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Button.h"
+#include "platform/LoginModule.h"
 #include "platform/StatEvent.h"
 #include "screens/common/Navigator.h"
 #include "screens/menu/MainBoard.h"
@@ -12,6 +13,8 @@
 #include "screens/platform/FacebookDeleteCloudDataDialog.h"
 #include "screens/platform/FacebookLogoutDialog.h"
 #include "screens/platform/FacebookSignDialog.h"
+#include "screens/platform/TalPassUI.h"
+#include "screens/platform/WaitTip.h"
 #include "time/SUtility.h"
 #include "ui/DialogAnimation.h"
 
@@ -92,6 +95,11 @@ void PlatformScreens::Register() {
     ComponentRegistry::Register<FacebookCloudDialog>("FacebookCloudDialog");
     ComponentRegistry::Register<FacebookDeleteCloudDataDialog>("FacebookDeleteCloudDataDialog");
     ComponentRegistry::Register<FacebookLogoutDialog>("FacebookLogoutDialog");
+    ComponentRegistry::Register<TalPassUI>("TalPassUI");
+    ComponentRegistry::Register<WaitTip>("WaitTip");
+    LoginModule::ShowAccountScreen = [](const std::string& appID, int type) {
+        TalPassUI::Show(appID, nullptr, static_cast<TalPassUIType>(type), nullptr);
+    };
     MainBoard::Features.cloud = [] { FacebookCloudDialog::Show(); };
     MainBoard::Features.cloudSignIn = [] { FacebookSignDialog::Show(); };
     MainBoard::Features.cloudSignOut = [] { FacebookLogoutDialog::Show(); };
