@@ -9,6 +9,7 @@
 #include "platform/Loopback.h"
 #include "platform/NativeModule.h"
 #include "platform/VornAds.h"
+#include "platform/host/DesktopHost.h"
 #include "platform/host/TestHost.h"
 #include "screens/common/AdSlots.h"
 #include "support/ClientHarness.h"
@@ -230,6 +231,49 @@ TEST(VornQRCode, BlackOnWhiteWithAQuietZoneAndTooLongTextsRefused) {
     EXPECT_EQ(qr->GetPixel(8, 8).r, 0);
     EXPECT_FALSE(VornAdInfo::MakeQRCode(std::string(VornAdInfo::MAX_QR_TEXT + 1, 'a')));
     EXPECT_FALSE(VornAdInfo::MakeQRCode(""));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DesktopAdAreas, AreasAreReadStrictly) {
+    struct Case {
+        const char* info;
+        bool ok;
+    } cases[] = {{"0|0|0.5|0.5", true},    {"0.25|0.1|0.5|0.2", true}, {"0|0|1|1", true},
+                 {"0|0|0.5", false},       {"0|0|0.5|0.5|1", false},   {"a|0|0.5|0.5", false},
+                 {"0.8|0|0.5|0.5", false}, {"-1|0|1|1", false},        {"", false},
+                 {"0|0|nan|0.5", false}};
+    for (const Case& c : cases) {
+        float area[4];
+        EXPECT_EQ(DesktopHost::ParseAdArea(c.info, area), c.ok) << c.info;
+    }
+}
+
+TEST(DesktopAdAreas, TheDesktopDrawsAFramedPanelWhereTheSlotIs) {
+    TempDir dir;
+    ClientHarness harness(dir.path());
+    ASSERT_TRUE(harness.Start());
+    GameObject* go = GameObject::Create("Slot", nullptr, std::make_unique<RectTransform>());
+    auto* rect = static_cast<RectTransform*>(go->transform());
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({0, 0});
+    rect->SetPivot({0, 0});
+    rect->SetAnchoredPosition({108, 192});
+    rect->SetSizeDelta({540, 960});
+    Client::Ins->Ads->ShowFloat(rect, "");
+    harness.Frames(1);
+    GameObject* area = AdSlots::Area("Float");
+    ASSERT_TRUE(area);
+    const Rect drawn = static_cast<RectTransform*>(area->transform())->worldRect();
+    EXPECT_NEAR(drawn.x, 108, 0.5);
+    EXPECT_NEAR(drawn.y, 192, 0.5);
+    EXPECT_NEAR(drawn.width, 540, 0.5);
+    EXPECT_NEAR(drawn.height, 960, 0.5);
+    Client::Ins->Ads->HideFloat();
+    harness.Frames(1);
+    EXPECT_FALSE(AdSlots::Area("Float"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -182,9 +183,22 @@ HostValue DesktopHost::Call(const std::string& method, const std::vector<HostVal
         Application::Quit();
         return {};
     }
-    if (method == "showBoxAds" || method == "showFloatAds" || method == "showNativeAds" ||
-        method == "hideBoxAds" || method == "hideFloatAds" || method == "hideNativeAds") {
-        Debug::Log("[DesktopHost] " + method + " (no ad slots on the desktop)");
+    if (method == "showBoxAds" || method == "showFloatAds" || method == "showNativeAds") {
+        const std::string kind = method.substr(4, method.size() - 7); // "Box", "Float", "Native"
+        float area[4];
+        if (!ParseAdArea(Text(args, 1), area)) {
+            Debug::LogWarning("[DesktopHost] " + method + ": the area \"" + Text(args, 1).substr(0, 80) +
+                              "\" is not left|top|width|height inside the screen; nothing drawn");
+            return {};
+        }
+        if (AdAreas.Show)
+            AdAreas.Show(kind, area[0], area[1], area[2], area[3]);
+        else
+            Debug::Log("[DesktopHost] " + method + " " + Text(args, 1) + " (no view to draw it)");
+        return {};
+    }
+    if (method == "hideBoxAds" || method == "hideFloatAds" || method == "hideNativeAds") {
+        if (AdAreas.Hide) AdAreas.Hide(method.substr(4, method.size() - 7));
         return {};
     }
     Debug::LogWarning("[DesktopHost] " + method + " is not supported");
@@ -371,6 +385,22 @@ HostValue DesktopHost::OpenWebView(const std::string& url) {
     Debug::Log("[DesktopHost] opening " + url);
     std::thread([pid]() { waitpid(pid, nullptr, 0); }).detach();
     return {};
+}
+
+bool DesktopHost::ParseAdArea(std::string_view info, float (&area)[4]) {
+    std::string text(info);
+    size_t pos = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t bar = text.find('|', pos);
+        if ((bar == std::string::npos) != (i == 3)) return false;
+        const std::string part = text.substr(pos, bar == std::string::npos ? std::string::npos : bar - pos);
+        char* end = nullptr;
+        const float v = std::strtof(part.c_str(), &end);
+        if (part.empty() || end != part.c_str() + part.size() || !(v >= 0 && v <= 1)) return false;
+        area[i] = v;
+        pos = bar + 1;
+    }
+    return area[0] + area[2] <= 1.0001f && area[1] + area[3] <= 1.0001f;
 }
 
 HostValue DesktopHost::ConnectSNS(int id) {

@@ -13,7 +13,8 @@
 // `openPages`, else logged), quit.
 // Social sign-in is a local account kept in "account.json" (signing out forgets it); a cloud copy
 // that is not a save document is never downloaded over the local save.
-// Limits: no ad slots (logged). Answers go through the callback
+// The box, float and native ad slots are drawn through `AdAreas` (a framed panel) when the screens
+// registered a view. Answers go through the callback
 // object; they reach the game one frame later like any host's.
 // Depends on: the engine (data folder, real time, main-thread posts), POSIX spawn for xdg-open.
 #include "platform/host/HostBridge.h"
@@ -47,6 +48,18 @@ class DesktopHost : public HostBridge {
         std::function<void()> Hide;
     };
     static inline VideoView Video;
+
+    // The screens' picture of the box, float and native ad slots: Show gets the kind ("Box",
+    // "Float", "Native") and the area as fractions of the screen (left, distance of the top edge
+    // from the screen's top, width, height); Hide takes that kind's area away. Empty: only logged.
+    struct AdAreaView {
+        std::function<void(const std::string& kind, float left, float top, float width, float height)> Show;
+        std::function<void(const std::string& kind)> Hide;
+    };
+    static inline AdAreaView AdAreas;
+    // Reads "left|top|width|height" (each a number in 0..1, the area inside the screen); false for
+    // anything else.
+    static bool ParseAdArea(std::string_view info, float (&area)[4]);
 
     explicit DesktopHost(Options options);
     ~DesktopHost() override;
