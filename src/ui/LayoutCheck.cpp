@@ -118,6 +118,10 @@ std::string Collision::Describe() const {
     return a->path + " " + rect(a->bounds) + " overlaps " + b->path + " " + rect(b->bounds);
 }
 
+bool Allows(const std::vector<Allowed>& allowed, const Element& a, const Element& b) {
+    return std::any_of(allowed.begin(), allowed.end(), [&](const Allowed& r) { return Matches(r, a, b); });
+}
+
 std::vector<Collision> Find(const std::vector<Element>& elements, const std::vector<Allowed>& allowed) {
     std::vector<Collision> out;
     auto allowedPair = [&](const Element& a, const Element& b) {

@@ -41,6 +41,9 @@ struct Allowed {
     std::string why;
 };
 
+// Whether an entry of `allowed` names the pair.
+bool Allows(const std::vector<Allowed>& allowed, const Element& a, const Element& b);
+
 // Overlaps under this many canvas units in either direction are touching, not colliding.
 constexpr float TOLERANCE = 4;
 
