@@ -190,7 +190,10 @@ bool StartEngine(const RunOptions& options, bool window, const char* withoutWind
         Engine::Shutdown();
         return false;
     }
-    Audio::Init(!opened);
+    if (Renderer::HasWindow())
+        Audio::InitAfterFirstFrame();
+    else
+        Audio::Init(!opened);
     screenshotFailed = false;
     // A window counts the frames from its first; a headless run from the end of its start-up
     // (RunScreenshotFrames), so a shot taken early cannot quit the engine before the menu exists.

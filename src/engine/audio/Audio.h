@@ -7,6 +7,10 @@ namespace Audio {
 // Opens the device unless `silent`; failure is logged and leaves the silent backend. Installs the
 // frame hook that advances voices. Call after Engine::Init, again after each Init.
 void Init(bool silent);
+// Init(true) now and Init(false) at the end of the first frame, so the sound device's probe (a tenth
+// of a second on some machines) comes after the first picture; voices started before play on from
+// their start on the device.
+void InitAfterFirstFrame();
 void Shutdown();
 // Nothing reaches a speaker: the silent backend, or a device on SDL's dummy driver.
 bool isSilent();
