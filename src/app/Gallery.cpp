@@ -1,5 +1,6 @@
 #include "app/Gallery.h"
 
+#include "ballsort/BallProgress.h"
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Application.h"
@@ -7,6 +8,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
@@ -17,6 +19,9 @@
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
+#include "screens/ballsort/BallControllers.h"
+#include "screens/ballsort/BallEvents.h"
+#include "screens/ballsort/BallGameManager.h"
 #include "screens/common/Modules.h"
 #include "screens/common/VideoPanel.h"
 #include "screens/features/ChristmasBoard.h"
@@ -131,6 +136,30 @@ bool WinScreen(int level, float secondsLeft, bool supportIAP) {
     Client::Ins->Game->QzNewlevelNum = GameWinDialog::RATING_WIN;
     GameWinDialog::Show(PlayType::Normal);
     return static_cast<bool>(GameWinDialog::Ins);
+}
+
+// The ball-sort game at `level`, its balls loaded and scrambled (unless `scramble` is false);
+// `guided`: the switch has been moved before.
+BallGameManager* BallGame(int level, bool guided, bool scramble = true) {
+    PlayerPrefs::SetInt(BallProgress::LEVEL_KEY, level);
+    PlayerPrefs::SetInt(BallProgress::GUIDED_SLIDER_KEY, guided ? 1 : 0);
+    BallGameManager* game = BallGameManager::ShowGame();
+    if (!game) return nullptr;
+    game->m_IsConfuseBalls = scramble;
+    // The target picture fills one ball a frame: 31 balls and a frame between its three passes.
+    Engine::RunFrames(BallRing::RING_SIZE * 2 - BallRing::MIDDLE_COUNT + 3);
+    return game->IsBusy() ? nullptr : game;
+}
+
+// A drag on the game's touch area `eventName` from `from` by `by` (canvas units), left unfinished
+// when `release` is false.
+void BallDrag(const char* eventName, Vector2 from, Vector2 by, bool release) {
+    EventManager::SendEvent(eventName, DragPayload{DragStatus::OnBeginDrag, from, 0});
+    for (int i = 1; i <= 4; ++i) {
+        EventManager::SendEvent(eventName, DragPayload{DragStatus::OnDrag, from + by * (i / 4.0f), 0});
+        Engine::RunFrames(1);
+    }
+    if (release) EventManager::SendEvent(eventName, DragPayload{DragStatus::OnEndDrag, from + by, 0});
 }
 
 // The wall clock at local noon of the date, and the calendar computed on it.
@@ -454,6 +483,29 @@ std::vector<Entry> Entries() {
              if (!menu(true, 12)) return false;
              return static_cast<bool>(ExitGameDialog::Show());
          }},
+        // The ball-sort mini-game.
+        {"ballsort-level", "Ball sort: level 1 on a first play (the switch's hand gliding)",
+         [] { return BallGame(1, false) != nullptr; }},
+        {"ballsort-drag", "Ball sort: the left ring mid-drag, one and a half positions on",
+         [] {
+             if (!BallGame(7, true)) return false;
+             BallDrag("BallsLeftOuter", {170, 900}, {0, -1.5f * BallBoardLayout::SPACING}, false);
+             return true;
+         },
+         2},
+        {"ballsort-complete", "Ball sort: the level-complete view",
+         [] {
+             BallGameManager* game = BallGame(12, true, false);
+             return game && game->CheckWin();
+         }},
+        {"ballsort-guidance", "Ball sort: the ring's hand after the first slide to the right ring",
+         [] {
+             if (!BallGame(1, false)) return false;
+             BallDrag("Slider", {450, 264}, {180, 0}, true);
+             return BallGameManager::Instance &&
+                    BallGameManager::Instance->ConnectedArea() == AreaType::Right;
+         },
+         40},
     };
 }
 

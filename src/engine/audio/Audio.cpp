@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string_view>
 
@@ -275,15 +276,19 @@ void Init(bool silent) {
             PlayOnMixer(v, id);
 }
 
-void InitAfterFirstFrame() {
+void InitAfterFirstFrame(std::function<void(const std::function<void()>& open)> around) {
     auto& a = A();
     Init(true);
     if (a.deviceHook != 0) return;
-    a.deviceHook = Engine::AddPhaseHook(EnginePhase::EndOfFrame, [] {
+    a.deviceHook = Engine::AddPhaseHook(EnginePhase::EndOfFrame, [around = std::move(around)] {
         auto& s = A();
         if (s.deviceOpened) return;
         s.deviceOpened = true;
-        Init(false);
+        const std::function<void()> open = [] { Init(false); };
+        if (around)
+            around(open);
+        else
+            open();
     });
 }
 
