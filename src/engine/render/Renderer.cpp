@@ -134,7 +134,11 @@ RenderBackend::Image* RenderBackend::TextureFor(const Texture* texture) {
         textures.erase(it);
     }
     Image* t = Upload(texture->width(), texture->height(), texture->pixels().data(), texture->smooth);
-    if (t) textures[texture->id()] = {t, texture->version()};
+    if (t) {
+        textures[texture->id()] = {t, texture->version()};
+        // The copy made here is the one drawn from; a picture from a file need not keep its own.
+        texture->ReleaseDecodedPixels();
+    }
     return t;
 }
 
