@@ -1,5 +1,6 @@
 #include "app/Gallery.h"
 
+#include "ballsort/BallProgress.h"
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Application.h"
@@ -7,6 +8,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
@@ -17,6 +19,9 @@
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
+#include "screens/ballsort/BallControllers.h"
+#include "screens/ballsort/BallEvents.h"
+#include "screens/ballsort/BallGameManager.h"
 #include "screens/common/Modules.h"
 #include "screens/common/VideoPanel.h"
 #include "screens/features/ChristmasBoard.h"
@@ -25,6 +30,12 @@
 #include "screens/features/DailyTipDialog.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/MainBoard.h"
+#include "screens/platform/FacebookCloudDialog.h"
+#include "screens/platform/FacebookDeleteCloudDataDialog.h"
+#include "screens/platform/FacebookLogoutDialog.h"
+#include "screens/platform/FacebookSignDialog.h"
+#include "screens/platform/FeedBackDialog.h"
+#include "screens/platform/TalPassUI.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/BuyPropDialog.h"
 #include "screens/play/CellAddDialog.h"
@@ -43,6 +54,7 @@
 #include "screens/startup/MenuScene.h"
 #include "screens/startup/ModMenu.h"
 #include "storage/CacheFile.h"
+#include "storage/PlayerPrefsAES.h"
 #include "ui/CommonTip.h"
 #include "ui/Localization.h"
 #include "ui/ModTip.h"
@@ -131,6 +143,30 @@ bool WinScreen(int level, float secondsLeft, bool supportIAP) {
     Client::Ins->Game->QzNewlevelNum = GameWinDialog::RATING_WIN;
     GameWinDialog::Show(PlayType::Normal);
     return static_cast<bool>(GameWinDialog::Ins);
+}
+
+// The ball-sort game at `level`, its balls loaded and scrambled (unless `scramble` is false);
+// `guided`: the switch has been moved before.
+BallGameManager* BallGame(int level, bool guided, bool scramble = true) {
+    PlayerPrefs::SetInt(BallProgress::LEVEL_KEY, level);
+    PlayerPrefs::SetInt(BallProgress::GUIDED_SLIDER_KEY, guided ? 1 : 0);
+    BallGameManager* game = BallGameManager::ShowGame();
+    if (!game) return nullptr;
+    game->m_IsConfuseBalls = scramble;
+    // The target picture fills one ball a frame: 31 balls and a frame between its three passes.
+    Engine::RunFrames(BallRing::RING_SIZE * 2 - BallRing::MIDDLE_COUNT + 3);
+    return game->IsBusy() ? nullptr : game;
+}
+
+// A drag on the game's touch area `eventName` from `from` by `by` (canvas units), left unfinished
+// when `release` is false.
+void BallDrag(const char* eventName, Vector2 from, Vector2 by, bool release) {
+    EventManager::SendEvent(eventName, DragPayload{DragStatus::OnBeginDrag, from, 0});
+    for (int i = 1; i <= 4; ++i) {
+        EventManager::SendEvent(eventName, DragPayload{DragStatus::OnDrag, from + by * (i / 4.0f), 0});
+        Engine::RunFrames(1);
+    }
+    if (release) EventManager::SendEvent(eventName, DragPayload{DragStatus::OnEndDrag, from + by, 0});
 }
 
 // The wall clock at local noon of the date, and the calendar computed on it.
@@ -259,6 +295,48 @@ std::vector<Entry> Entries() {
              if (!GoodReputationDialog::Ins) return false;
              GoodReputationDialog::Ins->OnStarClick(4);
              return true;
+         }},
+        {"feedback", "Feedback dialog after a low rating, two reasons ticked",
+         [] {
+             if (!WinScreen(15, 90, true)) return false;
+             FeedBackDialog::Show();
+             if (!FeedBackDialog::Ins) return false;
+             FeedBackDialog::Ins->OnReasonClick(2);
+             FeedBackDialog::Ins->OnReasonClick(4);
+             return true;
+         }},
+        {"account-login", "Account screen, log-in panel",
+         [] {
+             TalPassUI::Show("", nullptr, TalPassUIType::Login, nullptr);
+             return static_cast<bool>(TalPassUI::Ins);
+         }},
+        {"account-find-password", "Account screen, the reset page's QR picture",
+         [] {
+             TalPassUI::Show("", nullptr, TalPassUIType::Login, nullptr);
+             if (!TalPassUI::Ins) return false;
+             TalPassUI::Ins->ShowFindPassword();
+             return true;
+         }},
+        {"cloud-sign-in", "Cloud save sign-in dialog",
+         [] {
+             FacebookSignDialog::Show();
+             return static_cast<bool>(FacebookSignDialog::Ins);
+         }},
+        {"cloud", "Cloud save dialog with the local save's time",
+         [] {
+             Client::Ins->Save();
+             FacebookCloudDialog::Show();
+             return static_cast<bool>(FacebookCloudDialog::Ins);
+         }},
+        {"cloud-delete", "Cloud data delete confirmation",
+         [] {
+             FacebookDeleteCloudDataDialog::Show();
+             return static_cast<bool>(FacebookDeleteCloudDataDialog::Ins);
+         }},
+        {"cloud-sign-out", "Cloud save sign-out confirmation",
+         [] {
+             FacebookLogoutDialog::Show();
+             return static_cast<bool>(FacebookLogoutDialog::Ins);
          }},
         {"free-coins", "Free-coins dialog",
          [] {
@@ -454,6 +532,29 @@ std::vector<Entry> Entries() {
              if (!menu(true, 12)) return false;
              return static_cast<bool>(ExitGameDialog::Show());
          }},
+        // The ball-sort mini-game.
+        {"ballsort-level", "Ball sort: level 1 on a first play (the switch's hand gliding)",
+         [] { return BallGame(1, false) != nullptr; }},
+        {"ballsort-drag", "Ball sort: the left ring mid-drag, one and a half positions on",
+         [] {
+             if (!BallGame(7, true)) return false;
+             BallDrag("BallsLeftOuter", {170, 900}, {0, -1.5f * BallBoardLayout::SPACING}, false);
+             return true;
+         },
+         2},
+        {"ballsort-complete", "Ball sort: the level-complete view",
+         [] {
+             BallGameManager* game = BallGame(12, true, false);
+             return game && game->CheckWin();
+         }},
+        {"ballsort-guidance", "Ball sort: the ring's hand after the first slide to the right ring",
+         [] {
+             if (!BallGame(1, false)) return false;
+             BallDrag("Slider", {450, 264}, {180, 0}, true);
+             return BallGameManager::Instance &&
+                    BallGameManager::Instance->ConnectedArea() == AreaType::Right;
+         },
+         40},
     };
 }
 
@@ -506,7 +607,9 @@ bool WriteIndex(const std::string& dir, const std::vector<std::pair<Entry, bool>
 
 } // namespace
 
-int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
+namespace {
+
+int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum lang) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -526,7 +629,9 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
     engine.resourcesDir = TILETRIO_BAKED_DIR;
     Engine::Init(engine);
     Debug::Init(Application::persistentDataPath(), false);
-    Localization::DeviceLanguage = [] { return std::string("en"); };
+    // The language as a stored preference chooses it, so the start-up rule is the game's own.
+    PlayerPrefsAES::SetString("lang", LanguageName(lang));
+    Localization::DeviceLanguage = [] { return std::string("English"); };
     Renderer::Init();
     Audio::Init(true);
     CacheFile::SetRootDirForTests(Application::persistentDataPath());
@@ -567,4 +672,24 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
     fs::remove_all(data, ec);
     std::printf("%s/index.html: %zu screens, %d not reached\n", dir.c_str(), shots.size() - failed, failed);
     return failed == 0 && indexed ? 0 : 1;
+}
+
+} // namespace
+
+int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const std::string& lang) {
+    if (lang == "all") {
+        int result = 0;
+        for (LanguageEnum each : SupportedLanguages())
+            result |= GalleryIn(dir + "/" + LanguageName(each), seed, each);
+        return result;
+    }
+    const auto parsed = ParseLanguage(lang);
+    if (!parsed) {
+        std::fprintf(
+            stderr,
+            "gallery: --lang %s: not a language name (zh, zht, en, de, es, fr, ja, ko, rBR, ru, th or all)\n",
+            lang.c_str());
+        return 2;
+    }
+    return GalleryIn(dir, seed, *parsed);
 }
