@@ -472,6 +472,22 @@ void GameModule::ChangeWallpaper(int index) {
     RefreshWallPaperlockList();
 }
 
+bool GameModule::ChooseWallpaper(int id) {
+    WallPaperModule* papers = Client::Ins ? Client::Ins->WallPaper : nullptr;
+    std::shared_ptr<WallPaperInfo> info = papers ? papers->GetWallPaperInfoByID(id) : nullptr;
+    if (!info || !info->IsUsable()) return false;
+    papers->UsePaper(id);
+    ChangeWallpaper(id);
+    return true;
+}
+
+bool GameModule::GrantWallpaper(int id) {
+    WallPaperModule* papers = Client::Ins ? Client::Ins->WallPaper : nullptr;
+    if (!papers || !papers->Grant(id)) return false;
+    RefreshWallPaperlockList();
+    return true;
+}
+
 void GameModule::RefreshWallPaperlockList() {
     listwallpaperdonthaveInfos.clear();
     for (const auto& info : listWallpaperInfos())
@@ -519,6 +535,8 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
         }
         case ItemTypeIAP::FirstPackage:
             IsBuyNewPlayReward(true);
+            // With the pack's other goods, so an order delivered at a later start pays it too.
+            GrantWallpaper(NEW_PLAYER_WALLPAPER);
             break;
         case ItemTypeIAP::FirstLimitTimePackage:
             IsTimeLimitRewardShow(true);
