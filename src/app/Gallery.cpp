@@ -395,8 +395,10 @@ std::vector<Entry> Entries() {
          "Wallpaper drawer: one bought and in use, the free ones, priced and locked ones",
          [menu] {
              if (!menu(true, 12)) return false;
-             if (auto info = Client::Ins->WallPaper->GetWallPaperInfoByID(1003))
-                 info->Data->ItemData->ChangeAmount(1);
+             // Only 1003 owned (an earlier entry may have owned them all).
+             for (const auto& info : Client::Ins->WallPaper->Infos)
+                 if (const ItemData* item = info->Data->ItemData)
+                     item->ChangeAmount((info->Data->ID == 1003 ? 1 : 0) - item->NowAmount());
              Client::Ins->Game->ChooseWallpaper(1003);
              MainBoard::Ins->BtnWallPaper();
              return true;
@@ -454,7 +456,7 @@ std::vector<Entry> Entries() {
              return SpecialLuckyTurnDialog::Ins && SpecialLuckyTurnDialog::Ins->IsDiscount();
          }},
         {"sign-in-day-1", "Daily sign-in: the first day", [menu] { return menu(true, 12) && SignIn(0, 0); }},
-        {"sign-in-missed", "Daily sign-in after a missed day (the ladder starts over)",
+        {"sign-in-missed", "Daily sign-in after a missed day (the ladder goes on with the next day)",
          [menu] { return menu(true, 12) && SignIn(3, 2); }},
         {"sign-in-day-7", "Daily sign-in: the seventh day",
          [menu] { return menu(true, 12) && SignIn(6, 1); }},
@@ -465,9 +467,10 @@ std::vector<Entry> Entries() {
         {"piggy-full", "Piggy bank full", [menu] { return menu(true, 12) && Piggy(1500); }},
         {"gift", "Time-limited gift with five hours gone (its goods flown out)",
          [menu] {
-             Clock::Set(Clock::FromDateTime(2024, 3, 25, 10), 0);
              if (!menu(true, 12)) return false;
-             Client::Ins->Game->FirstShowTimeLimitGiftTime(SUtility::Stamp_NowDateTime() - 5 * 3600);
+             // The clock started at the first showing (kept once written): five hours later.
+             Client::Ins->Game->SetTimeLimitGiftTime();
+             Clock::Set(Client::Ins->Game->FirstShowTimeLimitGiftTime() + 5 * 3600, 0);
              TimeLimitGiftDialog::Show();
              return static_cast<bool>(TimeLimitGiftDialog::Ins);
          },

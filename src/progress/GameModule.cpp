@@ -392,12 +392,14 @@ void GameModule::SetTimeLimitGiftTime() {
 int64_t GameModule::GetRealTime() {
     const int64_t first = FirstShowTimeLimitGiftTime();
     if (first == 0) return 0;
-    const int64_t left = first + ConfigOrDefaults().Time_Pack_left_time - Now();
+    const int64_t span = ConfigOrDefaults().Time_Pack_left_time;
+    const int64_t left = first + span - Now();
     if (left <= 0) {
         IsTimeLimitRewardShow(true);
         return 0;
     }
-    return left;
+    // A clock set back before the first showing gives no more than the whole span.
+    return std::min(left, span);
 }
 
 // ---- Rating, guide, cloud ----

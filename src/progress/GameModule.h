@@ -207,7 +207,8 @@ class GameModule : public BaseModule, public WalletEvents {
 
     // Starts the gift clock, once.
     void SetTimeLimitGiftTime();
-    // Seconds left on the gift; 0 before it was shown and once it is over (then marks it over).
+    // Seconds left on the gift, at most Config.Time_Pack_left_time (a clock set back); 0 before it was
+    // shown and once it is over (then marks it over).
     int64_t GetRealTime();
 
     bool IsNeedShowGoodReputationDialog() const;

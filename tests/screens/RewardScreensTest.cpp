@@ -158,6 +158,10 @@ TEST_F(RewardScreensTest, TheGiftCountsDownUnfoldsAndOnceBoughtLeadsToTheNewPlay
     TimeLimitGiftDialog* gift = TimeLimitGiftDialog::Ins.Get();
     EXPECT_EQ(gift->txtTime->text(),
               StringFormat(LocalizedUtil::T("UI_TIMELIMITGIFTDIALOG_TXT_TIME"), {std::string("47:00:00")}));
+    // A clock set back before the first showing gives the whole span, never more.
+    Clock::Set(Clock::FromDateTime(2024, 3, 24, 12), 0);
+    EXPECT_EQ(Game().GetRealTime(), Client::Ins->Config->Time_Pack_left_time);
+    Clock::Set(Clock::FromDateTime(2024, 3, 25, 13), 0);
     EXPECT_EQ(gift->pack.txtCoin->text(), "x2000");
     EXPECT_EQ(gift->pack.txtShuffling->text(), "x5");
     EXPECT_FALSE(gift->IsOpened());
