@@ -1,5 +1,6 @@
 #include "app/Automation.h"
 
+#include "app/BallSortState.h"
 #include "app/Commands.h"
 #include "app/DataFolderLock.h"
 #include "app/StartLevel.h"
@@ -54,6 +55,11 @@ namespace {
 constexpr double FRAME = 1.0 / 60.0;
 // The automation's finger: it enters at its press and leaves after its release, as a player's does.
 constexpr int FINGER = 0;
+// A drag's finger moves at most this many design pixels a frame (600 a second, a steady swipe), so
+// it crosses the engine's drag threshold within its first two moves.
+constexpr float DRAG_STEP = 10;
+// Longest drag, design pixels: five screen heights.
+constexpr float MAX_DRAG = 5 * 1920;
 // Longest `wait` or `monkey` run, seconds of game time.
 constexpr double MAX_SECONDS = 24 * 3600;
 constexpr std::uint64_t SOLUTION_NODES = 2'000'000;
@@ -445,6 +451,13 @@ class Session {
             return Frames(*n);
         }
         if (command == "tap") return Tap(rest, args);
+        if (command == "drag") return Drag(rest, args);
+        if (command == "ballsort") {
+            Expect(args, 0, "ballsort");
+            JObjectPtr a = Ok();
+            AddBallSortState(a);
+            return a;
+        }
         if (command == "key") {
             Expect(args, 1, "key back");
             if (args[0] != "back") throw Refusal("unknown key \"" + args[0] + "\"; the keys are: back");
@@ -515,10 +528,9 @@ class Session {
             a->Add("file", CacheFile::RootDir() + Client::SAVE_FILE);
             return a;
         }
-        throw Refusal(
-            "unknown command \"" + command +
-            "\"; the commands are: wait, frames, tap, key, find, text, tiles, tray, screens, state, "
-            "clock, solution, monkey, screenshot, save, quit");
+        throw Refusal("unknown command \"" + command +
+                      "\"; the commands are: wait, frames, tap, drag, key, find, text, tiles, tray, screens, "
+                      "state, ballsort, clock, solution, monkey, screenshot, save, quit");
     }
 
     static void Expect(const std::vector<std::string>& args, size_t count, const char* usage) {
@@ -637,6 +649,90 @@ class Session {
         a->Add("target", path);
         Report(a, r);
         return a;
+    }
+
+    // ---- drags ----
+
+    // The finger goes down at `from` (canvas units), moves by `by` in steps of at most DRAG_STEP
+    // design pixels, one step a frame, and comes up where it stopped: the press frame, one frame a
+    // step, the release frame, through the engine's input as a player's finger. As for a player, the
+    // drag begins once the finger has gone the engine's drag threshold from the press.
+    JObjectPtr DragFrom(Vector2 from, Vector2 by, const GameObject* target) {
+        TapResult r;
+        r.design = CanvasToDesign(from);
+        GameObject* hit = EventSystem::enabled() ? EventSystem::RaycastTop(from) : nullptr;
+        r.onTarget = hit && target && Inside(hit, target);
+        r.hit = hit ? PathOf(hit) : "";
+        // What takes the drag is found from the hit, as the event system finds it; read before the
+        // frames run, which may destroy it.
+        GameObject* handler = hit ? ExecuteEvents::GetEventHandler<IDragHandler>(hit) : nullptr;
+        const std::string received = handler ? PathOf(handler) : "";
+        const float length = std::sqrt(by.x * by.x + by.y * by.y);
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / DRAG_STEP)));
+        long long frames = 0;
+        Input::OnPointerDown(FINGER, from);
+        if (Step()) ++frames;
+        for (int i = 1; i <= steps && Engine::IsRunning(); ++i) {
+            Input::OnPointerMove(FINGER, from + by * (static_cast<float>(i) / static_cast<float>(steps)));
+            if (Step()) ++frames;
+        }
+        Input::OnPointerUp(FINGER, from + by);
+        if (Step()) ++frames;
+        JObjectPtr a = Ok();
+        JArrayPtr at = JArray::New(), to = JArray::New();
+        const Vector2 end = CanvasToDesign(from + by);
+        at->Add(Round1(r.design.x));
+        at->Add(Round1(r.design.y));
+        to->Add(Round1(end.x));
+        to->Add(Round1(end.y));
+        a->Add("at", at);
+        a->Add("to", to);
+        a->Add("hit", r.hit.empty() ? JToken::Create(nullptr) : JToken::Create(r.hit));
+        a->Add("received", received.empty() ? JToken::Create(nullptr) : JToken::Create(received));
+        a->Add("frames", frames);
+        if (target) {
+            a->Set("ok", r.onTarget);
+            a->Add("target", PathOf(target));
+            if (!r.onTarget)
+                a->Add("error", "the drag on " + PathOf(target) + " at " + Point(r.design) +
+                                    (r.hit.empty() ? " pressed nothing that takes input"
+                                                   : " pressed " + r.hit + ", which lies above it") +
+                                    "; the finger went down, moved and came up all the same");
+        }
+        return a;
+    }
+
+    // drag X Y DX DY (a point) or drag PATH DX DY (the centre of the object's rect); design pixels,
+    // y down.
+    JObjectPtr Drag(const std::string& rest, const std::vector<std::string>& args) {
+        const char* usage = "usage: drag PATH DX DY, or drag X Y DX DY (design pixels, y down)";
+        if (args.size() < 3) throw Refusal(usage);
+        const auto dx = Number(args[args.size() - 2]), dy = Number(args[args.size() - 1]);
+        if (!dx || !dy) throw Refusal(usage);
+        const Vector2 by{static_cast<float>(*dx), static_cast<float>(*dy)};
+        if (by.x == 0 && by.y == 0) throw Refusal("a drag needs DX or DY other than 0; use tap");
+        if (std::sqrt(by.x * by.x + by.y * by.y) > MAX_DRAG)
+            throw Refusal("a drag of " + Point(by) + " is longer than " +
+                          std::to_string(static_cast<int>(MAX_DRAG)) + " design pixels");
+        // The finger may leave the screen on its way, as a player's slides off the edge; it starts
+        // on it.
+        const Vector2 canvasBy{by.x, -by.y};
+        if (args.size() == 4 && Number(args[0]) && Number(args[1])) {
+            const Vector2 design{static_cast<float>(*Number(args[0])), static_cast<float>(*Number(args[1]))};
+            if (design.x < 0 || design.x > Renderer::REFERENCE_WIDTH || design.y < 0 ||
+                design.y > Renderer::REFERENCE_HEIGHT)
+                throw Refusal("the point " + Point(design) + " lies off the 1080 x 1920 screen");
+            return DragFrom(DesignToCanvas(design), canvasBy, nullptr);
+        }
+        // The path is what comes before the two distances; it may hold spaces, as names may.
+        std::string path = rest;
+        for (int word = 0; word < 2; ++word)
+            path = Trim(path.substr(0, path.find_last_of(" \t")));
+        GameObject* target = Require(path);
+        const RectTransform* rect = RectTransform::Of(target);
+        if (!rect) throw Refusal("\"" + path + "\" has no rect on the screen to drag");
+        if (!target->activeInHierarchy()) throw Refusal(PathOf(target) + " is inactive; nothing to drag");
+        return DragFrom(rect->worldCenter(), canvasBy, target);
     }
 
     // ---- looking ----
@@ -822,11 +918,20 @@ class Session {
         return g->name == "OkBtn" && dialog && dialog->name == "ExitGameDialog";
     }
 
+    // An enabled drag handler on the object itself.
+    static bool TakesDrags(const GameObject* g) {
+        for (int i = 0; i < g->componentCount(); ++i) {
+            Component* c = g->GetComponentAt(i);
+            if (dynamic_cast<IDragHandler*>(c) && ExecuteEventsDetail::Usable(c)) return true;
+        }
+        return false;
+    }
+
     JObjectPtr Monkey(double seconds, std::uint32_t seed) {
         std::mt19937 random(seed);
         const long long frames = std::llround(seconds * 60);
         long long run = 0;
-        int taps = 0, keys = 0;
+        int taps = 0, keys = 0, drags = 0;
         std::string last = "the start";
         std::string failure;
         std::string logged;
@@ -840,6 +945,7 @@ class Session {
             if (!logged.empty()) return "exception: " + logged;
             if (LevelModule* level = Level())
                 if (auto fault = CheckLevelInvariants(*level)) return "invariant: " + *fault;
+            if (std::string fault = BallSortFault(); !fault.empty()) return "ball-sort: " + fault;
             return std::string();
         };
         try {
@@ -861,7 +967,37 @@ class Session {
                             c.y <= Canvas::REFERENCE_HEIGHT)
                             targets.push_back(g);
                     });
-                if (targets.empty() || random() % 10 == 0) {
+                // Drags on what takes them (the ball-sort game's touch areas, lists), one action in
+                // four: a finger down, moving over frames, up where it stopped; the checks run after
+                // every frame of it.
+                std::vector<GameObject*> draggable;
+                for (GameObject* root : Roots())
+                    Walk(root, [&](GameObject* g) {
+                        if (!g->activeInHierarchy() || !TakesDrags(g)) return;
+                        const Vector2 c =
+                            RectTransform::Of(g) ? RectTransform::Of(g)->worldCenter() : Vector2{-1, -1};
+                        if (c.x >= 0 && c.x <= Canvas::REFERENCE_WIDTH && c.y >= 0 &&
+                            c.y <= Canvas::REFERENCE_HEIGHT)
+                            draggable.push_back(g);
+                    });
+                if (!draggable.empty() && random() % 4 == 0) {
+                    GameObject* g = draggable[random() % draggable.size()];
+                    const Vector2 from = RectTransform::Of(g)->worldCenter();
+                    const Vector2 by{static_cast<float>(static_cast<int>(random() % 1201) - 600),
+                                     static_cast<float>(static_cast<int>(random() % 1201) - 600)};
+                    last = "a drag on " + PathOf(g) + " by " + Point(by);
+                    ++drags;
+                    const int steps = 1 + static_cast<int>(random() % 30);
+                    Input::OnPointerDown(FINGER, from);
+                    for (int i = 1; i <= steps && run < frames && failure.empty(); ++i) {
+                        Input::OnPointerMove(FINGER,
+                                             from + by * (static_cast<float>(i) / static_cast<float>(steps)));
+                        if (!Step()) break;
+                        ++run;
+                        failure = check();
+                    }
+                    Input::OnPointerUp(FINGER, from + by);
+                } else if (targets.empty() || random() % 10 == 0) {
                     Input::InjectKeyPress(KeyCode::Escape);
                     ++keys;
                     last = "the back key";
@@ -890,6 +1026,7 @@ class Session {
             a->Add("error",
                    "frame " + std::to_string(Time::frameCount()) + ", after " + last + ": " + failure);
         a->Add("taps", taps);
+        a->Add("drags", drags);
         a->Add("keys", keys);
         a->Add("frames", run);
         return a;

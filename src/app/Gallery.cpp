@@ -1,5 +1,6 @@
 #include "app/Gallery.h"
 
+#include "ballsort/BallProgress.h"
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Application.h"
@@ -7,6 +8,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
@@ -20,6 +22,9 @@
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/PlayerModule.h"
+#include "screens/ballsort/BallControllers.h"
+#include "screens/ballsort/BallEvents.h"
+#include "screens/ballsort/BallGameManager.h"
 #include "screens/common/Modules.h"
 #include "screens/common/VideoPanel.h"
 #include "screens/features/ChristmasBoard.h"
@@ -53,6 +58,7 @@
 #include "screens/startup/MenuScene.h"
 #include "screens/startup/ModMenu.h"
 #include "storage/CacheFile.h"
+#include "storage/PlayerPrefsAES.h"
 #include "time/SUtility.h"
 #include "ui/CommonTip.h"
 #include "ui/Localization.h"
@@ -171,6 +177,30 @@ bool WinScreen(int level, float secondsLeft, bool supportIAP) {
     Client::Ins->Game->QzNewlevelNum = GameWinDialog::RATING_WIN;
     GameWinDialog::Show(PlayType::Normal);
     return static_cast<bool>(GameWinDialog::Ins);
+}
+
+// The ball-sort game at `level`, its balls loaded and scrambled (unless `scramble` is false);
+// `guided`: the switch has been moved before.
+BallGameManager* BallGame(int level, bool guided, bool scramble = true) {
+    PlayerPrefs::SetInt(BallProgress::LEVEL_KEY, level);
+    PlayerPrefs::SetInt(BallProgress::GUIDED_SLIDER_KEY, guided ? 1 : 0);
+    BallGameManager* game = BallGameManager::ShowGame();
+    if (!game) return nullptr;
+    game->m_IsConfuseBalls = scramble;
+    // The target picture fills one ball a frame: 31 balls and a frame between its three passes.
+    Engine::RunFrames(BallRing::RING_SIZE * 2 - BallRing::MIDDLE_COUNT + 3);
+    return game->IsBusy() ? nullptr : game;
+}
+
+// A drag on the game's touch area `eventName` from `from` by `by` (canvas units), left unfinished
+// when `release` is false.
+void BallDrag(const char* eventName, Vector2 from, Vector2 by, bool release) {
+    EventManager::SendEvent(eventName, DragPayload{DragStatus::OnBeginDrag, from, 0});
+    for (int i = 1; i <= 4; ++i) {
+        EventManager::SendEvent(eventName, DragPayload{DragStatus::OnDrag, from + by * (i / 4.0f), 0});
+        Engine::RunFrames(1);
+    }
+    if (release) EventManager::SendEvent(eventName, DragPayload{DragStatus::OnEndDrag, from + by, 0});
 }
 
 // The wall clock at local noon of the date, and the calendar computed on it.
@@ -592,6 +622,29 @@ std::vector<Entry> Entries() {
              if (!menu(true, 12)) return false;
              return static_cast<bool>(ExitGameDialog::Show());
          }},
+        // The ball-sort mini-game.
+        {"ballsort-level", "Ball sort: level 1 on a first play (the switch's hand gliding)",
+         [] { return BallGame(1, false) != nullptr; }},
+        {"ballsort-drag", "Ball sort: the left ring mid-drag, one and a half positions on",
+         [] {
+             if (!BallGame(7, true)) return false;
+             BallDrag("BallsLeftOuter", {170, 900}, {0, -1.5f * BallBoardLayout::SPACING}, false);
+             return true;
+         },
+         2},
+        {"ballsort-complete", "Ball sort: the level-complete view",
+         [] {
+             BallGameManager* game = BallGame(12, true, false);
+             return game && game->CheckWin();
+         }},
+        {"ballsort-guidance", "Ball sort: the ring's hand after the first slide to the right ring",
+         [] {
+             if (!BallGame(1, false)) return false;
+             BallDrag("Slider", {450, 264}, {180, 0}, true);
+             return BallGameManager::Instance &&
+                    BallGameManager::Instance->ConnectedArea() == AreaType::Right;
+         },
+         40},
     };
 }
 
@@ -644,7 +697,9 @@ bool WriteIndex(const std::string& dir, const std::vector<std::pair<Entry, bool>
 
 } // namespace
 
-int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
+namespace {
+
+int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum lang) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -664,7 +719,9 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
     engine.resourcesDir = TILETRIO_BAKED_DIR;
     Engine::Init(engine);
     Debug::Init(Application::persistentDataPath(), false);
-    Localization::DeviceLanguage = [] { return std::string("en"); };
+    // The language as a stored preference chooses it, so the start-up rule is the game's own.
+    PlayerPrefsAES::SetString("lang", LanguageName(lang));
+    Localization::DeviceLanguage = [] { return std::string("English"); };
     Renderer::Init();
     Audio::Init(true);
     CacheFile::SetRootDirForTests(Application::persistentDataPath());
@@ -705,4 +762,24 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
     fs::remove_all(data, ec);
     std::printf("%s/index.html: %zu screens, %d not reached\n", dir.c_str(), shots.size() - failed, failed);
     return failed == 0 && indexed ? 0 : 1;
+}
+
+} // namespace
+
+int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const std::string& lang) {
+    if (lang == "all") {
+        int result = 0;
+        for (LanguageEnum each : SupportedLanguages())
+            result |= GalleryIn(dir + "/" + LanguageName(each), seed, each);
+        return result;
+    }
+    const auto parsed = ParseLanguage(lang);
+    if (!parsed) {
+        std::fprintf(
+            stderr,
+            "gallery: --lang %s: not a language name (zh, zht, en, de, es, fr, ja, ko, rBR, ru, th or all)\n",
+            lang.c_str());
+        return 2;
+    }
+    return GalleryIn(dir, seed, *parsed);
 }

@@ -3,6 +3,7 @@
 #include "ballsort/BallModel.h"
 
 #include <cmath>
+#include <fmt/format.h>
 
 RingMath::Slots RingMath::Between(int index, int segment, float direction) {
     if (segment >= 0 && direction > 0)
@@ -116,4 +117,22 @@ int BallBoard::ConfuseBatch(int step, int num, const std::function<int()>& segme
         if (step % 10 == 9) return step + 1;
     }
     return step;
+}
+
+std::string BallBoard::Fault() const {
+    std::vector<int> seen(balls.size(), 0);
+    for (int i = 0; i < RING_SLOTS; ++i) {
+        if (i < BallRing::MIDDLE_COUNT && slots.left[i] != slots.right[i])
+            return fmt::format("shared position {} holds ball {} in the left ring, {} in the right", i + 1,
+                               slots.left[i], slots.right[i]);
+        for (uint8_t ball : {slots.left[i], i < BallRing::MIDDLE_COUNT ? uint8_t(0) : slots.right[i]}) {
+            if (!ball) continue;
+            if (ball > balls.size())
+                return fmt::format("position {} holds ball {}, which does not exist", i + 1, ball);
+            if (++seen[ball - 1] > 1) return fmt::format("ball {} stands on two positions", ball);
+        }
+    }
+    for (size_t b = 0; b < seen.size(); ++b)
+        if (!seen[b]) return fmt::format("ball {} stands on no position", b + 1);
+    return {};
 }

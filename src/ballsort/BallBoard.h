@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct BallLevelEntity;
@@ -83,6 +84,10 @@ class BallBoard {
 
     // The ring a scramble's step `step` turns.
     static AreaType ConfuseRing(int step) { return step % 2 == 1 ? AreaType::Right : AreaType::Left; }
+
+    // What breaks the board's rules, or empty: a ball on no slot or on two, a slot holding a ball
+    // that is not there, the shared column differing between the rings.
+    std::string Fault() const;
 
     // The ball types on the slots; equal type rings are arrangements no player can tell apart.
     BallRings Types() const;

@@ -147,4 +147,13 @@ inline std::string Error(const JObjectPtr& a) {
     return a->Get("error")->OptString("");
 }
 
+// The lines of the desktop host's analytics file in `dir` that name `event`.
+inline int Reported(const TempDir& dir, const std::string& event) {
+    const std::string text = testing_support::ReadFile(dir.File("analytics.jsonl"));
+    int count = 0;
+    for (size_t at = 0; (at = text.find("\"event\":\"" + event + "\"", at)) != std::string::npos; ++at)
+        ++count;
+    return count;
+}
+
 } // namespace e2e

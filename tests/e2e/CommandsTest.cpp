@@ -71,6 +71,9 @@ TEST(CommandsTest, HelpExitsZeroAndBadCommandLinesExitTwoNamingTheOptionAndValue
         {"--level abc --headless --data-dir " + data, 2, "--level: abc is not a level number"},
         {"--level 0 --headless --data-dir " + data, 2, "--level: 0 is not a level; the levels start at 1"},
         {"--level -3 --headless --data-dir " + data, 2, "-3 is not a level"},
+        // Past the shipped levels: refused before start-up, so the data folder is never made.
+        {"--level 99999 --headless --data-dir " + data, 2,
+         "--level 99999 is not a level; the levels are 1 to"},
         {"--headless --data-dir /proc/tiletrio-x", 1, "the data folder /proc/tiletrio-x cannot be written"},
         {"info --data-dir /proc/tiletrio-x", 1, "cannot be written"},
     };
@@ -84,6 +87,20 @@ TEST(CommandsTest, HelpExitsZeroAndBadCommandLinesExitTwoNamingTheOptionAndValue
         }
     }
     EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+TEST(CommandsTest, TheHelpPutsEachOptionsConstraintsOnALineOfItsOwn) {
+    const Result r = RunTiletrio("--help");
+    ASSERT_EQ(r.code, 0);
+    EXPECT_FALSE(Has(r.out, "Excludes:")) << r.out;
+    EXPECT_FALSE(Has(r.out, "Needs:")) << r.out;
+    // The description on the option's line, its constraints under it in the same column.
+    const std::string column(30, ' ');
+    EXPECT_TRUE(Has(r.out, "  --quiet" + std::string(21, ' ') +
+                               "No log lines on the console, not even errors\n" + column +
+                               "(excludes --verbose)\n"))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "\n" + column + "(needs --headless)\n")) << r.out;
 }
 
 TEST(CommandsTest, JsonPrintsJsonTextOrFileLineColumnAndTheReadersError) {

@@ -59,12 +59,10 @@ std::vector<std::string> Temporaries(const std::string& dir) {
     return out;
 }
 
-constexpr int64_t NOW = 1735689600; // 2025-01-01, fixed so that a save's time stamp is known
-
 // A client started in `dir`, as the next start after whatever happened to the save.
 struct Start {
     explicit Start(const std::string& dir) : harness(dir) {
-        Clock::Set(NOW, 0);
+        Clock::Set(testing_support::CHILD_NOW, 0);
         ok = harness.Start();
     }
     ClientHarness harness;

@@ -483,15 +483,6 @@ TEST(PlayScenarios, ADecemberDayFromTheTreeToACollectedSock) {
 
 namespace {
 
-// The lines of the desktop host's analytics file that name `event`.
-int Reported(const TempDir& dir, const std::string& event) {
-    const std::string text = testing_support::ReadFile(dir.File("analytics.jsonl"));
-    int count = 0;
-    for (size_t at = 0; (at = text.find("\"event\":\"" + event + "\"", at)) != std::string::npos; ++at)
-        ++count;
-    return count;
-}
-
 // Taps a video button four times 0.4 s apart, as an impatient player does: the first tap starts the
 // substitute video, the others land on its panel. Then lets the video run out.
 void TapImpatiently(Automation& a, Player& p, const std::string& glob) {

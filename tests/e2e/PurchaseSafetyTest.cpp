@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int64_t NOW = 1735689600;
 // One product of coins only and one of several goods, so that a delivery cut in two would show.
 const char* const PRODUCTS[] = {"coins_600", "props_bundle"};
 
@@ -118,7 +117,7 @@ Owned Expected(const Owned& base, const OnDisk& after) {
 // A client on `dir`, started as the game starts, with the first frames that deliver what waits.
 struct Session {
     explicit Session(const std::string& dir) : harness(dir) {
-        Clock::Set(NOW, 0);
+        Clock::Set(testing_support::CHILD_NOW, 0);
         ok = harness.Start();
         if (ok) harness.Frames(2);
         Pay();
@@ -252,11 +251,18 @@ TEST(PurchaseSafetyChild, DISABLED_BuysForeverWhenAsked) {
     if (const char* dir = std::getenv("TILETRIO_BUY_FOREVER_DIR")) BuyForever(dir);
 }
 
-// TILETRIO_PURCHASE_KILLS sets the number of kills (bench/purchase-kills.sh asks for more).
+// TILETRIO_PURCHASE_KILLS sets the number of kills (bench/purchase-kills.sh asks for more). The
+// instrumented build runs a fifth of the plain suite's campaign: each child starts five times slower
+// there, and the plain suite gives the campaign's verdict.
 int Kills() {
     const char* text = std::getenv("TILETRIO_PURCHASE_KILLS");
     const int n = text ? std::atoi(text) : 0;
-    return n > 0 ? n : 200;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int DEFAULT_KILLS = 40;
+#else
+    constexpr int DEFAULT_KILLS = 200;
+#endif
+    return n > 0 ? n : DEFAULT_KILLS;
 }
 
 TEST(PurchaseSafetyTest, KillingTheProcessWhileItBuysLeavesEveryPaidOrderDeliveredOnceAfterTheNextStart) {

@@ -3,12 +3,16 @@
 // middle of its work. A fork alone would not do: a process that has run the engine's worker threads
 // may hang in the child. The child case is a disabled test that does its work when the environment
 // variable names its folder and is no test of its own otherwise.
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace testing_support {
+
+// The wall clock the children of the safety tests run at (2025-01-01), so a save's stamp is known.
+inline constexpr int64_t CHILD_NOW = 1735689600;
 
 // Starts `/proc/self/exe` on the one disabled case `filter` with `variable` set to `value`; the
 // child's id, or -1 when fork failed.

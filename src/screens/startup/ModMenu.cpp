@@ -14,13 +14,6 @@
 
 #include <algorithm>
 
-namespace {
-// Languages the game ships texts for.
-constexpr LanguageEnum SHIPPED[] = {LanguageEnum::zh,  LanguageEnum::zht, LanguageEnum::en, LanguageEnum::de,
-                                    LanguageEnum::es,  LanguageEnum::fr,  LanguageEnum::ja, LanguageEnum::ko,
-                                    LanguageEnum::rBR, LanguageEnum::ru,  LanguageEnum::th};
-} // namespace
-
 LanguageEnum ModMenu::ChooseLanguage() {
     LanguageEnum lang = LanguageEnum::unkonwn;
     if (auto stored = PlayerPrefsAES::TryGetString("lang")) {
@@ -33,7 +26,7 @@ LanguageEnum ModMenu::ChooseLanguage() {
     } catch (const std::exception& e) {
         Debug::LogError(e.what());
     }
-    for (LanguageEnum shipped : SHIPPED)
+    for (LanguageEnum shipped : SupportedLanguages())
         if (system == shipped) return system;
     return LanguageEnum::en;
 }
