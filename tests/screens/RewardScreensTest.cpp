@@ -225,7 +225,8 @@ TEST_F(RewardScreensTest, AWallpaperBoughtInTheDrawerShowsOnThePlayScreen) {
     Seconds(1);
     const std::vector<PaperlItem*> cells = Cells();
     ASSERT_EQ(cells.size(), papers.GetWallPaperList().size());
-    PaperlItem* first = CellOf(papers.NowIndex());
+    const int firstId = papers.NowIndex();
+    PaperlItem* first = CellOf(firstId);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->IsSelectShown());
     EXPECT_FALSE(first->IsLockShown());
@@ -265,7 +266,7 @@ TEST_F(RewardScreensTest, AWallpaperBoughtInTheDrawerShowsOnThePlayScreen) {
     Frames(1);
     EXPECT_EQ(papers.NowIndex(), 1002);
     EXPECT_TRUE(CellOf(1002)->IsSelectShown());
-    EXPECT_FALSE(first->IsSelectShown());
+    EXPECT_FALSE(CellOf(firstId)->IsSelectShown()); // the menu was built anew
 
     Client::Ins->Level->InitLevel(3, PlayType::Normal);
     GameBoard::Show(PlayType::Normal);
