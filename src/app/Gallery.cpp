@@ -40,6 +40,12 @@
 #include "screens/features/WallpaperDialog.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/MainBoard.h"
+#include "screens/platform/FacebookCloudDialog.h"
+#include "screens/platform/FacebookDeleteCloudDataDialog.h"
+#include "screens/platform/FacebookLogoutDialog.h"
+#include "screens/platform/FacebookSignDialog.h"
+#include "screens/platform/FeedBackDialog.h"
+#include "screens/platform/TalPassUI.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/BuyPropDialog.h"
 #include "screens/play/CellAddDialog.h"
@@ -329,6 +335,48 @@ std::vector<Entry> Entries() {
              if (!GoodReputationDialog::Ins) return false;
              GoodReputationDialog::Ins->OnStarClick(4);
              return true;
+         }},
+        {"feedback", "Feedback dialog after a low rating, two reasons ticked",
+         [] {
+             if (!WinScreen(15, 90, true)) return false;
+             FeedBackDialog::Show();
+             if (!FeedBackDialog::Ins) return false;
+             FeedBackDialog::Ins->OnReasonClick(2);
+             FeedBackDialog::Ins->OnReasonClick(4);
+             return true;
+         }},
+        {"account-login", "Account screen, log-in panel",
+         [] {
+             TalPassUI::Show("", nullptr, TalPassUIType::Login, nullptr);
+             return static_cast<bool>(TalPassUI::Ins);
+         }},
+        {"account-find-password", "Account screen, the reset page's QR picture",
+         [] {
+             TalPassUI::Show("", nullptr, TalPassUIType::Login, nullptr);
+             if (!TalPassUI::Ins) return false;
+             TalPassUI::Ins->ShowFindPassword();
+             return true;
+         }},
+        {"cloud-sign-in", "Cloud save sign-in dialog",
+         [] {
+             FacebookSignDialog::Show();
+             return static_cast<bool>(FacebookSignDialog::Ins);
+         }},
+        {"cloud", "Cloud save dialog with the local save's time",
+         [] {
+             Client::Ins->Save();
+             FacebookCloudDialog::Show();
+             return static_cast<bool>(FacebookCloudDialog::Ins);
+         }},
+        {"cloud-delete", "Cloud data delete confirmation",
+         [] {
+             FacebookDeleteCloudDataDialog::Show();
+             return static_cast<bool>(FacebookDeleteCloudDataDialog::Ins);
+         }},
+        {"cloud-sign-out", "Cloud save sign-out confirmation",
+         [] {
+             FacebookLogoutDialog::Show();
+             return static_cast<bool>(FacebookLogoutDialog::Ins);
          }},
         {"free-coins", "Free-coins dialog",
          [] {

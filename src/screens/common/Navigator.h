@@ -36,6 +36,7 @@ enum class ScreenId {
     SpecialLuckyTurn, // the special wheel: std::string scenes, bool isFirst
     PiggyBank,        // the piggy-bank dialog: std::string fromPage, bool isFirst
     TimeLimitGift,    // the time-limited gift; no arguments
+    Feedback,         // the feedback dialog; no arguments
 };
 
 class Navigator {
