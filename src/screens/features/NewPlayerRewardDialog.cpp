@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "platform/PurchaseModule.h"
 #include "platform/StatEvent.h"
+#include "screens/common/MenuBackBtn.h"
 #include "screens/common/Modules.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/features/FeatureScreens.h"
@@ -41,4 +42,8 @@ void NewPlayerRewardDialog::BtnBuy() {
 
 void NewPlayerRewardDialog::BtnExit() {
     FeatureScreens::CloseTop(gameObject());
+}
+
+void NewPlayerRewardDialog::Update() {
+    if (MenuBackBtn::ClaimBackKey(gameObject())) BtnExit();
 }

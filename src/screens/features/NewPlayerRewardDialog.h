@@ -25,5 +25,7 @@ class NewPlayerRewardDialog : public SingleUiBehaviour<NewPlayerRewardDialog>, p
     Ref<Transform> content;
 
   protected:
+    // The back key closes it, as its close button does.
+    void Update() override;
     void Bind(TemplateBinder& b) override;
 };

@@ -9,6 +9,7 @@
 #include "platform/PurchaseModule.h"
 #include "platform/StatEvent.h"
 #include "progress/GameModule.h"
+#include "screens/common/MenuBackBtn.h"
 #include "screens/common/Modules.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/features/FeatureScreens.h"
@@ -145,4 +146,8 @@ void TimeLimitGiftDialog::BtnBuy() {
 
 void TimeLimitGiftDialog::BtnClose() {
     FeatureScreens::CloseTop(gameObject());
+}
+
+void TimeLimitGiftDialog::Update() {
+    if (MenuBackBtn::ClaimBackKey(gameObject())) BtnClose();
 }

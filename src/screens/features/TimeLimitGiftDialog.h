@@ -45,6 +45,8 @@ class TimeLimitGiftDialog : public SingleUiBehaviour<TimeLimitGiftDialog>, publi
     std::array<Ref<Transform>, 4> goods;
 
   protected:
+    // The back key closes it, as its close button does.
+    void Update() override;
     void Bind(TemplateBinder& b) override;
     void Awake() override;
     void OnDestroy() override;

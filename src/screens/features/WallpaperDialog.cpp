@@ -11,6 +11,7 @@
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
+#include "screens/common/MenuBackBtn.h"
 #include "screens/common/Modules.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/features/FeatureScreens.h"
@@ -122,4 +123,8 @@ void WallpaperDialog::Unlocked() {
 
 void WallpaperDialog::BtnClose() {
     FeatureScreens::CloseTop(gameObject());
+}
+
+void WallpaperDialog::Update() {
+    if (MenuBackBtn::ClaimBackKey(gameObject())) BtnClose();
 }

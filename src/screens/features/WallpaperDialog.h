@@ -34,6 +34,8 @@ class WallpaperDialog : public SingleUiBehaviour<WallpaperDialog>, public Bindab
     Ref<Transform> content;
 
   protected:
+    // The back key closes it, as its close button does.
+    void Update() override;
     void Bind(TemplateBinder& b) override;
     void Awake() override;
 
