@@ -710,6 +710,9 @@ const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
         {"BtnChallenge", "", "each day's play tab hangs under its day"},
         {"Wheel/Sectors", "", "the wheel's labels are turned; their upright bounds touch, the labels do not"},
         {"Chests/Chest", "/Btn", "each chest's open tab hangs under it"},
+        {"AdsMark", "", "the video mark sits on its button's corner"},
+        {"BtnDiscountBuy/Badge", "", "the discount badge sits on its button's corner"},
+        {"PaperlItem/Select", "", "the selection frame rings the chosen wallpaper, its tick on the corner"},
     };
     return list;
 }
@@ -718,10 +721,12 @@ const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
 // fails on any other. Each entry is a known fault to remove from here once fixed.
 const std::vector<LayoutCheck::Allowed>& OpenCollisions() {
     static const std::vector<LayoutCheck::Allowed> list = {
-        {"OthersMask/Others", "MainPanel/Title", "the settings drawer covers the title"},
-        {"OthersMask/Others", "BtnPiggyBank", "the settings drawer covers the piggy bank's button"},
         {"WallPaper/BtnBack", "BtnDailyChallenge",
          "the wallpaper drawer's back button over the daily button"},
+        {"MainPanel/BtnWallPaper", "WallPaper/Grid",
+         "the wallpaper drawer half covers the menu's bottom buttons"},
+        {"MainPanel/BtnAddDiamond", "WallPaper/Grid",
+         "the wallpaper drawer half covers the menu's bottom buttons"},
     };
     return list;
 }

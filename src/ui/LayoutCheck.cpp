@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace LayoutCheck {
 
@@ -24,6 +25,7 @@ constexpr float OPAQUE = 0.5f;
 // A graphic hides what it contains only when it is a panel or a backdrop (this share of the
 // canvas at least), so a toast or a badge over a button is a collision, not a cover.
 constexpr float COVER_SHARE = 0.12f;
+constexpr float COVER_SLIVER = 0.1f;
 
 float Overlap(float a0, float a1, float b0, float b1) {
     return std::min(a1, b1) - std::max(a0, b0);
@@ -176,6 +178,7 @@ std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCou
     std::vector<size_t> drawIndex;         // of each element, into items
     std::vector<const GameObject*> owners; // of each element: its unit, else its own object
     std::map<const GameObject*, size_t> unitElement;
+    std::set<const GameObject*> drawnParts; // buttons bounded by the union of their pictures
     for (size_t i = 0; i < items.size(); ++i) {
         const UiSystem::LaidOut& item = items[i];
         if (!item.drawn || item.alpha < INVISIBLE) continue;
@@ -194,12 +197,14 @@ std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCou
         if (!unit) continue;
         auto found = unitElement.find(unit);
         if (found == unitElement.end()) {
-            // A button is its own graphic's rect; a counter the union of what it draws.
+            // A button is its own graphic's rect; a counter, and a button whose own graphic is not
+            // seen (a figure made of its pictures), the union of what it draws.
+            if (unitKind == Kind::Button && g != unit) drawnParts.insert(unit);
             unitElement.emplace(unit, out.size());
             out.push_back({unitKind, PathOf(unit), item.bounds, unitPath});
             drawIndex.push_back(i);
             owners.push_back(unit);
-        } else if (unitKind == Kind::Counter) {
+        } else if (unitKind == Kind::Counter || drawnParts.count(unit)) {
             out[found->second].bounds = Union(out[found->second].bounds, item.bounds);
         } else if (unitKind == Kind::Button && g != unit && dynamic_cast<Image*>(item.graphic)) {
             out.push_back({Kind::Picture, PathOf(g), item.bounds, unitPath});
@@ -207,7 +212,8 @@ std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCou
             owners.push_back(unit);
         }
     }
-    // Covered: a panel or backdrop drawn later, outside the element's own unit, contains it.
+    // Covered: a panel or backdrop drawn later, outside the element's own unit, hides all of it but
+    // a sliver (a button peeking out by less than COVER_SLIVER of its width or height).
     for (size_t e = 0; e < out.size(); ++e) {
         Element& el = out[e];
         for (size_t i = drawIndex[e] + 1; i < items.size() && !el.covered; ++i) {
@@ -215,7 +221,8 @@ std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCou
             if (!item.drawn || item.alpha < OPAQUE || dynamic_cast<Text*>(item.graphic)) continue;
             if (item.bounds.width * item.bounds.height < COVER_SHARE * canvasArea) continue;
             if (item.graphic->transform()->IsChildOf(owners[e]->transform())) continue;
-            el.covered = Contains(item.bounds, el.bounds, 0);
+            el.covered =
+                Contains(item.bounds, el.bounds, COVER_SLIVER * std::min(el.bounds.width, el.bounds.height));
         }
     }
     // What a mask cuts away entirely is not seen.

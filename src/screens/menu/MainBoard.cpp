@@ -142,6 +142,7 @@ void MainBoard::Bind(TemplateBinder& b) {
         .Bind("Top/OthersMask/Others2/TogMusic/Icon", imgMusic2)
         .Bind("Top/OthersMask/Others2/TogSound/Icon", imgSound2)
         .Bind("Top/OthersMask/Others2/BtnCMP", btnCMP2)
+        .Bind("Top/OthersShade", goOthersShade)
         .Bind("WallPaper", trsWallPaper)
         .Bind("WallPaperOpenPos", wallPaperOpenPos)
         .Bind("WallPaperClosePos", wallPaperClosePos)
@@ -175,6 +176,7 @@ void MainBoard::Bind(TemplateBinder& b) {
     on("MainPanel/ChristmasTree", &MainBoard::OnChristmasTreeClick);
     on("Top/BtnOthers", &MainBoard::BtnOthers);
     on("Top/BtnOthers2", &MainBoard::BtnOthers2);
+    on("Top/OthersShade", &MainBoard::CloseOthers);
     on("Top/OthersMask/Others/BtnCMP", &MainBoard::showCMP);
     on("Top/OthersMask/Others2/BtnCMP", &MainBoard::showCMP);
     on("WallPaper/BtnBack", &MainBoard::BtnWallPaper);
@@ -198,8 +200,11 @@ void MainBoard::Awake() {
     ApplySoundToggles();
     RefreshConsentButton();
 
-    // The settings drawers start closed: up by the first drawer's own height.
-    othersHeight = trsOthers ? trsOthers->rect().height : 0;
+    // The settings drawers start closed: up by their mask's height, past the tallest drawer (each
+    // fits its shown entries).
+    const RectTransform* othersMask =
+        trsOthers ? RectTransform::Of(trsOthers->parent()->gameObject()) : nullptr;
+    othersHeight = othersMask ? othersMask->rect().height : 0;
     if (trsOthers) {
         othersOpenPos = trsOthers->localPosition();
         trsOthers->SetLocalPosition(othersOpenPos + Vector3(0, othersHeight, 0));
@@ -578,7 +583,16 @@ void MainBoard::ToggleOthers(RectTransform* drawer, Transform* gear) {
     isClickSetting = isOthersOpen;
     const Vector3 to = isOthersOpen ? open : open + Vector3(0, othersHeight, 0);
     twOthers = Tween::MoveLocal(drawer, to, DRAWER_SECONDS);
+    SetActive(goOthersShade, isOthersOpen);
     if (gear) twOthersIcon = Tween::RotateLocal(gear, isOthersOpen ? -90.f : 0.f, DRAWER_SECONDS);
+}
+
+void MainBoard::CloseOthers() {
+    if (!isOthersOpen) return;
+    if (SupportIAP())
+        BtnOthers();
+    else
+        BtnOthers2();
 }
 
 void MainBoard::BtnWallPaper() {
