@@ -292,8 +292,8 @@ std::optional<Layout> Candidate(LevelShape shape, int target, int level, std::ui
 // The on-ramp's search, for a level that asks the novice a share: every kinds x floors x tile count
 // (from `fewest` to `most` tiles) of `shapes` on a few layouts each. A candidate whose planning player
 // lies in `band` and whose novice reaches `noviceFloor` is a match; the matches are tried hardest for
-// the novice first, so that the on-ramp climbs as steeply as its shares allow. The one-step walk of the other
-// levels swings on the on-ramp, where the two players pull the kinds in opposite directions.
+// the novice first, so that the on-ramp climbs as steeply as its shares allow. The one-step walk of
+// the other levels swings on the on-ramp, where the two players pull the kinds in opposite directions.
 struct GridPick {
     std::vector<std::pair<double, Layout>> matches; // novice share and layout, hardest first
     int inBand = 0;                                 // candidates with the player in its band
@@ -396,9 +396,9 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
         bool done = false;
         if (noviceFloor > 0 || OnRampStretch(n)) {
             // Tile counts from the level before to two triples more, never past the kept level after:
-            // the boards grow a little at a time.
-            // On the on-ramp's stretch one triple more at most: its search takes the hardest board the
-            // novice's share allows, and the boards are to grow with the plan, not at once.
+            // the boards grow a little at a time. On the on-ramp's stretch one triple more at most: its
+            // search takes the hardest board the novice's share allows, and the boards are to grow
+            // with the plan, not at once.
             const int grow = OnRampStretch(n) ? 3 : 6;
             const int most =
                 after.empty() ? target + grow : std::clamp(target + grow, target, after.front().TileCount());
