@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
                            ->check(NEW_FILE)
                            ->type_name("FILE");
     app.add_option("--screenshot-frames", options.screenshotFrames,
-                   "Frames to run before the screenshot (default 90)")
+                   "Frames to run before the screenshot, headless from the end of start-up (default 90)")
         ->check(FRAME_COUNT)
         ->type_name("N")
         ->needs(screenshot);
@@ -196,6 +196,9 @@ int main(int argc, char** argv) {
         app.add_subcommand("gallery", "Write a PNG of every screen and dialog and DIR/index.html");
     gallery->add_option("DIR", galleryDir, "The folder for the pictures")->required();
     gallery->add_option("--seed", gallerySeed, "Seed of the deals shown (default 7)");
+    std::string galleryLang = "en";
+    gallery->add_option("--lang", galleryLang,
+                        "The language (zh, zht, en, de, es, fr, ja, ko, rBR, ru, th), or all");
 
     app.require_subcommand(0, 1);
     try {
@@ -218,7 +221,7 @@ int main(int argc, char** argv) {
     if (*json) return JsonCommand(jsonFile);
     if (*data) return DataCommand(dataFile);
     if (*info) return InfoCommand(infoOptions);
-    if (*gallery) return GalleryCommand(galleryDir, gallerySeed);
+    if (*gallery) return GalleryCommand(galleryDir, gallerySeed, galleryLang);
     if (options.automation) return RunAutomation(options);
     if (options.showcase) return RunShowcase(options);
     return RunGame(options);

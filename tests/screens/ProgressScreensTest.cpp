@@ -14,6 +14,7 @@
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
+#include "screens/platform/FeedBackDialog.h"
 #include "screens/play/GameBoard.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/CoinDiamond.h"
@@ -97,8 +98,8 @@ class ProgressScreensTest : public ::testing::Test {
 };
 
 TEST_F(ProgressScreensTest, EveryTemplateIsBuiltAndBoundWithoutProblems) {
-    for (const char* path :
-         {GameWinDialog::PATH, GoodReputationDialog::PATH, CoinDiamond::PATH, AddDiamondDialog::PATH}) {
+    for (const char* path : {GameWinDialog::PATH, GoodReputationDialog::PATH, CoinDiamond::PATH,
+                             AddDiamondDialog::PATH, FeedBackDialog::PATH}) {
         SCOPED_TRACE(path);
         std::vector<std::string> problems;
         auto t = Template::Load(path);
@@ -189,6 +190,42 @@ TEST_F(ProgressScreensTest, RatingFiveStarsAsksForTheStorePageOnceAndFewerDoNot)
         EXPECT_FALSE(GoodReputationDialog::Ins);
         EXPECT_EQ(host->CountOf("review"), c.reviews);
     }
+}
+
+TEST_F(ProgressScreensTest, ALowRatingOpensTheFeedbackDialogWhichSendsEachTickedReasonInOrder) {
+    GoodReputationDialog::Show();
+    ASSERT_TRUE(GoodReputationDialog::Ins);
+    GoodReputationDialog::Ins->OnStarClick(4);
+    GoodReputationDialog::Ins->BtnConfirm();
+    Seconds(0.5);
+    EXPECT_FALSE(FeedBackDialog::Ins);
+    Seconds(0.7);
+    EXPECT_FALSE(GoodReputationDialog::Ins);
+    ASSERT_TRUE(FeedBackDialog::Ins);
+    FeedBackDialog* dialog = FeedBackDialog::Ins.Get();
+    ASSERT_EQ(dialog->clickRootList.size(), 5u);
+    for (const auto& highlight : dialog->clickRootList)
+        EXPECT_FALSE(highlight->activeSelf());
+
+    host->ClearCalls();
+    dialog->BtnSubmit(); // nothing ticked: nothing sent, the dialog stays
+    EXPECT_EQ(host->CountOf("reportEvent"), 0);
+    EXPECT_TRUE(FeedBackDialog::Ins);
+    dialog->OnReasonClick(5);
+    dialog->OnReasonClick(2);
+    dialog->OnReasonClick(3);
+    dialog->OnReasonClick(3); // ticked twice: off again
+    EXPECT_TRUE(dialog->clickRootList[4]->activeSelf());
+    EXPECT_FALSE(dialog->clickRootList[2]->activeSelf());
+    dialog->BtnSubmit();
+    auto reports = host->CallsOf("reportEvent");
+    ASSERT_EQ(reports.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(reports[i].args.at(1), HostValue::String("Rate_Game_Feedback"));
+        EXPECT_EQ(reports[i].args.at(2).AsMap()->entries.front().second, HostValue::Integer(i == 0 ? 2 : 5));
+    }
+    Seconds(0.1);
+    EXPECT_FALSE(FeedBackDialog::Ins);
 }
 
 TEST_F(ProgressScreensTest, TheCurrencyBarShowsTheBalanceAfterEveryCoinChange) {
