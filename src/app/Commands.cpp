@@ -177,6 +177,16 @@ void NoSdlLog(void*, int, SDL_LogPriority, const char*) {}
 // screenshot request draws the same frames into a software surface. False when another process holds
 // the data folder, or the window was asked for and cannot open: the reason is then on stderr in one
 // line and the engine is shut down (or was never started).
+// Takes the --screenshot after --screenshot-frames frames from now and quits.
+void ArmScreenshot(const RunOptions& options) {
+    if (options.screenshot.empty()) return;
+    // The renderer logs the written file or the reason it could not be written.
+    Renderer::ScreenshotAfterFrames(options.screenshotFrames, options.screenshot, [](bool ok) {
+        if (!ok) screenshotFailed = true;
+        Engine::Quit();
+    });
+}
+
 bool StartEngine(const RunOptions& options, bool window, const char* withoutWindow) {
     if (!DataFolderLock::Hold(options.dataDir)) return false;
     // Headless runs never touch the sound card (a machine without one would only print noise).
@@ -212,19 +222,20 @@ bool StartEngine(const RunOptions& options, bool window, const char* withoutWind
     }
     // SDL's own log lines (its audio and video drivers) go with --quiet as well.
     if (options.quiet) SDL_LogSetOutputFunction(NoSdlLog, nullptr);
-    {
-        StderrHush hush(options.quiet);
+    const bool quiet = options.quiet;
+    if (Renderer::HasWindow()) {
+        Audio::InitAfterFirstFrame([quiet](const std::function<void()>& open) {
+            StderrHush hush(quiet);
+            open();
+        });
+    } else {
+        StderrHush hush(quiet);
         Audio::Init(!opened);
     }
     screenshotFailed = false;
-    if (!options.screenshot.empty()) {
-        const std::string& path = options.screenshot;
-        // The renderer logs the written file or the reason it could not be written.
-        Renderer::ScreenshotAfterFrames(options.screenshotFrames, path, [](bool ok) {
-            if (!ok) screenshotFailed = true;
-            Engine::Quit();
-        });
-    }
+    // A window counts the frames from its first; a headless run from the end of its start-up
+    // (RunScreenshotFrames), so a shot taken early cannot quit the engine before the menu exists.
+    if (Renderer::HasWindow()) ArmScreenshot(options);
     return true;
 }
 
@@ -245,8 +256,9 @@ bool StartUpHeadless(const RunOptions& options) {
 }
 
 void RunScreenshotFrames(const RunOptions& options) {
-    if (!options.screenshot.empty())
-        Engine::RunUntilFrames([] { return !Engine::IsRunning(); }, options.screenshotFrames + 10);
+    if (options.screenshot.empty()) return;
+    ArmScreenshot(options);
+    Engine::RunUntilFrames([] { return !Engine::IsRunning(); }, options.screenshotFrames + 10);
 }
 
 int Finish(int code) {

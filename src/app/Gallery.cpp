@@ -47,6 +47,7 @@
 #include "screens/play/NewGuideOneDialog.h"
 #include "screens/play/NewGuidePropDialogs.h"
 #include "screens/progress/AddDiamondDialog.h"
+#include "screens/progress/CoinDiamond.h"
 #include "screens/progress/GameWinDialog.h"
 #include "screens/progress/GoodReputationDialog.h"
 #include "screens/progress/SandboxPayDialog.h"
@@ -56,6 +57,7 @@
 #include "storage/CacheFile.h"
 #include "storage/PlayerPrefsAES.h"
 #include "ui/CommonTip.h"
+#include "ui/LayoutCheck.h"
 #include "ui/Localization.h"
 #include "ui/ModTip.h"
 
@@ -558,6 +560,46 @@ std::vector<Entry> Entries() {
     };
 }
 
+// Overlaps the screens mean: matched on the objects' paths (see LayoutCheck::Allowed).
+const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
+    static const std::vector<LayoutCheck::Allowed> list = {
+        {"NumBadge", "", "a prop's count sits on its button's corner"},
+        {"AdBadge", "", "the video mark sits on its button's corner"},
+        {"BtnFacebook/Coin", "", "the reward coin sits on the cloud button's corner"},
+        {"Bank/Money", "", "the piggy bank's savings hang under it as its label"},
+        {"Grid/Day", "Selected", "the selection frame rings the chosen day"},
+        {"NewGuideOneDialog/Squares", "Hint", "the lesson's ring marks the tile to tap"},
+        {"BtnChallenge", "", "each day's play tab hangs under its day"},
+        {"Wheel/Sectors", "", "the wheel's labels are turned; their upright bounds touch, the labels do not"},
+        {"Chests/Chest", "/Btn", "each chest's open tab hangs under it"},
+    };
+    return list;
+}
+
+// Collisions found and not fixed yet: printed on every run as open, not counted, so the check still
+// fails on any other. Each entry is a known fault to remove from here once fixed.
+const std::vector<LayoutCheck::Allowed>& OpenCollisions() {
+    static const std::vector<LayoutCheck::Allowed> list = {
+        {"OthersMask/Others", "MainPanel/Title", "the settings drawer covers the title"},
+        {"OthersMask/Others", "BtnPiggyBank", "the settings drawer covers the piggy bank's button"},
+        {"WallPaper/BtnBack", "BtnDailyChallenge",
+         "the wallpaper drawer's back button over the daily button"},
+    };
+    return list;
+}
+
+// The collisions of the screen as laid out now, one line each; the open ones (known, not fixed
+// yet) apart.
+std::vector<std::string> LayoutCollisions(std::vector<std::string>& open) {
+    const std::vector<LayoutCheck::Element> elements =
+        LayoutCheck::Collect([](const GameObject* g) { return g->GetComponent<CoinDiamond>() != nullptr; });
+    std::vector<std::string> out;
+    const std::vector<LayoutCheck::Collision> found = LayoutCheck::Find(elements, IntendedOverlaps());
+    for (const LayoutCheck::Collision& c : found)
+        (LayoutCheck::Allows(OpenCollisions(), *c.a, *c.b) ? open : out).push_back(c.Describe());
+    return out;
+}
+
 std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -649,6 +691,8 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
 
     std::vector<std::pair<Entry, bool>> shots;
     int failed = 0;
+    int collisions = 0;
+    std::ofstream layout(dir + "/collisions.txt", std::ios::binary | std::ios::trunc);
     for (const Entry& entry : Entries()) {
         CloseAll();
         bool ok = false;
@@ -662,6 +706,15 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
             ok = Renderer::Screenshot(dir + "/" + entry.name + ".png");
         }
         std::printf("%-22s %s\n", entry.name.c_str(), ok ? "written" : "NOT REACHED");
+        std::vector<std::string> open;
+        if (ok)
+            for (const std::string& line : LayoutCollisions(open)) {
+                std::printf("  collision: %s\n", line.c_str());
+                layout << entry.name << ": " << line << "\n";
+                ++collisions;
+            }
+        for (const std::string& line : open)
+            std::printf("  open collision (known, not fixed yet): %s\n", line.c_str());
         if (!ok) ++failed;
         shots.emplace_back(entry, ok);
     }
@@ -670,8 +723,10 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
     Engine::Quit();
     Engine::Shutdown();
     fs::remove_all(data, ec);
-    std::printf("%s/index.html: %zu screens, %d not reached\n", dir.c_str(), shots.size() - failed, failed);
-    return failed == 0 && indexed ? 0 : 1;
+    layout.flush();
+    std::printf("%s/index.html: %zu screens, %d not reached, %d layout collisions (%s/collisions.txt)\n",
+                dir.c_str(), shots.size() - failed, failed, collisions, dir.c_str());
+    return failed == 0 && collisions == 0 && indexed && layout ? 0 : 1;
 }
 
 } // namespace

@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
                            ->check(NEW_FILE)
                            ->type_name("FILE");
     app.add_option("--screenshot-frames", options.screenshotFrames,
-                   "Frames to run before the screenshot (default 90)")
+                   "Frames to run before the screenshot, headless from the end of start-up (default 90)")
         ->check(FRAME_COUNT)
         ->type_name("N")
         ->needs(screenshot);

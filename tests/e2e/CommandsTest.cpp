@@ -217,6 +217,26 @@ TEST(CommandsTest, ANormalStartIsQuietVerboseShowsTheLogAndInfoPrintsTheReport) 
     EXPECT_EQ(RunTiletrio("--headless --quiet --data-dir " + dir.path()).code, 0);
 }
 
+// A headless run counts the screenshot's frames from the end of start-up: a shot of the first frames is
+// of the menu and the run succeeds (it used to draw the sky, quit and report a start-up that never ended).
+TEST(CommandsTest, HeadlessScreenshotOfTheFirstFramesIsTakenAfterStartUp) {
+    for (int frames : {1, 3}) {
+        TempDir dir;
+        const std::string shot = dir.File("s.png");
+        Result r = RunTiletrio("--headless --quiet --data-dir " + dir.File("data") + " --screenshot " + shot +
+                               " --screenshot-frames " + std::to_string(frames));
+        EXPECT_EQ(r.code, 0) << frames << ": " << r.err;
+        EXPECT_EQ(r.err, "") << frames;
+        EXPECT_TRUE(std::filesystem::exists(shot)) << frames;
+        const std::string log = ReadFile(dir.File("data/tiletrio.log"));
+        const std::size_t started = log.find("[客户端]初始化完成");
+        const std::size_t written = log.find("screenshot written");
+        ASSERT_NE(started, std::string::npos) << frames << ": " << log;
+        ASSERT_NE(written, std::string::npos) << frames << ": " << log;
+        EXPECT_LT(started, written) << frames << ": " << log;
+    }
+}
+
 TEST(CommandsTest, AWindowThatCannotOpenSaysSoInOneLineAndSuggestsHeadless) {
     TempDir dir;
     struct Case {
@@ -303,3 +323,13 @@ TEST(CommandsTest, InfoNeverWritesTheSave) {
 }
 
 } // namespace
+
+// Every screen of the gallery is drawn and laid out with no text, button or counter over another
+// and no picture past its button, but where the gallery's allow-list says so.
+TEST(CommandsTest, TheGalleryFindsNoLayoutCollision) {
+    TempDir dir;
+    const Result r = RunTiletrio("gallery " + dir.File("shots"));
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, " 0 not reached, 0 layout collisions")) << r.out;
+    EXPECT_EQ(ReadFile(dir.File("shots/collisions.txt")), "");
+}

@@ -8,6 +8,7 @@
 #include "Plot.h"
 #include "common/Cli.h"
 #include "engine/AtomicFile.h"
+#include "engine/Cores.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +21,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace levellab;
@@ -36,7 +36,7 @@ constexpr int MAX_ATTEMPTS = 200;
 constexpr int MAX_UNKNOWN = 2;
 
 int DefaultJobs() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return Cores::Usable();
 }
 
 void Progress(int done, int total) {
@@ -497,7 +497,8 @@ int main(int argc, char** argv) {
     reportCommand->add_option("--deals", report.deals, "Random deals solved per level")
         ->transform(toolcli::Whole(1))
         ->capture_default_str();
-    reportCommand->add_option("--jobs", report.jobs, "Worker threads (default: the machine's cores)")
+    reportCommand
+        ->add_option("--jobs", report.jobs, "Worker threads (default: the cores this process may run on)")
         ->transform(toolcli::Whole(1, MAX_JOBS));
     reportCommand
         ->add_option("--budget", report.budget, "States searched per deal before it counts as unknown")
@@ -533,7 +534,8 @@ int main(int argc, char** argv) {
         ->add_option("--remake", generate.remake,
                      "Make only the levels a-b (or n) anew; every other level of --keep-from is kept")
         ->check(toolcli::RangeText());
-    generateCommand->add_option("--jobs", generate.jobs, "Worker threads (default: the machine's cores)")
+    generateCommand
+        ->add_option("--jobs", generate.jobs, "Worker threads (default: the cores this process may run on)")
         ->transform(toolcli::Whole(1, MAX_JOBS));
 
     DailyOptions daily;
@@ -552,7 +554,8 @@ int main(int argc, char** argv) {
     dailyCommand->add_option("--deals", daily.deals, "Random deals played per level")
         ->transform(toolcli::Whole(1))
         ->capture_default_str();
-    dailyCommand->add_option("--jobs", daily.jobs, "Worker threads (default: the machine's cores)")
+    dailyCommand
+        ->add_option("--jobs", daily.jobs, "Worker threads (default: the cores this process may run on)")
         ->transform(toolcli::Whole(1, MAX_JOBS));
 
     // Arguments before or instead of a command are collected to be named in the error; the commands,
