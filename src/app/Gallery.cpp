@@ -15,10 +15,13 @@
 #include "engine/render/Renderer.h"
 #include "features/ActivityModule.h"
 #include "features/DailyChallengeModule.h"
+#include "features/DailySignModule.h"
+#include "features/LuckyTurnModule.h"
 #include "features/WallPaperModule.h"
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
+#include "progress/PlayerModule.h"
 #include "screens/ballsort/BallControllers.h"
 #include "screens/ballsort/BallEvents.h"
 #include "screens/ballsort/BallGameManager.h"
@@ -27,7 +30,14 @@
 #include "screens/features/ChristmasBoard.h"
 #include "screens/features/ChristmasTipsDialog.h"
 #include "screens/features/DailyChallengeBoard.h"
+#include "screens/features/DailySignDialog.h"
 #include "screens/features/DailyTipDialog.h"
+#include "screens/features/LuckyTurnDialog.h"
+#include "screens/features/NewPlayerRewardDialog.h"
+#include "screens/features/PiggyBankDialog.h"
+#include "screens/features/SpecialLuckyTurnDialog.h"
+#include "screens/features/TimeLimitGiftDialog.h"
+#include "screens/features/WallpaperDialog.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/platform/FacebookCloudDialog.h"
@@ -56,6 +66,7 @@
 #include "screens/startup/ModMenu.h"
 #include "storage/CacheFile.h"
 #include "storage/PlayerPrefsAES.h"
+#include "time/SUtility.h"
 #include "ui/CommonTip.h"
 #include "ui/LayoutCheck.h"
 #include "ui/Localization.h"
@@ -92,6 +103,35 @@ void CloseAll() {
     Time::SetTimeScale(1);
     Engine::RunFrames(2);
     if (cutVideo && CommonTip::Ins) CommonTip::Ins->gameObject()->SetActive(false);
+}
+
+// The sign-in ladder with `signed` days done, the last of them `daysAgo` days before today.
+bool SignIn(int signedDays, int daysAgo) {
+    Clock::Set(Clock::FromDateTime(2024, 3, 25, 10), 0);
+    DailySignModule* sign = Client::Ins->Sign;
+    if (!sign) return false;
+    sign->DayNum = signedDays;
+    sign->LastSignTime = signedDays == 0 ? 0 : SUtility::Stamp_NowDateTime() - daysAgo * 86400;
+    sign->CheckSign();
+    DailySignDialog::Show();
+    return static_cast<bool>(DailySignDialog::Ins);
+}
+
+// The piggy bank of grade 0 holding `coins`.
+bool Piggy(int coins) {
+    Client::Ins->Config->SupportIAP = true;
+    Client::Ins->Game->CurrentGrade(0);
+    Client::Ins->Game->AddBankMoneyNum(coins);
+    PiggyBankDialog::Show("MainBoard", false);
+    return static_cast<bool>(PiggyBankDialog::Ins);
+}
+
+// The unlock dialog of wallpaper `id`.
+bool Wallpaper(int id) {
+    std::shared_ptr<WallPaperInfo> info = Client::Ins->WallPaper->GetWallPaperInfoByID(id);
+    if (!info) return false;
+    WallpaperDialog::Show(info);
+    return static_cast<bool>(WallpaperDialog::Ins);
 }
 
 // Deals `level` and shows the play screen with its floors flown in.
@@ -430,6 +470,104 @@ std::vector<Entry> Entries() {
              if (!menu(true, 12)) return false;
              MainBoard::Ins->BtnWallPaper();
              return true;
+         }},
+        {"main-menu-wallpapers-owned",
+         "Wallpaper drawer: one bought and in use, the free ones, priced and locked ones",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             // Only 1003 owned (an earlier entry may have owned them all).
+             for (const auto& info : Client::Ins->WallPaper->Infos)
+                 if (const ItemData* item = info->Data->ItemData)
+                     item->ChangeAmount((info->Data->ID == 1003 ? 1 : 0) - item->NowAmount());
+             Client::Ins->Game->ChooseWallpaper(1003);
+             MainBoard::Ins->BtnWallPaper();
+             return true;
+         },
+         60},
+        {"wallpaper-price", "Wallpaper unlock dialog: a coin price",
+         [menu] { return menu(true, 12) && Wallpaper(1005); }},
+        {"wallpaper-video", "Wallpaper unlock dialog: a video unlocks it",
+         [menu] { return menu(true, 12) && Wallpaper(1004); }},
+        {"wallpaper-only", "Wallpaper unlock dialog: only with an offer",
+         [menu] { return menu(true, 12) && Wallpaper(1010); }},
+        {"wheel", "Daily lucky wheel at rest: the day's free spin",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             LuckyTurnDialog::Show("Gallery", false);
+             return static_cast<bool>(LuckyTurnDialog::Ins);
+         }},
+        {"wheel-spinning", "Daily lucky wheel spinning",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             LuckyTurnDialog::Show("Gallery", false);
+             if (!LuckyTurnDialog::Ins) return false;
+             Engine::RunFrames(40);
+             LuckyTurnDialog::Ins->BtnTurn();
+             return LuckyTurnDialog::Ins->IsSpinning();
+         },
+         60},
+        {"wheel-prize", "Daily lucky wheel stopped on its prize",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             LuckyTurnDialog::Show("Gallery", false);
+             if (!LuckyTurnDialog::Ins) return false;
+             Engine::RunFrames(40);
+             LuckyTurnDialog::Ins->BtnTurn();
+             return Engine::RunUntilFrames([] { return !LuckyTurnDialog::Ins->IsSpinning(); }, 60 * 15);
+         },
+         20},
+        {"wheel-upgrade", "Lucky wheel: the multiplier offer",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             LuckyTurnUpgradeDialog::Show();
+             return static_cast<bool>(LuckyTurnUpgradeDialog::Ins);
+         }},
+        {"special-wheel", "Special lucky wheel: the spin offer",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             SpecialLuckyTurnDialog::Show("Gallery", false);
+             return static_cast<bool>(SpecialLuckyTurnDialog::Ins);
+         }},
+        {"special-wheel-discount", "Special lucky wheel after ten closings: the discount and its badge",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             Client::Ins->LuckyTurn->RejectionsNumsForTurn = LuckyTurnModule::DISCOUNT_AFTER_REJECTIONS;
+             SpecialLuckyTurnDialog::Show("Gallery", false);
+             return SpecialLuckyTurnDialog::Ins && SpecialLuckyTurnDialog::Ins->IsDiscount();
+         }},
+        {"sign-in-day-1", "Daily sign-in: the first day", [menu] { return menu(true, 12) && SignIn(0, 0); }},
+        {"sign-in-missed", "Daily sign-in after a missed day (the ladder goes on with the next day)",
+         [menu] { return menu(true, 12) && SignIn(3, 2); }},
+        {"sign-in-day-7", "Daily sign-in: the seventh day",
+         [menu] { return menu(true, 12) && SignIn(6, 1); }},
+        {"piggy-below", "Piggy bank below its half-full mark (the purchase greyed)",
+         [menu] { return menu(true, 12) && Piggy(640); }},
+        {"piggy-above", "Piggy bank above its half-full mark",
+         [menu] { return menu(true, 12) && Piggy(1240); }},
+        {"piggy-full", "Piggy bank full", [menu] { return menu(true, 12) && Piggy(1500); }},
+        {"gift", "Time-limited gift with five hours gone (its goods flown out)",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             // The clock started at the first showing (kept once written): five hours later.
+             Client::Ins->Game->SetTimeLimitGiftTime();
+             Clock::Set(Client::Ins->Game->FirstShowTimeLimitGiftTime() + 5 * 3600, 0);
+             TimeLimitGiftDialog::Show();
+             return static_cast<bool>(TimeLimitGiftDialog::Ins);
+         },
+         150},
+        {"gift-opening", "Time-limited gift unfolding",
+         [menu] {
+             Clock::Set(Clock::FromDateTime(2024, 3, 25, 10), 0);
+             if (!menu(true, 12)) return false;
+             TimeLimitGiftDialog::Show();
+             return static_cast<bool>(TimeLimitGiftDialog::Ins);
+         },
+         48},
+        {"new-player-pack", "New-player pack: coins, props and a wallpaper",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             NewPlayerRewardDialog::Show();
+             return static_cast<bool>(NewPlayerRewardDialog::Ins);
          }},
         {"level-panel", "Level panel (level 20 open: it scrolls to level 12)",
          [menu] {
