@@ -728,10 +728,6 @@ const std::vector<LayoutCheck::Allowed>& OpenCollisions() {
     static const std::vector<LayoutCheck::Allowed> list = {
         {"WallPaper/BtnBack", "BtnDailyChallenge",
          "the wallpaper drawer's back button over the daily button"},
-        {"MainPanel/BtnWallPaper", "WallPaper/Grid",
-         "the wallpaper drawer half covers the menu's bottom buttons"},
-        {"MainPanel/BtnAddDiamond", "WallPaper/Grid",
-         "the wallpaper drawer half covers the menu's bottom buttons"},
     };
     return list;
 }
