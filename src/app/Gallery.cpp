@@ -70,6 +70,7 @@
 #include "ui/CommonTip.h"
 #include "ui/LayoutCheck.h"
 #include "ui/Localization.h"
+#include "ui/LocalizedUtil.h"
 #include "ui/ModTip.h"
 
 #include <cstdio>
@@ -451,6 +452,22 @@ std::vector<Entry> Entries() {
              return true;
          },
          12},
+        {"toast-pre-level", "A toast over the pre-level dialog (too few coins for a prop)",
+         [] {
+             LevelModule* model = Level();
+             model->ResetLevel("Gallery", false);
+             model->InitLevel(12, PlayType::Normal);
+             CellAddDialog::Show(true, PlayType::Normal, false);
+             Engine::RunFrames(30);
+             CommonTip::Show(LocalizedUtil::T("UI_COIN_NOT_ENOUGH"));
+             return true;
+         }},
+        {"toast-board", "A toast over the largest board (no video to watch)",
+         [] {
+             if (!Play(500)) return false;
+             CommonTip::Show(LocalizedUtil::T("UI_MAINBOARD_BTNADDDIAMOND"));
+             return true;
+         }},
         {"main-menu-no-iap", "Main menu without purchases", [menu] { return menu(false, 12); }},
         {"settings-no-iap", "Main menu without purchases: the settings drawer",
          [menu] {
@@ -459,6 +476,13 @@ std::vector<Entry> Entries() {
              return true;
          }},
         {"main-menu", "Main menu (the first screen after start-up)", [menu] { return menu(true, 12); }},
+        {"toast-menu", "A toast over the main menu (no video to watch)",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             Engine::RunFrames(2);
+             CommonTip::Show(LocalizedUtil::T("UI_MAINBOARD_BTNADDDIAMOND"));
+             return true;
+         }},
         {"main-menu-settings", "Main menu: the settings drawer (music, sound)",
          [menu] {
              if (!menu(true, 12)) return false;
@@ -741,6 +765,15 @@ std::vector<std::string> LayoutCollisions(std::vector<std::string>& open) {
     const std::vector<LayoutCheck::Collision> found = LayoutCheck::Find(elements, IntendedOverlaps());
     for (const LayoutCheck::Collision& c : found)
         (LayoutCheck::Allows(OpenCollisions(), *c.a, *c.b) ? open : out).push_back(c.Describe());
+    // A toast over anything a player taps (tiles too, which are no buttons to the check above).
+    if (CommonTip* tip = CommonTip::Ins.Get();
+        tip && tip->gameObject()->activeInHierarchy() && tip->alpha() > 0)
+        for (const Rect& r : tip->CoveredControls()) {
+            char line[128];
+            std::snprintf(line, sizeof line, "the toast covers a control at [%.0f,%.0f %.0fx%.0f]", r.xMin(),
+                          r.yMin(), r.width, r.height);
+            out.push_back(line);
+        }
     return out;
 }
 

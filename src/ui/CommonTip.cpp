@@ -1,9 +1,66 @@
 #include "ui/CommonTip.h"
 
 #include "engine/Debug.h"
+#include "engine/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "ui/ModTip.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Whether a tap on the object reaches something that answers it (a button, a tile): an enabled
+// click handler on it or above it.
+bool Tappable(const GameObject* g) {
+    for (; g; g = g->parent())
+        for (IPointerClickHandler* handler : g->GetComponents<IPointerClickHandler>()) {
+            const auto* behaviour = dynamic_cast<const Behaviour*>(handler);
+            if (!behaviour || behaviour->enabled()) return true;
+        }
+    return false;
+}
+
+float OverlapArea(const Rect& a, const Rect& b) {
+    const float w = std::min(a.xMax(), b.xMax()) - std::max(a.xMin(), b.xMin());
+    const float h = std::min(a.yMax(), b.yMax()) - std::max(a.yMin(), b.yMin());
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The canvas rects of the controls a player can reach now: a graphic that takes taps and covers
+// half the canvas or more (a dialog's backdrop, a blocker) hides the controls drawn before it.
+std::vector<Rect> ReachableControls(const GameObject* toast) {
+    const float half = 0.5f * Canvas::REFERENCE_WIDTH * Canvas::REFERENCE_HEIGHT;
+    // A drawer waiting off the screen blocks nothing.
+    const Rect screen{0, 0, static_cast<float>(Canvas::REFERENCE_WIDTH),
+                      static_cast<float>(Canvas::REFERENCE_HEIGHT)};
+    std::vector<Rect> out;
+    for (const UiSystem::LaidOut& item : UiSystem::LaidOutGraphics()) {
+        if (!item.drawn || !item.graphic->raycastTarget()) continue;
+        const GameObject* g = item.graphic->gameObject();
+        if (g->transform()->IsChildOf(toast->transform())) continue;
+        if (OverlapArea(item.bounds, screen) >= half) {
+            out.clear();
+            continue;
+        }
+        if (item.alpha > 0 && Tappable(g)) out.push_back(item.bounds);
+    }
+    return out;
+}
+
+// The toast's panel of `size` centred `y` above the screen's centre, in canvas units (origin at the
+// lower left corner).
+Rect PanelAt(Vector2 size, float y) {
+    return {(Canvas::REFERENCE_WIDTH - size.x) / 2, Canvas::REFERENCE_HEIGHT / 2.0f + y - size.y / 2, size.x,
+            size.y};
+}
+
+} // namespace
 
 void CommonTip::Show(const std::string& text) {
     Debug::Log("[toast] " + text);
@@ -12,7 +69,7 @@ void CommonTip::Show(const std::string& text) {
 }
 
 void CommonTip::Bind(TemplateBinder& b) {
-    b.Bind("", group).Bind("Panel/Text", txtTip);
+    b.Bind("", group).Bind("Panel", panel).Bind("Panel/Text", txtTip);
 }
 
 void CommonTip::Awake() {
@@ -34,6 +91,7 @@ float CommonTip::alpha() const {
 void CommonTip::Play(const std::string& text) {
     gameObject()->SetActive(true);
     if (txtTip) txtTip->SetText(text);
+    Place();
     if (!group) return;
     group->SetAlpha(0);
     if (cycle) cycle->Kill();
@@ -48,4 +106,44 @@ void CommonTip::Play(const std::string& text) {
         ->SetUpdate(true)
         ->SetTarget(this);
     cycle = seq;
+}
+
+std::vector<Rect> CommonTip::CoveredControls() const {
+    std::vector<Rect> out;
+    if (!panel) return out;
+    const Rect r = PanelAt(panel->rect().size(), panel->anchoredPosition().y);
+    for (const Rect& c : ReachableControls(gameObject()))
+        if (OverlapArea(r, c) > 0) out.push_back(c);
+    return out;
+}
+
+void CommonTip::Place() {
+    if (!panel) return;
+    if (fullWidth <= 0) fullWidth = panel->sizeDelta().x;
+    const std::vector<Rect> controls = ReachableControls(gameObject());
+    const float height = panel->sizeDelta().y;
+    const float reach = (Canvas::REFERENCE_HEIGHT - height) / 2;
+    Vector2 best{fullWidth, PLACE};
+    float bestCovered = -1;
+    // The full width first; the narrow one fits between the side columns of buttons.
+    for (const float width : {fullWidth, NARROW_WIDTH}) {
+        for (float offset = 0; offset <= 2 * reach; offset += PLACE_STEP) {
+            for (const float y : {PLACE - offset, PLACE + offset}) {
+                if (y < -reach || y > reach) continue;
+                const Rect r = PanelAt({width, height}, y);
+                float covered = 0;
+                for (const Rect& c : controls)
+                    covered += OverlapArea(r, c);
+                if (bestCovered < 0 || covered < bestCovered) {
+                    best = {width, y};
+                    bestCovered = covered;
+                }
+                if (covered == 0) break;
+            }
+            if (bestCovered == 0) break;
+        }
+        if (bestCovered == 0) break;
+    }
+    panel->SetSizeDelta({best.x, height});
+    panel->SetAnchoredPosition({0, best.y});
 }
