@@ -1,5 +1,6 @@
 #include "app/Gallery.h"
 
+#include "app/ResourceFolder.h"
 #include "ballsort/BallProgress.h"
 #include "config/ClientConfig.h"
 #include "core/Client.h"
@@ -575,7 +576,7 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
     engine.headless = true;
     engine.dataDir = data.string();
     engine.seed = seed.value_or(7);
-    engine.resourcesDir = TILETRIO_BAKED_DIR;
+    engine.resourcesDir = ResourceFolder();
     Engine::Init(engine);
     Debug::Init(Application::persistentDataPath(), false);
     Localization::DeviceLanguage = [] { return std::string("en"); };
