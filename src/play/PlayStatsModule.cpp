@@ -93,7 +93,14 @@ JObjectPtr PlayStatsModule::ToJsonValue() {
 
 void PlayStatsModule::Update(float deltaTime) {
     if (attemptLevel == 0 || !watched || !watched->Play().IsLevelStart()) return;
+    CountAttempt();
     attemptSeconds += deltaTime;
+}
+
+void PlayStatsModule::CountAttempt() {
+    if (attemptCounted) return;
+    attemptCounted = true;
+    records[attemptLevel].Attempts += 1;
 }
 
 const LevelRecord* PlayStatsModule::Find(int level) const {
@@ -106,16 +113,18 @@ void PlayStatsModule::LevelStarted(int level, PlayType playType) {
     if (playType != PlayType::Normal) return;
     attemptLevel = level;
     attemptSeconds = 0;
-    records[level].Attempts += 1;
+    attemptCounted = false;
 }
 
 void PlayStatsModule::PropUsed(int level, ::ItemType) {
     if (attemptLevel != level) return;
+    CountAttempt();
     records[level].PropsUsed += 1;
 }
 
 void PlayStatsModule::LevelWon(int level, PlayType playType, int stars) {
     if (playType != PlayType::Normal || attemptLevel != level) return;
+    CountAttempt();
     LevelRecord& r = records[level];
     r.Wins += 1;
     r.BestStars = std::max(r.BestStars, std::clamp(stars, 0, 3));

@@ -1,8 +1,9 @@
 #pragma once
 // The record of play (Client::Ins->PlayStats): per level of the normal game, how often it was
 // started and won, the best stars and the fastest win, and the props used in it. It listens to the
-// level model (LevelWatcher) and times an attempt by the seconds its star timer ran, so pauses,
-// dialogs over the board and the board's fly-in do not count.
+// level model (LevelWatcher). An attempt counts once the player plays it (its star timer runs, a
+// prop is used or it is won), so a deal left from the pre-level dialog is none; it is timed by the
+// seconds its star timer ran, so pauses, dialogs over the board and the board's fly-in do not count.
 //
 // Saved as the member SAVE_KEY after every member of the game's own:
 //   {"12": {"Attempts": 4, "Wins": 2, "BestStars": 3, "BestTime": 41.5, "Props": 1}, ...}
@@ -48,10 +49,13 @@ class PlayStatsModule : public BaseModule, public LevelWatcher {
 
   private:
     void ReadSave(const JObjectPtr& json);
+    // The attempt in play counts once: when its timer first runs, a prop is used or it is won.
+    void CountAttempt();
 
     std::map<int, LevelRecord> records;
     LevelModule* watched = nullptr;
     // The attempt in play: its level (0: none) and its seconds so far.
     int attemptLevel = 0;
     float attemptSeconds = 0;
+    bool attemptCounted = false;
 };
