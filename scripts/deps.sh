@@ -15,7 +15,7 @@ PACKAGES=(
   # tests, test servers, benchmarks (and the parsers the benchmarks compare against)
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev nlohmann-json3-dev rapidjson-dev
   # fonts for every shipped script and the tile pictures
-  fonts-noto-core fonts-droid-fallback fonts-noto-color-emoji fonts-quicksand
+  fonts-noto-core fonts-droid-fallback fonts-noto-color-emoji fonts-quicksand fonts-comfortaa fonts-nanum
   # screenshots of the real window in automation
   xvfb
   # checks of the installed desktop entry and AppStream metainfo

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -146,10 +147,49 @@ namespace {
 
 bool screenshotFailed = false;
 
+// While it lives, what the process writes to its standard error goes nowhere: the sound libraries
+// under SDL (ALSA, PulseAudio, JACK) print their own lines there as the device opens, which
+// --quiet must keep off the console too. The game's log does not use it while the device opens.
+class StderrHush {
+  public:
+    explicit StderrHush(bool on) {
+        if (!on) return;
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved >= 0) ::dup2(null, STDERR_FILENO);
+        ::close(null);
+    }
+    ~StderrHush() {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+    StderrHush(const StderrHush&) = delete;
+    StderrHush& operator=(const StderrHush&) = delete;
+
+  private:
+    int saved = -1;
+};
+
+void NoSdlLog(void*, int, SDL_LogPriority, const char*) {}
+
 // The engine, the renderer and the sound for one run. A window opens only when asked for; a
 // screenshot request draws the same frames into a software surface. False when another process holds
 // the data folder, or the window was asked for and cannot open: the reason is then on stderr in one
 // line and the engine is shut down (or was never started).
+// Takes the --screenshot after --screenshot-frames frames from now and quits.
+void ArmScreenshot(const RunOptions& options) {
+    if (options.screenshot.empty()) return;
+    // The renderer logs the written file or the reason it could not be written.
+    Renderer::ScreenshotAfterFrames(options.screenshotFrames, options.screenshot, [](bool ok) {
+        if (!ok) screenshotFailed = true;
+        Engine::Quit();
+    });
+}
+
 bool StartEngine(const RunOptions& options, bool window, const char* withoutWindow) {
     if (!DataFolderLock::Hold(options.dataDir)) return false;
     // Headless runs never touch the sound card (a machine without one would only print noise).
@@ -183,16 +223,22 @@ bool StartEngine(const RunOptions& options, bool window, const char* withoutWind
         Engine::Shutdown();
         return false;
     }
-    Audio::Init(!opened);
-    screenshotFailed = false;
-    if (!options.screenshot.empty()) {
-        const std::string& path = options.screenshot;
-        // The renderer logs the written file or the reason it could not be written.
-        Renderer::ScreenshotAfterFrames(options.screenshotFrames, path, [](bool ok) {
-            if (!ok) screenshotFailed = true;
-            Engine::Quit();
+    // SDL's own log lines (its audio and video drivers) go with --quiet as well.
+    if (options.quiet) SDL_LogSetOutputFunction(NoSdlLog, nullptr);
+    const bool quiet = options.quiet;
+    if (Renderer::HasWindow()) {
+        Audio::InitAfterFirstFrame([quiet](const std::function<void()>& open) {
+            StderrHush hush(quiet);
+            open();
         });
+    } else {
+        StderrHush hush(quiet);
+        Audio::Init(!opened);
     }
+    screenshotFailed = false;
+    // A window counts the frames from its first; a headless run from the end of its start-up
+    // (RunScreenshotFrames), so a shot taken early cannot quit the engine before the menu exists.
+    if (Renderer::HasWindow()) ArmScreenshot(options);
     return true;
 }
 
@@ -213,8 +259,9 @@ bool StartUpHeadless(const RunOptions& options) {
 }
 
 void RunScreenshotFrames(const RunOptions& options) {
-    if (!options.screenshot.empty())
-        Engine::RunUntilFrames([] { return !Engine::IsRunning(); }, options.screenshotFrames + 10);
+    if (options.screenshot.empty()) return;
+    ArmScreenshot(options);
+    Engine::RunUntilFrames([] { return !Engine::IsRunning(); }, options.screenshotFrames + 10);
 }
 
 int Finish(int code) {
@@ -236,7 +283,31 @@ int RunShowcase(const RunOptions& options) {
     return Finish(0);
 }
 
+namespace {
+
+// The levels of the shipped database (build/resources/Data.json); none when it cannot be read,
+// and start-up then reports the database itself.
+std::optional<int> ShippedLevelCount() {
+    std::ifstream in(std::string(TILETRIO_BAKED_DIR) + "/Data.json", std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    const DataReport report = JsonLiteDB::Inspect(text.str());
+    if (!report.Ok()) return std::nullopt;
+    for (const auto& table : report.tables)
+        if (table.name == "Level") return table.rows;
+    return std::nullopt;
+}
+
+} // namespace
+
 int RunGame(const RunOptions& options) {
+    // A level past the shipped ones is refused before start-up writes the save, the preferences or
+    // the log; the check after start-up still holds for a database an update brought.
+    if (options.level)
+        if (const std::optional<int> count = ShippedLevelCount();
+            count && !StartLevel::Fits(*options.level, *count))
+            return 2;
     if (!StartEngine(options, !options.headless, "start with --headless to run without one")) return 1;
     // The game opens on its start screen (the info command's start-up opens nothing).
     StartLevel::Request(options.level);

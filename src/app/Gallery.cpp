@@ -32,6 +32,12 @@
 #include "screens/features/DailyTipDialog.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/MainBoard.h"
+#include "screens/platform/FacebookCloudDialog.h"
+#include "screens/platform/FacebookDeleteCloudDataDialog.h"
+#include "screens/platform/FacebookLogoutDialog.h"
+#include "screens/platform/FacebookSignDialog.h"
+#include "screens/platform/FeedBackDialog.h"
+#include "screens/platform/TalPassUI.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/BuyPropDialog.h"
 #include "screens/play/CellAddDialog.h"
@@ -51,6 +57,7 @@
 #include "screens/startup/MenuScene.h"
 #include "screens/startup/ModMenu.h"
 #include "storage/CacheFile.h"
+#include "storage/PlayerPrefsAES.h"
 #include "ui/CommonTip.h"
 #include "ui/Localization.h"
 #include "ui/ModTip.h"
@@ -323,6 +330,48 @@ std::vector<Entry> Entries() {
              GoodReputationDialog::Ins->OnStarClick(4);
              return true;
          }},
+        {"feedback", "Feedback dialog after a low rating, two reasons ticked",
+         [] {
+             if (!WinScreen(15, 90, true)) return false;
+             FeedBackDialog::Show();
+             if (!FeedBackDialog::Ins) return false;
+             FeedBackDialog::Ins->OnReasonClick(2);
+             FeedBackDialog::Ins->OnReasonClick(4);
+             return true;
+         }},
+        {"account-login", "Account screen, log-in panel",
+         [] {
+             TalPassUI::Show("", nullptr, TalPassUIType::Login, nullptr);
+             return static_cast<bool>(TalPassUI::Ins);
+         }},
+        {"account-find-password", "Account screen, the reset page's QR picture",
+         [] {
+             TalPassUI::Show("", nullptr, TalPassUIType::Login, nullptr);
+             if (!TalPassUI::Ins) return false;
+             TalPassUI::Ins->ShowFindPassword();
+             return true;
+         }},
+        {"cloud-sign-in", "Cloud save sign-in dialog",
+         [] {
+             FacebookSignDialog::Show();
+             return static_cast<bool>(FacebookSignDialog::Ins);
+         }},
+        {"cloud", "Cloud save dialog with the local save's time",
+         [] {
+             Client::Ins->Save();
+             FacebookCloudDialog::Show();
+             return static_cast<bool>(FacebookCloudDialog::Ins);
+         }},
+        {"cloud-delete", "Cloud data delete confirmation",
+         [] {
+             FacebookDeleteCloudDataDialog::Show();
+             return static_cast<bool>(FacebookDeleteCloudDataDialog::Ins);
+         }},
+        {"cloud-sign-out", "Cloud save sign-out confirmation",
+         [] {
+             FacebookLogoutDialog::Show();
+             return static_cast<bool>(FacebookLogoutDialog::Ins);
+         }},
         {"free-coins", "Free-coins dialog",
          [] {
              if (!Play(16)) return false;
@@ -592,7 +641,9 @@ bool WriteIndex(const std::string& dir, const std::vector<std::pair<Entry, bool>
 
 } // namespace
 
-int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
+namespace {
+
+int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum lang) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -612,7 +663,9 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
     engine.resourcesDir = ResourceFolder();
     Engine::Init(engine);
     Debug::Init(Application::persistentDataPath(), false);
-    Localization::DeviceLanguage = [] { return std::string("en"); };
+    // The language as a stored preference chooses it, so the start-up rule is the game's own.
+    PlayerPrefsAES::SetString("lang", LanguageName(lang));
+    Localization::DeviceLanguage = [] { return std::string("English"); };
     Renderer::Init();
     Audio::Init(true);
     CacheFile::SetRootDirForTests(Application::persistentDataPath());
@@ -653,4 +706,24 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed) {
     fs::remove_all(data, ec);
     std::printf("%s/index.html: %zu screens, %d not reached\n", dir.c_str(), shots.size() - failed, failed);
     return failed == 0 && indexed ? 0 : 1;
+}
+
+} // namespace
+
+int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const std::string& lang) {
+    if (lang == "all") {
+        int result = 0;
+        for (LanguageEnum each : SupportedLanguages())
+            result |= GalleryIn(dir + "/" + LanguageName(each), seed, each);
+        return result;
+    }
+    const auto parsed = ParseLanguage(lang);
+    if (!parsed) {
+        std::fprintf(
+            stderr,
+            "gallery: --lang %s: not a language name (zh, zht, en, de, es, fr, ja, ko, rBR, ru, th or all)\n",
+            lang.c_str());
+        return 2;
+    }
+    return GalleryIn(dir, seed, *parsed);
 }

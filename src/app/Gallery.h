@@ -5,5 +5,8 @@
 #include <optional>
 #include <string>
 
-// 0 when every screen was drawn; 1 when the folder cannot be made or a screen was not reached.
-int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed);
+// `lang` is a language name, played as if stored as the "lang" preference, or "all": every
+// supported language, each into DIR/<name>.
+// 0 when every screen was drawn; 1 when the folder cannot be made or a screen was not reached;
+// 2 when `lang` names no language.
+int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const std::string& lang = "en");

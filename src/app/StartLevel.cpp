@@ -23,17 +23,20 @@ void Request(std::optional<int> level) {
     ModMenu::StartLevel = !level ? 0 : *level >= 1 ? *level : -1;
 }
 
-bool Check() {
-    if (!requested) return true;
-    const LevelModule* level = Client::Ins ? Client::Ins->Level : nullptr;
-    const int count = level ? level->LevelCount() : 0;
-    const int n = *requested;
+bool Fits(int n, int count) {
     if (n >= 1 && n <= count) return true;
-    refused = true;
     if (count == 0)
         std::fprintf(stderr, "tiletrio: --level %d: the game has no levels loaded\n", n);
     else
         std::fprintf(stderr, "tiletrio: --level %d is not a level; the levels are 1 to %d\n", n, count);
+    return false;
+}
+
+bool Check() {
+    if (!requested) return true;
+    const LevelModule* level = Client::Ins ? Client::Ins->Level : nullptr;
+    if (Fits(*requested, level ? level->LevelCount() : 0)) return true;
+    refused = true;
     return false;
 }
 

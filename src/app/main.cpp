@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <set>
 
 namespace {
 
@@ -95,6 +97,31 @@ void AddStartUpOptions(CLI::App& app, RunOptions& options) {
         ->excludes(quiet);
 }
 
+// The help with each option's constraints (what it needs, what it excludes) on a line of its own
+// under its description, so the name column stays a name and its value.
+class HelpFormatter : public CLI::Formatter {
+  public:
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        std::string out;
+        if (opt->get_type_size() != 0 && !opt->get_type_name().empty()) out += " " + opt->get_type_name();
+        if (opt->get_required()) out += " (required)";
+        return out;
+    }
+    std::string make_option_desc(const CLI::Option* opt) const override {
+        std::string rules;
+        auto list = [&rules](const char* what, const std::set<CLI::Option*>& options) {
+            if (options.empty()) return;
+            rules += rules.empty() ? "" : "; ";
+            rules += what;
+            for (const CLI::Option* o : options)
+                rules += " " + o->get_name();
+        };
+        list("needs", opt->get_needs());
+        list("excludes", opt->get_excludes());
+        return rules.empty() ? opt->get_description() : opt->get_description() + "\n(" + rules + ")";
+    }
+};
+
 std::string CommandName(const CLI::App* app) {
     std::string name = "tiletrio";
     for (const CLI::App* sub : app->get_subcommands())
@@ -106,6 +133,7 @@ std::string CommandName(const CLI::App* app) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Tiletrio: a triple tile-matching puzzle game. Without options it opens the game window."};
+    app.formatter(std::make_shared<HelpFormatter>());
     app.set_version_flag("--version", "Tiletrio 0.1");
     app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
         return CommandName(failed) + ": " + e.what() + "\nRun with --help for more information.\n";
@@ -126,7 +154,7 @@ int main(int argc, char** argv) {
                            ->check(NEW_FILE)
                            ->type_name("FILE");
     app.add_option("--screenshot-frames", options.screenshotFrames,
-                   "Frames to run before the screenshot (default 90)")
+                   "Frames to run before the screenshot, headless from the end of start-up (default 90)")
         ->check(FRAME_COUNT)
         ->type_name("N")
         ->needs(screenshot);
@@ -168,6 +196,9 @@ int main(int argc, char** argv) {
         app.add_subcommand("gallery", "Write a PNG of every screen and dialog and DIR/index.html");
     gallery->add_option("DIR", galleryDir, "The folder for the pictures")->required();
     gallery->add_option("--seed", gallerySeed, "Seed of the deals shown (default 7)");
+    std::string galleryLang = "en";
+    gallery->add_option("--lang", galleryLang,
+                        "The language (zh, zht, en, de, es, fr, ja, ko, rBR, ru, th), or all");
 
     app.require_subcommand(0, 1);
     try {
@@ -190,7 +221,7 @@ int main(int argc, char** argv) {
     if (*json) return JsonCommand(jsonFile);
     if (*data) return DataCommand(dataFile);
     if (*info) return InfoCommand(infoOptions);
-    if (*gallery) return GalleryCommand(galleryDir, gallerySeed);
+    if (*gallery) return GalleryCommand(galleryDir, gallerySeed, galleryLang);
     if (options.automation) return RunAutomation(options);
     if (options.showcase) return RunShowcase(options);
     return RunGame(options);

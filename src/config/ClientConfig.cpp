@@ -5,15 +5,49 @@
 #include "storage/DESUtil.h"
 #include "storage/PlayerPrefsAES.h"
 
+#include <cstdlib>
+
 namespace {
 const char* RESOURCE_NAME = "ClientConfig";
+
+// The configuration the log service's notice reaches.
+ClientConfig* subscribed = nullptr;
+
+// A service's base address: the environment variable when set, else the build resource's key; a
+// trailing "/" is dropped so paths can be appended. Only http and https addresses are taken.
+std::string ServiceAddress(const JObjectPtr& data, const char* key, const char* env) {
+    const char* fromEnv = std::getenv(env);
+    std::string url = fromEnv ? std::string(fromEnv) : data->Get(key)->OptString();
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    if (url.empty()) return url;
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        Debug::LogError(std::string("Service address ") + key +
+                        " is not an http(s) address; the service is not used");
+        return {};
+    }
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f) {
+            Debug::LogError(std::string("Service address ") + key +
+                            " holds a space or a control character; the service is not used");
+            return {};
+        }
+    return url;
 }
+} // namespace
 
 ClientConfig::ClientConfig()
     : NativeConfig(JObject::New()), ServerConfig(JObject::New()), ThirdConfig(JObject::New()) {}
 
-ClientConfig ClientConfig::Load() {
-    ClientConfig config;
+ClientConfig::~ClientConfig() {
+    if (subscribed == this) {
+        subscribed = nullptr;
+        KelvoConfigNotice::OnConfigInited = nullptr;
+    }
+}
+
+std::unique_ptr<ClientConfig> ClientConfig::Load() {
+    auto config = std::make_unique<ClientConfig>();
     auto text = Resources::LoadText(RESOURCE_NAME);
     if (!text) throw ConfigException(std::string("build resource \"") + RESOURCE_NAME + "\" is missing");
     std::string plain;
@@ -27,7 +61,7 @@ ClientConfig ClientConfig::Load() {
     if (data->Count() == 0)
         Debug::LogWarning(std::string("build resource \"") + RESOURCE_NAME +
                           "\" holds no configuration object; built-in defaults are used");
-    config.Set(data);
+    config->Set(data);
     return config;
 }
 
@@ -39,6 +73,20 @@ void ClientConfig::Set(const JObjectPtr& data) {
     ShowFPS = data->Get("ShowFPS")->OptBool(false);
     KelvoAppID = data->Get("KelvoAppID")->OptString();
     SupportIAP = data->Get("SupportIAP")->OptBool(false);
+    LogServiceURL = ServiceAddress(data, "LogServiceURL", LOG_URL_ENV);
+    AdServiceURL = ServiceAddress(data, "AdServiceURL", ADS_URL_ENV);
+    AccountServiceURL = ServiceAddress(data, "AccountServiceURL", ACCOUNT_URL_ENV);
+    static bool toldOffline = false;
+    if (LogServiceURL.empty() && AdServiceURL.empty() && AccountServiceURL.empty() && !toldOffline) {
+        toldOffline = true;
+        Debug::Log("No service address is set: the game runs offline (no session log upload, no "
+                   "cross-promotion, no account service)");
+    }
+
+    subscribed = this;
+    KelvoConfigNotice::OnConfigInited = [](const JObjectPtr& config) {
+        if (subscribed) subscribed->UpdateServerConfig(config);
+    };
 }
 
 JTokenPtr ClientConfig::operator[](std::string_view name) const {

@@ -5,6 +5,7 @@
 #include "json/JToken.h"
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -16,15 +17,32 @@ class ConfigException : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The log service's notice that its configuration is ready (at its start and after every upload
+// answer that carries one). One subscriber: the client configuration that Set last ran on.
+struct KelvoConfigNotice {
+    static inline std::function<void(const JObjectPtr& config)> OnConfigInited;
+};
+
 class ClientConfig {
   public:
     // Defaults, then the build resource. Throws ConfigException when the resource does not decipher.
-    static ClientConfig Load();
+    static std::unique_ptr<ClientConfig> Load();
 
     ClientConfig();
+    // Subscribed objects must not move: the notice holds their address.
+    ClientConfig(const ClientConfig&) = delete;
+    ClientConfig& operator=(const ClientConfig&) = delete;
+    ~ClientConfig();
 
-    // Build values (and the subscription to the backend's configuration).
+    // Build values, the service addresses, and the subscription of UpdateServerConfig to the log
+    // service's configuration notice.
     void Set(const JObjectPtr& data);
+
+    // Environment variables that override the service addresses of the build resource (tests and
+    // local servers): TILETRIO_LOG_URL, TILETRIO_ADS_URL, TILETRIO_ACCOUNT_URL.
+    static constexpr const char* LOG_URL_ENV = "TILETRIO_LOG_URL";
+    static constexpr const char* ADS_URL_ENV = "TILETRIO_ADS_URL";
+    static constexpr const char* ACCOUNT_URL_ENV = "TILETRIO_ACCOUNT_URL";
 
     // The layered lookup: the remote layer if its node is valid, else the server layer if valid,
     // else the host layer (which may answer with an absent node).
@@ -58,6 +76,13 @@ class ClientConfig {
     bool ShowFPS = false;
     std::string KelvoAppID;
     bool SupportIAP = true;
+    // Base addresses of the maker's services (no trailing "/"): the log service (which also answers
+    // the update check), the cross-promotion ad service and the account service. Build resource
+    // keys "LogServiceURL", "AdServiceURL", "AccountServiceURL", each overridden by its environment
+    // variable. Empty: that service is not used and the game runs without it.
+    std::string LogServiceURL;
+    std::string AdServiceURL;
+    std::string AccountServiceURL;
 
     // Layered.
     std::string TypeName = "test";

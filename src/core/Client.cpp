@@ -16,8 +16,12 @@
 #include "features/WallPaperModule.h"
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
+#include "platform/LoginModule.h"
+#include "platform/NativeBackPress.h"
 #include "platform/NativeModule.h"
+#include "platform/NotificationModule.h"
 #include "platform/PurchaseModule.h"
+#include "platform/WordFilterModule.h"
 #include "platform/host/SandboxStore.h"
 #include "play/LevelModule.h"
 #include "play/PlayStatsModule.h"
@@ -79,11 +83,12 @@ void MoveCorruptSaveAside(const std::string& problem) {
 Client* Client::Create() {
     // Reading the configuration first: a build resource that cannot be read stops creation before
     // any object exists.
-    auto config = std::make_unique<ClientConfig>(ClientConfig::Load());
+    std::unique_ptr<ClientConfig> config = ClientConfig::Load();
     if (Client* previous = Ins.Get()) Object::Destroy(previous->gameObject());
     GameObject* go = GameObject::Create("Client");
     Object::DontDestroyOnLoad(go);
     Client* client = go->AddComponent<Client>();
+    go->AddComponent<NativeBackPress>();
     client->Config = std::move(config);
     Ins = client;
     return client;
@@ -132,9 +137,12 @@ void Client::AddModules() {
     Event = AddModule(std::make_unique<EventModule>());
     Ads = AddModule(std::make_unique<AdsModule>());
     Analytcs = AddModule(std::make_unique<AnalytcsModule>());
+    Login = AddModule(std::make_unique<LoginModule>());
     // Before the game state: its daily check at start-up reaches the wheel's counters.
     LuckyTurn = AddModule(std::make_unique<LuckyTurnModule>());
     Game = AddModule(std::make_unique<GameModule>());
+    Notification = AddModule(std::make_unique<NotificationModule>());
+    WordFilter = AddModule(std::make_unique<WordFilterModule>());
     Player = AddModule(std::make_unique<PlayerModule>());
     Level = AddModule(std::make_unique<LevelModule>());
     Sign = AddModule(std::make_unique<DailySignModule>());

@@ -50,6 +50,11 @@ class NativeDelegate : public std::enable_shared_from_this<NativeDelegate> {
     // The last id handed out in this process (0 before the first).
     static int LastID();
     int PendingCallbacks() const { return static_cast<int>(cbList.size()); }
+    // Callbacks registered for the event `evt`.
+    int EventCount(const std::string& evt) const {
+        auto it = evtList.find(evt);
+        return it == evtList.end() ? 0 : static_cast<int>(it->second.size());
+    }
 
   private:
     NativeDelegate() = default;

@@ -202,7 +202,9 @@ void NativeModule::Init(JsonLiteDB&, const JObjectPtr&, std::function<void()> cb
                           JObjectPtr config = result ? result->Get("Config")->GetObject() : nullptr;
                           if (Client::Ins && Client::Ins->Config)
                               Client::Ins->Config->UpdateNativeConfig(config);
-                          LoginData = result ? result->Get("LoginData")->GetObject() : nullptr;
+                          // The host's sign-in belongs to the login module.
+                          if (OnLoginData)
+                              OnLoginData(result ? result->Get("LoginData")->GetObject() : nullptr);
                           if (cb) cb();
                       }});
 }

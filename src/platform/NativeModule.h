@@ -65,9 +65,9 @@ class NativeModule : public BaseModule {
     // before Init).
     static void AddEvent(const std::string& evt, NativeCallback cb);
 
-    // The sign-in the host reported in its "init" answer ("LoginData"), or null; the login module
-    // takes it from here.
-    static inline JObjectPtr LoginData;
+    // Takes the sign-in the host reported in its "init" answer ("LoginData", or null); the login
+    // module sets it while it exists.
+    static inline std::function<void(const JObjectPtr&)> OnLoginData;
 
     // Computed once per run: the cached id, else the preference "UDID", else the host's answer with
     // every space removed, unless that is empty or the all-zero id, in which case the engine's

@@ -5,6 +5,7 @@
 // floors as its live tiles.
 #include "engine/Object.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -72,8 +73,22 @@ class FloorData {
     int BlockNum = 0; // kept from the table; no rule reads it
     std::vector<BlockData*> posBlock;
 
-    // Owns the objects posBlock points to (stable addresses for the life of the module).
-    std::vector<std::unique_ptr<BlockData>> storage;
+    // A position at the end of posBlock.
+    void Add(int x, int y, int floor) {
+        storage.emplace_back(x, y, floor);
+        posBlock.push_back(&storage.back());
+    }
+    void Reserve(std::size_t positions) { posBlock.reserve(positions); }
+    // No positions.
+    void Clear() {
+        posBlock.clear();
+        storage.clear();
+    }
+
+  private:
+    // Owns the objects posBlock points to: a deque keeps their addresses for the life of the module and
+    // holds a floor's positions in a few blocks, not one allocation each.
+    std::deque<BlockData> storage;
 };
 
 // One row of "Level". `Blocks` points into the module's floors, bottom floor first.

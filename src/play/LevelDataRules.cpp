@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -33,6 +34,61 @@ std::string JsonText(const JTokenPtr& node) {
 
 bool OnGrid(int v) {
     return v >= 1 && v <= LevelDataRules::GRID_SIZE;
+}
+
+// The cells of the 9 x 9 grid a floor has placed a tile on, one bit each.
+class CellGrid {
+  public:
+    // False when (x, y), both on the grid, is taken already.
+    bool Take(int x, int y) {
+        const std::uint64_t bit = 1;
+        const int index = (x - 1) * LevelDataRules::GRID_SIZE + (y - 1);
+        std::uint64_t& word = words[index / 64];
+        const std::uint64_t mask = bit << (index % 64);
+        if (word & mask) return false;
+        word |= mask;
+        return true;
+    }
+
+  private:
+    static_assert(LevelDataRules::GRID_SIZE * LevelDataRules::GRID_SIZE <= 128);
+    std::uint64_t words[2] = {0, 0};
+};
+
+bool ReadPlainForm(std::string_view text, int number, FloorData& floor) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    auto digits = [&](int& value) {
+        if (p == end || *p < '0' || *p > '9') return false;
+        value = *p++ - '0';
+        if (p != end && *p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
+        return p == end || *p < '0' || *p > '9';
+    };
+    if (p == end || *p++ != '[') return false;
+    CellGrid taken;
+    floor.Reserve(static_cast<std::size_t>(std::count(p, end, ',') / 2 + 1));
+    bool first = true;
+    while (p != end && *p != ']') {
+        if (!first && *p++ != ',') return false;
+        first = false;
+        int x = 0, y = 0;
+        if (p == end || *p++ != '"' || !digits(x) || p == end || *p++ != ',' || !digits(y) || p == end ||
+            *p++ != '"')
+            return false;
+        if (!OnGrid(x) || !OnGrid(y) || !taken.Take(x, y)) return false;
+        floor.Add(x, y, number);
+    }
+    return p != end && ++p == end;
+}
+
+// The form the tables are written in, read without building a JSON document: ["r,c","r,c",...] with
+// one- or two-digit numbers and nothing between the tokens. Fills `floor` and returns true only when
+// the text is of that form and breaks no rule; anything else (spaces, escapes, an error) is left to
+// the JSON reading, so both ways give the same floors and the messages are worded in one place.
+bool ReadPlainPositions(std::string_view text, int number, FloorData& floor) {
+    if (ReadPlainForm(text, number, floor)) return true;
+    floor.Clear();
+    return false;
 }
 
 // The cells of the current row, read by their required type. Each cell that is missing or of
@@ -118,7 +174,8 @@ std::vector<LevelDataError> CheckFloors(const JsonLiteDB& db, FloorMap& floors, 
         if (id && !seenIds.insert(*id).second) report.Add("the floor ID is used by an earlier row");
 
         auto floor = std::make_unique<FloorData>();
-        if (errors.size() == before) {
+        if (errors.size() == before && !ReadPlainPositions(*posText, *number, *floor)) {
+            // Anything but the plain form is read as JSON, which also words every rule it breaks.
             JTokenPtr positions;
             try {
                 positions = JToken::Parse(*posText);
@@ -127,7 +184,7 @@ std::vector<LevelDataError> CheckFloors(const JsonLiteDB& db, FloorMap& floors, 
             if (!positions || !positions->IsArray()) {
                 report.Add("posBlock is not the text of a JSON array");
             } else {
-                std::set<std::pair<int, int>> cellsTaken;
+                CellGrid taken;
                 for (const JTokenPtr& element : positions->AsArray()->Items()) {
                     const std::string* text = element->GetString();
                     const size_t comma = text ? text->find(',') : std::string::npos;
@@ -140,12 +197,10 @@ std::vector<LevelDataError> CheckFloors(const JsonLiteDB& db, FloorMap& floors, 
                         report.Add("position " + JsonText(element) + " is not \"row,column\"");
                     else if (!OnGrid(*x) || !OnGrid(*y))
                         report.Add("position " + JsonText(element) + " lies off the 9 x 9 grid");
-                    else if (!cellsTaken.emplace(*x, *y).second)
+                    else if (!taken.Take(*x, *y))
                         report.Add("position " + JsonText(element) + " appears twice");
-                    else if (errors.size() == before) {
-                        floor->storage.push_back(std::make_unique<BlockData>(*x, *y, *number));
-                        floor->posBlock.push_back(floor->storage.back().get());
-                    }
+                    else if (errors.size() == before)
+                        floor->Add(*x, *y, *number);
                 }
             }
         }

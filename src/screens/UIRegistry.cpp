@@ -2,6 +2,7 @@
 
 #include "engine/template/ComponentRegistry.h"
 #include "screens/ballsort/BallSortScreens.h"
+#include "screens/common/AdSlots.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/VideoPanel.h"
@@ -9,6 +10,7 @@
 #include "screens/features/FeatureScreens.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/menu/MenuScreens.h"
+#include "screens/platform/FeedBackDialog.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Lessons.h"
@@ -40,6 +42,8 @@ void RegisterScreenComponents() {
     RegisterPresentationComponents();
     RegisterPlayDialogs();
     ComponentRegistry::Register<Utility>("Utility");
+    AdSlots::Register();
+    PlatformScreens::Register();
     ComponentRegistry::Register<GameBoard>("GameBoard");
     ComponentRegistry::Register<BlockItem>("BlockItem");
     ProgressScreens::Register();

@@ -173,16 +173,19 @@ std::vector<std::string> Check(const JsonLiteDB& db) {
         }
         for (int row = 0; row < table->RowsCount(); ++row) {
             for (const auto& [column, ordinal] : present) {
-                const std::string where = "Table " + Quoted(name) + " row " + std::to_string(row) +
-                                          " column " + Quoted(column->column);
+                // The place is worded only for a finding (most cells fit).
+                auto where = [&, column = column] {
+                    return "Table " + Quoted(name) + " row " + std::to_string(row) + " column " +
+                           Quoted(column->column);
+                };
                 JTokenPtr cell = table->GetValue(row, ordinal);
                 if (!cell) {
                     if (!Optional(column->cell))
-                        findings.push_back(where + ": no cell; " + Wanted(column->cell) + " is needed");
+                        findings.push_back(where() + ": no cell; " + Wanted(column->cell) + " is needed");
                     continue;
                 }
                 if (!Fits(column->cell, *cell))
-                    findings.push_back(where + ": " + Described(*cell) + "; " + Wanted(column->cell) +
+                    findings.push_back(where() + ": " + Described(*cell) + "; " + Wanted(column->cell) +
                                        " is needed");
             }
         }

@@ -46,10 +46,9 @@ void AudioManager::Awake() {
     struct ClipSlot {
         AudioClip*& clip;
         const char* path;
-    } clips[] = {{Block_Fly, "Audio/Block_Fly"},
-                 {Block_Destroy, "Audio/Block_Destroy"},
-                 {Game_Win, "Audio/Game_Win"},
-                 {GetCoin, "Audio/GetCoin"},
+    } clips[] = {{Block_Fly, "Audio/Block_Fly"}, {Block_Destroy, "Audio/Block_Destroy"},
+                 {Game_Win, "Audio/Game_Win"},   {GetCoin, "Audio/GetCoin"},
+                 {Game_Lose, "Audio/Game_Lose"}, {StarPop, "Audio/StarPop"},
                  {BtnClick, "Audio/BtnClick"}};
     for (auto& slot : clips)
         if (!slot.clip) slot.clip = Resources::Load<AudioClip>(slot.path);
@@ -75,6 +74,33 @@ void AudioManager::PlayRandomMusic() {
     if (!MusicPlayer || MusicList.empty()) return;
     const int index = Random::Range(0, static_cast<int>(MusicList.size()));
     MusicPlayer->Play(MusicList[static_cast<size_t>(index)]);
+}
+
+void AudioManager::PlayNextMusic() {
+    if (!MusicPlayer || MusicList.empty()) return;
+    AudioClip* playing = MusicPlayer->currentClip();
+    std::vector<size_t> others;
+    for (size_t i = 0; i < MusicList.size(); ++i)
+        if (!playing || MusicList[i] != playing->name()) others.push_back(i);
+    if (others.empty()) return; // the only piece loops on
+    const size_t pick = others[static_cast<size_t>(Random::Range(0, static_cast<int>(others.size())))];
+    MusicPlayer->Play(MusicList[pick]);
+}
+
+void AudioManager::Update() {
+    AudioSource* source = MusicPlayer ? MusicPlayer->source() : nullptr;
+    if (!source || !source->isPlaying()) {
+        musicAt = 0;
+        return;
+    }
+    const float at = source->time();
+    // The looping source went round: that pass is over.
+    const bool wrapped = at + 1.0f < musicAt;
+    musicAt = at;
+    if (wrapped) {
+        PlayNextMusic();
+        musicAt = 0;
+    }
 }
 
 void AudioManager::VideoPlayStart() {
@@ -136,5 +162,7 @@ void AudioManager::Register() {
         .Property<std::string>("Block_Destroy", clip(&AudioManager::Block_Destroy))
         .Property<std::string>("Game_Win", clip(&AudioManager::Game_Win))
         .Property<std::string>("GetCoin", clip(&AudioManager::GetCoin))
+        .Property<std::string>("Game_Lose", clip(&AudioManager::Game_Lose))
+        .Property<std::string>("StarPop", clip(&AudioManager::StarPop))
         .Property<std::string>("BtnClick", clip(&AudioManager::BtnClick));
 }

@@ -33,6 +33,8 @@ class AudioManager : public MonoBehaviour {
     AudioClip* Block_Destroy = nullptr;
     AudioClip* Game_Win = nullptr;
     AudioClip* GetCoin = nullptr;
+    AudioClip* Game_Lose = nullptr; // the tray filled
+    AudioClip* StarPop = nullptr;   // a star of the win screen sits down
     AudioClip* BtnClick = nullptr;
 
     // Whether music was on when the running advert video started.
@@ -40,6 +42,10 @@ class AudioManager : public MonoBehaviour {
 
     // A uniformly drawn entry of MusicList on the music player (nothing with an empty list).
     void PlayRandomMusic();
+    // At the end of each pass of a piece the music goes on with another entry of MusicList (drawn
+    // uniformly among the others), so an hour of play hears the pieces in a changing order rather
+    // than one loop over and over. A list of one loops it.
+    void PlayNextMusic();
     // An advert video starts: music at full volume goes silent for the video (the player's setting
     // is kept, so a video cut short by the app's end leaves music on). Otherwise nothing changes.
     void VideoPlayStart();
@@ -60,14 +66,16 @@ class AudioManager : public MonoBehaviour {
 
     // Registers AudioManager and AudioPlayer for templates. AudioManager's properties:
     // MusicPlayer, SfxPlayer, VoicePlayer (references to nodes with an AudioPlayer), MusicList (an
-    // array of resource paths), Block_Fly, Block_Destroy, Game_Win, GetCoin, BtnClick (resource
-    // paths of clips).
+    // array of resource paths), Block_Fly, Block_Destroy, Game_Win, GetCoin, Game_Lose, StarPop, BtnClick
+    // (resource paths of clips).
     static void Register();
 
   protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
   private:
+    float musicAt = 0; // the music's position last frame, to see a pass end
     Ref<AudioPlayer> MakePlayer(const char* name, const char* saveKey, bool music);
 };

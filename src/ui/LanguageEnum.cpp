@@ -7,18 +7,32 @@ struct LanguageRow {
     LanguageEnum lang;
     const char* name;
     const char* culture;
+    FontScript script;
 };
 
+constexpr FontScript LATIN = FontScript::Latin;
 constexpr LanguageRow LANGUAGES[] = {
-    {LanguageEnum::unkonwn, "unkonwn", "en-US"}, {LanguageEnum::zh, "zh", "zh-CN"},
-    {LanguageEnum::zht, "zht", "zh-TW"},         {LanguageEnum::en, "en", "en-US"},
-    {LanguageEnum::fr, "fr", "fr-FR"},           {LanguageEnum::vi, "vi", "fr-FR"},
-    {LanguageEnum::ja, "ja", "ja-JP"},           {LanguageEnum::ko, "ko", "ko-KR"},
-    {LanguageEnum::de, "de", "de-DE"},           {LanguageEnum::ru, "ru", "ru-RU"},
-    {LanguageEnum::rBR, "rBR", "pt-PT"},         {LanguageEnum::es, "es", "es-ES"},
-    {LanguageEnum::it, "it", "it-IT"},           {LanguageEnum::nl, "nl", "nl-NL"},
-    {LanguageEnum::th, "th", "en-US"},
+    {LanguageEnum::unkonwn, "unkonwn", "en-US", LATIN},
+    {LanguageEnum::zh, "zh", "zh-CN", FontScript::CJK},
+    {LanguageEnum::zht, "zht", "zh-TW", FontScript::CJK},
+    {LanguageEnum::en, "en", "en-US", LATIN},
+    {LanguageEnum::fr, "fr", "fr-FR", LATIN},
+    {LanguageEnum::vi, "vi", "fr-FR", LATIN},
+    {LanguageEnum::ja, "ja", "ja-JP", FontScript::CJK},
+    {LanguageEnum::ko, "ko", "ko-KR", FontScript::Hangul},
+    {LanguageEnum::de, "de", "de-DE", LATIN},
+    {LanguageEnum::ru, "ru", "ru-RU", FontScript::Cyrillic},
+    {LanguageEnum::rBR, "rBR", "pt-PT", LATIN},
+    {LanguageEnum::es, "es", "es-ES", LATIN},
+    {LanguageEnum::it, "it", "it-IT", LATIN},
+    {LanguageEnum::nl, "nl", "nl-NL", LATIN},
+    {LanguageEnum::th, "th", "en-US", FontScript::Thai},
 };
+
+constexpr LanguageEnum SUPPORTED[] = {LanguageEnum::zh, LanguageEnum::zht, LanguageEnum::en,
+                                      LanguageEnum::de, LanguageEnum::es,  LanguageEnum::fr,
+                                      LanguageEnum::ja, LanguageEnum::ko,  LanguageEnum::rBR,
+                                      LanguageEnum::ru, LanguageEnum::th};
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -58,6 +72,16 @@ const char* LanguageCulture(LanguageEnum lang) {
     for (const auto& row : LANGUAGES)
         if (row.lang == lang) return row.culture;
     return "en-US";
+}
+
+FontScript LanguageScript(LanguageEnum lang) {
+    for (const auto& row : LANGUAGES)
+        if (row.lang == lang) return row.script;
+    return LATIN;
+}
+
+std::span<const LanguageEnum> SupportedLanguages() {
+    return SUPPORTED;
 }
 
 std::string LanguageFolder(LanguageEnum lang) {

@@ -1,5 +1,8 @@
 #pragma once
+#include "engine/render/Font.h"
+
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,3 +32,8 @@ std::optional<LanguageEnum> ParseLanguage(std::string_view text);
 const char* LanguageCulture(LanguageEnum lang);
 // The language's resource folder ("ko/"; "" for unkonwn).
 std::string LanguageFolder(LanguageEnum lang);
+// The script the language is written in, which orders the faces of the built-in fonts.
+FontScript LanguageScript(LanguageEnum lang);
+// The languages the game ships texts for: a system language among them is used, any other is
+// played in English.
+std::span<const LanguageEnum> SupportedLanguages();

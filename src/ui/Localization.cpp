@@ -53,6 +53,7 @@ void Localization::SetLanguage(LanguageEnum lang) {
     LanguageEnum old = language;
     language = lang;
     SetJsonCulture(Culture::NumberFormat(LanguageCulture(lang)));
+    Font::UseScript(LanguageScript(lang));
     if (OnLanguageChanged) OnLanguageChanged(old, lang);
 }
 

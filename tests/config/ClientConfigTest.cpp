@@ -121,10 +121,10 @@ TEST_F(ClientConfigTest, RemoteUpdatesReportTheUserProperties) {
 }
 
 TEST_F(ClientConfigTest, BuildResourceIsReadFromTheEncipheredAsset) {
-    ClientConfig config = ClientConfig::Load();
-    EXPECT_GT(config.VersionCode, 0);
-    EXPECT_FALSE(config.KelvoAppID.empty());
-    EXPECT_TRUE(config.SupportIAP);
+    auto config = ClientConfig::Load();
+    EXPECT_GT(config->VersionCode, 0);
+    EXPECT_FALSE(config->KelvoAppID.empty());
+    EXPECT_TRUE(config->SupportIAP);
 }
 
 TEST_F(ClientConfigTest, BuildResourceThatIsNotAnObjectLeavesDefaultsAndSupportIAPOff) {
@@ -149,3 +149,43 @@ TEST_F(ClientConfigTest, BuildResourceThatDoesNotDecipherStopsCreationWithAClear
 }
 
 } // namespace
+
+TEST_F(ClientConfigTest, ServiceAddressesComeFromTheBuildResourceOrTheEnvironment) {
+    struct Case {
+        const char* resource;
+        const char* env;
+        std::string expected;
+    } cases[] = {
+        {"", nullptr, ""},
+        {"https://logs.example.org/", nullptr, "https://logs.example.org"},
+        {"https://logs.example.org", "http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"file:///etc/passwd", nullptr, ""},
+        {"https://a b", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resource);
+        if (c.env)
+            setenv(ClientConfig::LOG_URL_ENV, c.env, 1);
+        else
+            unsetenv(ClientConfig::LOG_URL_ENV);
+        ClientConfig config;
+        JObjectPtr data = JObject::New();
+        data->Add("LogServiceURL", c.resource);
+        config.Set(data);
+        EXPECT_EQ(config.LogServiceURL, c.expected);
+    }
+    unsetenv(ClientConfig::LOG_URL_ENV);
+}
+
+TEST_F(ClientConfigTest, SetSubscribesTheServerLayerToTheLogServiceNotice) {
+    {
+        ClientConfig config;
+        config.Set(JObject::New());
+        ASSERT_TRUE(KelvoConfigNotice::OnConfigInited);
+        KelvoConfigNotice::OnConfigInited(JObject::Parse(R"({"rate_open":9})"));
+        EXPECT_EQ(config.rate_open, 9);
+        EXPECT_EQ(config.ServerConfig->ToString(), R"({"rate_open":9})");
+    }
+    // A configuration that is gone is no longer reached.
+    EXPECT_FALSE(KelvoConfigNotice::OnConfigInited);
+}

@@ -110,9 +110,9 @@ double Db(double v) {
     return 20 * std::log10(std::max(v, 1e-9));
 }
 
-// Level of the loudest 50 ms, in dB below full scale.
-double LoudestDb(const Wav& w) {
-    size_t win = static_cast<size_t>(w.rate / 20) * w.channels;
+// Level of the loudest `seconds` (50 ms: how loud a short effect sounds), in dB below full scale.
+double LoudestDb(const Wav& w, double seconds = 0.05) {
+    size_t win = static_cast<size_t>(w.rate * seconds) * w.channels;
     win = std::min(win, w.samples.size());
     double sum = 0, best = 0;
     for (size_t i = 0; i < w.samples.size(); i++) {
@@ -135,6 +135,7 @@ struct SoundCase {
 const SoundCase SOUNDS[] = {
     {"Audio/Block_Fly", false},      {"Audio/Block_Destroy", false},
     {"Audio/Game_Win", false},       {"Audio/GetCoin", false},
+    {"Audio/Game_Lose", false},      {"Audio/StarPop", false},
     {"Audio/BtnClick", false},       {"Audio/button", false},
     {"Audio/click", false},          {"Audio/sound_dc_unlock_cup", false},
     {"Audio/backgroundmusic", true}, {"Audio/music_1", true},
@@ -298,8 +299,10 @@ TEST(Assets, SoundsArePcmOfSaneLengthLevelAndNoClipping) {
         ASSERT_TRUE(w.channels == 1 || w.channels == 2) << s.path;
         ASSERT_GE(w.rate, 22050) << s.path;
         if (s.music) {
-            EXPECT_GE(w.seconds(), 30) << s.path;
-            EXPECT_LE(w.seconds(), 60) << s.path;
+            // Long enough to change through an hour of play (the music goes on with another piece
+            // after each pass), short enough to load at once.
+            EXPECT_GE(w.seconds(), 75) << s.path;
+            EXPECT_LE(w.seconds(), 120) << s.path;
         } else {
             EXPECT_GE(w.seconds(), 0.04) << s.path;
             EXPECT_LE(w.seconds(), 3) << s.path;
@@ -310,11 +313,11 @@ TEST(Assets, SoundsArePcmOfSaneLengthLevelAndNoClipping) {
             if (v >= 32767 || v <= -32767) clipped++;
         }
         EXPECT_EQ(clipped, 0) << s.path << " clips";
-        EXPECT_GT(Db(peak / 32768.0), -12) << s.path << " is too quiet";
+        EXPECT_GT(Db(peak / 32768.0), -16) << s.path << " is too quiet";
         double loud = LoudestDb(w);
         // Levels matched: nothing jumps out of the mix, nothing disappears in it.
-        EXPECT_GT(loud, -24) << s.path;
-        EXPECT_LT(loud, -9) << s.path;
+        EXPECT_GT(loud, -30) << s.path;
+        EXPECT_LT(loud, -15) << s.path;
         if (s.music) {
             // A seamless loop: the step from the last frame to the first is like any other step.
             int maxStep = 0, wrap = 0;
@@ -332,6 +335,44 @@ TEST(Assets, SoundsArePcmOfSaneLengthLevelAndNoClipping) {
         EXPECT_EQ(len, w.samples.size() * 2) << s.path;
         SDL_FreeWAV(buf);
     }
+}
+
+// The mix as the mixer makes it: every clip peaks at -10 dBFS at most, so the music and the two
+// loudest effects at once stay under full scale; the music sits about 6 dB under the effects
+// (its whole loop against the loudest 50 ms of the loudest effect) with no passage jumping out;
+// the lose sound is softer than the rewards and still heard over the music.
+TEST(Assets, TheMixNeverClipsAndTheMusicSitsSixDecibelsUnderTheEffects) {
+    double effectPeaks[2] = {0, 0}, musicPeak = 0, effectsDb = -200, loseDb = 0;
+    std::vector<std::pair<std::string, double>> musicRms;
+    for (const auto& s : SOUNDS) {
+        const Wav w = ReadWav(BAKED + "/" + s.path + ".wav");
+        ASSERT_FALSE(w.samples.empty()) << s.path;
+        double peak = 0, sum = 0;
+        for (int16_t v : w.samples) {
+            peak = std::max(peak, std::abs(v / 32768.0));
+            sum += (v / 32768.0) * (v / 32768.0);
+        }
+        EXPECT_LE(Db(peak), -9.9) << s.path;
+        if (s.music) {
+            musicPeak = std::max(musicPeak, peak);
+            const double rms = Db(std::sqrt(sum / w.samples.size()));
+            musicRms.push_back({s.path, rms});
+            EXPECT_LT(LoudestDb(w, 3.0) - rms, 4.0) << s.path << ": a passage jumps out";
+            continue;
+        }
+        if (peak > effectPeaks[0])
+            effectPeaks[1] = effectPeaks[0], effectPeaks[0] = peak;
+        else
+            effectPeaks[1] = std::max(effectPeaks[1], peak);
+        effectsDb = std::max(effectsDb, LoudestDb(w));
+        if (std::string(s.path) == "Audio/Game_Lose") loseDb = LoudestDb(w);
+    }
+    EXPECT_LT(musicPeak + effectPeaks[0] + effectPeaks[1], 1.0);
+    ASSERT_EQ(musicRms.size(), 3u);
+    for (const auto& [path, rms] : musicRms)
+        EXPECT_NEAR(effectsDb - rms, 6.0, 1.0) << path;
+    EXPECT_LT(loseDb, effectsDb - 2);
+    EXPECT_GT(loseDb, musicRms.front().second);
 }
 
 } // namespace

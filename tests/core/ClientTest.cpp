@@ -2,10 +2,12 @@
 #include "core/AsyncExt.h"
 #include "core/EventModule.h"
 #include "engine/PlayerPrefs.h"
+#include "progress/ItemModule.h"
 #include "screens/startup/ModMenu.h"
 #include "storage/PlayerPrefsAES.h"
 #include "support/ClientHarness.h"
 #include "time/Utility.h"
+#include "ui/AudioManager.h"
 #include "ui/Localization.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +306,51 @@ TEST_F(LanguageChoiceTest, StartUpRunsInTheChosenLanguage) {
     EXPECT_EQ(Localization::Language(), LanguageEnum::vi);
     EXPECT_EQ(Localization::CurrentCulture(), "fr-FR");
     EXPECT_EQ(JToken::Create(std::string("1,5"))->OptFloat(0), 1.5f);
+    Localization::Init(LanguageEnum::en);
+}
+
+// A culture that writes a decimal comma (de-DE, fr-FR, ru-RU) changes what the player reads, never
+// what is stored: a save and the preferences written in English and then read and written again
+// in each of them, and in English once more, are the same documents, and so is what the modules
+// read from the tables.
+TEST(CultureRoundTripTest, ACommaCultureChangesNothingTheGameReadsOrWrites) {
+    TempDir dir;
+    WriteFile(dir.File("SaveData"),
+              ReadFile(std::string(TILETRIO_SOURCE_DIR) + "/tests/fuzz/corpus/save.json"));
+    struct Run {
+        std::string save, prefs, items;
+    };
+    auto run = [&](const char* device, const char* culture, const std::function<void()>& before) {
+        Localization::DeviceLanguage = [device] { return std::string(device); };
+        ClientHarness again(dir.path());
+        Clock::Set(1800000000, 0);
+        if (before) before();
+        EXPECT_TRUE(again.Start()) << device;
+        EXPECT_EQ(Localization::CurrentCulture(), culture);
+        EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(AudioManager::MUSIC_VOL_KEY, 0), 0.35f) << device;
+        Client::Ins->Save();
+        PlayerPrefs::Save();
+        Run out{ReadFile(dir.File("SaveData")), PlayerPrefs::Serialize(), {}};
+        for (const auto& item : Client::Ins->Item->Items())
+            out.items += std::to_string(item->ID) + ":" + std::to_string(item->ItemParam) + " ";
+        return out;
+    };
+    // The first run brings the save into the current layout and writes every preference.
+    run("English", "en-US", [] {
+        PlayerPrefs::SetFloat(AudioManager::MUSIC_VOL_KEY, 0.35f);
+        PlayerPrefs::SetString("lastTip", "1.5");
+    });
+    const Run english = run("English", "en-US", nullptr);
+    ASSERT_FALSE(english.items.empty());
+    for (const auto& [device, culture] : std::vector<std::pair<const char*, const char*>>{
+             {"German", "de-DE"}, {"French", "fr-FR"}, {"Russian", "ru-RU"}, {"English", "en-US"}}) {
+        const Run again = run(device, culture, nullptr);
+        EXPECT_EQ(again.save, english.save) << device;
+        EXPECT_EQ(again.prefs, english.prefs) << device;
+        EXPECT_EQ(again.items, english.items) << device;
+    }
+    Clock::UseSystem();
+    Localization::DeviceLanguage = nullptr;
     Localization::Init(LanguageEnum::en);
 }
 

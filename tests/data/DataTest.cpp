@@ -430,15 +430,16 @@ TEST(DataTest, TheBakedDatabaseKeepsEveryRule) {
 // ---- The difficulty curve ----------------------------------------------------------------------
 
 // The shipped levels on the target curve (docs/levellab.md), on a sample measured exactly as
-// `levellab report` measures (the same deals), so its figures are the report's: levels 1 to 20, and
-// four tens of the saw-tooth with the level after each. The full check is the report.
+// `levellab report` measures (the same deals), so its figures are the report's: levels 1 to 41 (to
+// the end of the first two tens of the saw-tooth, the levels after the kinds first jump, with the
+// level after them), and three later tens with the level after each. The full check is the report.
 TEST(DataTest, ShippedLevelsSampleMeetsTheTargetCurve) {
     const auto layouts = levellab::LoadLayouts(DATA_PATH);
     ASSERT_GE(layouts.size(), 500u);
     std::vector<const levellab::Layout*> sample;
     for (const levellab::Layout& l : layouts)
-        if (l.level <= 20 || (l.level >= 21 && l.level <= 31) || (l.level >= 141 && l.level <= 151) ||
-            (l.level >= 291 && l.level <= 301) || (l.level >= 481 && l.level <= 491))
+        if (l.level <= 41 || (l.level >= 141 && l.level <= 151) || (l.level >= 291 && l.level <= 301) ||
+            (l.level >= 481 && l.level <= 491))
             sample.push_back(&l);
     levellab::MeasureOptions options;
     options.deals = 200;

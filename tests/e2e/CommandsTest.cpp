@@ -71,6 +71,9 @@ TEST(CommandsTest, HelpExitsZeroAndBadCommandLinesExitTwoNamingTheOptionAndValue
         {"--level abc --headless --data-dir " + data, 2, "--level: abc is not a level number"},
         {"--level 0 --headless --data-dir " + data, 2, "--level: 0 is not a level; the levels start at 1"},
         {"--level -3 --headless --data-dir " + data, 2, "-3 is not a level"},
+        // Past the shipped levels: refused before start-up, so the data folder is never made.
+        {"--level 99999 --headless --data-dir " + data, 2,
+         "--level 99999 is not a level; the levels are 1 to"},
         {"--headless --data-dir /proc/tiletrio-x", 1, "the data folder /proc/tiletrio-x cannot be written"},
         {"info --data-dir /proc/tiletrio-x", 1, "cannot be written"},
     };
@@ -84,6 +87,20 @@ TEST(CommandsTest, HelpExitsZeroAndBadCommandLinesExitTwoNamingTheOptionAndValue
         }
     }
     EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+TEST(CommandsTest, TheHelpPutsEachOptionsConstraintsOnALineOfItsOwn) {
+    const Result r = RunTiletrio("--help");
+    ASSERT_EQ(r.code, 0);
+    EXPECT_FALSE(Has(r.out, "Excludes:")) << r.out;
+    EXPECT_FALSE(Has(r.out, "Needs:")) << r.out;
+    // The description on the option's line, its constraints under it in the same column.
+    const std::string column(30, ' ');
+    EXPECT_TRUE(Has(r.out, "  --quiet" + std::string(21, ' ') +
+                               "No log lines on the console, not even errors\n" + column +
+                               "(excludes --verbose)\n"))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "\n" + column + "(needs --headless)\n")) << r.out;
 }
 
 TEST(CommandsTest, JsonPrintsJsonTextOrFileLineColumnAndTheReadersError) {
@@ -198,6 +215,26 @@ TEST(CommandsTest, ANormalStartIsQuietVerboseShowsTheLogAndInfoPrintsTheReport) 
     // A damaged save does not stop the game.
     WriteFile(dir.File("SaveData"), "{\"ModGame\":");
     EXPECT_EQ(RunTiletrio("--headless --quiet --data-dir " + dir.path()).code, 0);
+}
+
+// A headless run counts the screenshot's frames from the end of start-up: a shot of the first frames is
+// of the menu and the run succeeds (it used to draw the sky, quit and report a start-up that never ended).
+TEST(CommandsTest, HeadlessScreenshotOfTheFirstFramesIsTakenAfterStartUp) {
+    for (int frames : {1, 3}) {
+        TempDir dir;
+        const std::string shot = dir.File("s.png");
+        Result r = RunTiletrio("--headless --quiet --data-dir " + dir.File("data") + " --screenshot " + shot +
+                               " --screenshot-frames " + std::to_string(frames));
+        EXPECT_EQ(r.code, 0) << frames << ": " << r.err;
+        EXPECT_EQ(r.err, "") << frames;
+        EXPECT_TRUE(std::filesystem::exists(shot)) << frames;
+        const std::string log = ReadFile(dir.File("data/tiletrio.log"));
+        const std::size_t started = log.find("[客户端]初始化完成");
+        const std::size_t written = log.find("screenshot written");
+        ASSERT_NE(started, std::string::npos) << frames << ": " << log;
+        ASSERT_NE(written, std::string::npos) << frames << ": " << log;
+        EXPECT_LT(started, written) << frames << ": " << log;
+    }
 }
 
 TEST(CommandsTest, AWindowThatCannotOpenSaysSoInOneLineAndSuggestsHeadless) {

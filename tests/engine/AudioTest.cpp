@@ -219,3 +219,27 @@ TEST_F(AudioTest, WavFilesAreMeasuredAtLoadAndDecodedOnlyToBeHeard) {
     }
     EXPECT_EQ(ErrorCount(), 0);
 }
+
+// A window opens the sound device after its first frame: until then the mixer is silent, and a
+// voice started before (the menu's music) plays on the device afterwards. SDL's "disk" driver stands
+// in for a sound card.
+TEST_F(AudioTest, TheDeviceOpensAfterTheFirstFrameAndEarlierVoicesPlayOnIt) {
+    Audio::Shutdown();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (root + "/out.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    Audio::InitAfterFirstFrame();
+    EXPECT_TRUE(Audio::isSilent());
+    source->clip = half.get();
+    source->loop = true;
+    source->Play();
+    Engine::Step(0.01);
+    EXPECT_FALSE(Audio::isSilent()) << "the device is open after the first frame";
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the music started before plays on the device";
+    Engine::Step(0.01); // the hook does its work once
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    Audio::Shutdown();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Audio::Init(true);
+}

@@ -295,6 +295,27 @@ TEST_F(RenderTest, LayoutBreaksLinesWrapsAndAligns) {
     s.rectSize = {word.x + 5, 1000};
     EXPECT_EQ(lines(TextLayout::Layout(s)), (std::vector<std::string>{"aaa aaa", "aaa"}));
 
+    // Scripts without spaces (CJK, Thai) break between characters, but never before a Thai vowel or mark that
+    // follows its consonant, after a Thai leading vowel, or before closing CJK punctuation: the
+    // line is cut at the last place allowed before the character that does not fit.
+    struct Fit {
+        std::string text, fits;
+        std::vector<std::string> expected;
+    };
+    for (const Fit& f : std::vector<Fit>{
+             {"中文。", "中文", {"中", "文。"}},
+             {"ดีมา", "ดีม", {"ดี", "มา"}},
+             {"ดีเก", "ดีเ", {"ดี", "เก"}},
+             {"เกมดี", "เกม", {"เกม", "ดี"}},
+             {"배경 화면을", "배경 화", {"배경", "화면을"}}, // Korean breaks between words
+         }) {
+        TextSettings w = s;
+        w.text = f.fits;
+        s.text = f.text;
+        s.rectSize = {TextLayout::PreferredSize(w).x + 1, 1000};
+        EXPECT_EQ(lines(TextLayout::Layout(s)), f.expected) << f.text;
+    }
+
     // Alignment places the block inside the rect.
     s.text = "x";
     s.rectSize = {400, 300};

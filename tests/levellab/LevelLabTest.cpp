@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace levellab;
@@ -571,7 +572,8 @@ TEST(DailyChallenge, LevelsAreRewrittenInPlaceAndOnlyThere) {
 } // namespace
 
 // The novice's order of rules on small boards: a completing tile before a pairing one, a pairing one
-// before a kind with two free copies, that before a single; among singles the tile that frees most.
+// before a kind with two free copies, that before a single; among singles the tile that frees most,
+// and only there.
 TEST(Novice, TakesTheFirstRuleThatATileMeets) {
     struct Case {
         const char* name;
@@ -607,6 +609,15 @@ TEST(Novice, TakesTheFirstRuleThatATileMeets) {
     const std::vector<int> none(29, 0);
     for (std::uint64_t pick = 0; pick < 8; ++pick)
         EXPECT_EQ(ChooseAsNovice(stacked, {1, 2, 3}, {1, 1, 1}, none, pick).tile, 2);
+    // Within the first three rules what a tap frees does not count: of the two free copies of kind 1,
+    // the top tile (it frees (1, 1)) and the free (5, 5) are each taken on some seeds.
+    std::set<int> taken;
+    for (std::uint64_t pick = 0; pick < 32; ++pick) {
+        const NoviceChoice choice = ChooseAsNovice(stacked, {3, 1, 1}, {1, 1, 1}, none, pick);
+        EXPECT_EQ(choice.rule, NoviceRule::TwoFree);
+        taken.insert(choice.tile);
+    }
+    EXPECT_EQ(taken, (std::set<int>{1, 2}));
     // A whole game: three of a kind free on one floor, won in three taps; a full tray loses.
     Layout three;
     three.floors = {{1, {{1, 1}, {1, 3}, {1, 5}}}};

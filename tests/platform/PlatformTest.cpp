@@ -6,8 +6,11 @@
 #include "engine/Engine.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
+#include "engine/ui/Input.h"
 #include "platform/AdsModule.h"
 #include "platform/AnalytcsModule.h"
+#include "platform/LoginModule.h"
+#include "platform/NativeBackPress.h"
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
 #include "platform/host/DesktopHost.h"
@@ -371,8 +374,11 @@ class ClientPlatformTest : public ::testing::Test {
 
 TEST_F(ClientPlatformTest, StartUpTakesTheHostConfigurationAndConfigUpdates) {
     EXPECT_EQ(Client::Ins->Config->is_level, 9);
-    ASSERT_TRUE(NativeModule::LoginData);
-    EXPECT_EQ(NativeModule::LoginData->Get("uid")->OptString(), "p1");
+    ASSERT_TRUE(Client::Ins->Login->LoginData);
+    EXPECT_EQ(Client::Ins->Login->LoginData->Get("uid")->OptString(), "p1");
+    EXPECT_EQ(NativeModule::Delegate()->EventCount("User.Logout"), 1);
+    // The session log was started with the device as its account.
+    EXPECT_EQ(KelvoCenter::CurUid(), NativeModule::GetDeviceID());
 
     // Remote configuration from the host, with the user properties it reports.
     PlayerPrefsAES::SetInt("watchAdsTimesToday", 4);
@@ -405,8 +411,43 @@ TEST(ClientPlatformStartUp, WaitsForTheHostsInitAnswer) {
     EXPECT_TRUE(host->HasCallbackObject());
     host->Answer(host->LastCall("init")->CallbackIds().at(0), "not an object");
     EXPECT_TRUE(harness.Finish(5));
-    EXPECT_FALSE(NativeModule::LoginData);
+    EXPECT_FALSE(Client::Ins->Login->LoginData);
     NativeModule::SetHost(nullptr);
+}
+
+TEST_F(ClientPlatformTest, TheFirstStartsFrameRateIsReportedOnce) {
+    auto fpsReports = [this] {
+        std::vector<HostValue> values;
+        for (const auto& r : host->CallsOf("reportEvent")) {
+            const auto& entries = r.args.at(2).AsMap()->entries;
+            if (!entries.empty() && entries.front().first == "FirstOpen_FPS")
+                values.push_back(entries.front().second);
+        }
+        return values;
+    };
+    harness->Frames(300, 1.0 / 30); // ten seconds at 30 frames a second
+    EXPECT_EQ(fpsReports(), std::vector<HostValue>{HostValue::String("30.0")});
+    harness->Frames(300);
+    EXPECT_EQ(fpsReports().size(), 1u);
+    // A later start measures nothing.
+    host->ClearCalls();
+    AnalytcsModule again;
+    JsonLiteDB db;
+    again.Init(db, JObject::New(), [] {});
+    for (int i = 0; i < 700; ++i)
+        again.Update(1.0f / 60);
+    EXPECT_TRUE(fpsReports().empty());
+}
+
+TEST_F(ClientPlatformTest, TheBackKeyQuitsThroughTheHostOnlyWhereThePlatformSaysSo) {
+    for (bool quits : {false, true}) {
+        NativeBackPress::QuitsOnBackKey = quits;
+        host->ClearCalls();
+        Input::InjectKeyPress(KeyCode::Escape);
+        harness->Frames(3);
+        EXPECT_EQ(host->CallsOf("quit").size(), quits ? 1u : 0u);
+    }
+    NativeBackPress::QuitsOnBackKey = false;
 }
 
 TEST_F(ClientPlatformTest, RewardedVideoNotReady) {
@@ -563,10 +604,31 @@ TEST_F(DesktopHostTest, CloudArchiveRoundTrip) {
     ASSERT_TRUE(Cloud(NativeModule::DownloadCloudArchive, save));
     EXPECT_EQ(ReadFile(save), R"({"ModGame":{"Coin":5}})");
 
+    // A cloud copy that is not a save document never replaces the local save.
+    WriteFile(dir.File("cloud/SaveData"), "this is not a save");
+    EXPECT_FALSE(Cloud(NativeModule::DownloadCloudArchive, save));
+    EXPECT_EQ(ReadFile(save), R"({"ModGame":{"Coin":5}})");
+
     EXPECT_TRUE(Cloud(NativeModule::RemoveCloudArchive, save));
     EXPECT_FALSE(Cloud(NativeModule::CheckCloudArchive, save));
     EXPECT_FALSE(Cloud(NativeModule::RemoveCloudArchive, save));
     EXPECT_FALSE(Cloud(NativeModule::DownloadCloudArchive, save));
+}
+
+TEST_F(DesktopHostTest, SignInIsALocalAccountKeptUntilSignOut) {
+    auto signIn = [this] {
+        Received r;
+        NativeModule::ConnectSNS("Facebook", r.Callback());
+        Engine::RunFrames(2);
+        return r.last ? r.last->Get("UID")->OptString() : std::string("none");
+    };
+    const std::string uid = signIn();
+    EXPECT_EQ(uid.size(), 32u);
+    EXPECT_EQ(signIn(), uid);
+    NativeModule::Logout();
+    const std::string next = signIn();
+    EXPECT_EQ(next.size(), 32u);
+    EXPECT_NE(next, uid);
 }
 
 TEST_F(DesktopHostTest, CloudRefusesPathsOutsideTheDataFolder) {

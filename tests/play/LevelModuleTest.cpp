@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "play/LevelDataRules.h"
 #include "support/TestSupport.h"
 #include "tables/JsonLiteDB.h"
 
@@ -166,6 +167,36 @@ TEST_F(LevelModuleTest, RefusesMalformedPositionTexts) {
         LogCapture log;
         EXPECT_THROW(fresh.Init(broken, JObject::New(), [] {}), LevelDataException);
         EXPECT_TRUE(log.Contains("level 1 (table \"Level\" row 0): floor ID 1 is refused: "));
+    }
+}
+
+// The tables' own compact form is read without a JSON document; every other way of writing the same
+// array (space, single quotes, comments, leading zeros, escapes) must give the same positions in order.
+TEST_F(LevelModuleTest, EveryWritingOfAPositionTextGivesTheSamePositions) {
+    const std::vector<std::pair<int, int>> want{{1, 1}, {9, 9}, {4, 5}};
+    for (const char* posBlock :
+         {"[\"1,1\",\"9,9\",\"4,5\"]", " [\"1,1\", \"9,9\",\"4,5\"] ", "['1,1','9,9','4,5']",
+          "[\"01,1\",\"9,09\",/* x */\"4,5\"]", "[\"\\u0031,1\",\"9,9\",\"4,5\"]"}) {
+        SCOPED_TRACE(posBlock);
+        JObjectPtr tables = Tables({}, {});
+        JArrayPtr row = JArray::New();
+        row->Add(7);
+        row->Add(2);
+        row->Add(3);
+        row->Add(std::string(posBlock));
+        tables->Get("Floor")->Get("Values")->AsArray()->Add(row);
+        JsonLiteDB db;
+        db.Load(tables);
+        LevelDataRules::FloorMap floors;
+        LevelDataRules::RefusedFloors refused;
+        EXPECT_TRUE(LevelDataRules::CheckFloors(db, floors, refused).empty());
+        ASSERT_EQ(floors.count(7), 1u);
+        std::vector<std::pair<int, int>> got;
+        for (const BlockData* b : floors.at(7)->posBlock) {
+            got.emplace_back(b->X, b->Y);
+            EXPECT_EQ(b->Floor, 2);
+        }
+        EXPECT_EQ(got, want);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -14,11 +15,15 @@
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
+#include "screens/common/Juice.h"
 #include "screens/play/BlockItem.h"
+#include "screens/play/GameFailedProDialog.h"
 #include "screens/progress/GameWinDialog.h"
 #include "screens/startup/ModMenu.h"
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
+#include "ui/AudioManager.h"
+#include "ui/ModTip.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +94,16 @@ class GameBoardTest : public ::testing::Test {
         return level->Play().BlocksNum() == 0;
     }
     int Amount(ItemType t) const { return Client::Ins->Item->FindItemByType(t)->NowAmount(); }
+    static int Named(Transform* layer, const std::string& name) {
+        int n = 0;
+        for (int i = 0; i < layer->childCount(); ++i)
+            n += layer->GetChild(i)->gameObject()->name == name ? 1 : 0;
+        return n;
+    }
+    static bool Sounding(AudioClip* AudioManager::*clip) {
+        AudioManager* audio = AudioManager::Ins.Get();
+        return audio && audio->*clip && audio->SfxPlayer->source()->IsSounding(audio->*clip);
+    }
 
     testing_support::TempDir dir;
     std::unique_ptr<ClientHarness> harness;
@@ -258,6 +273,99 @@ TEST_F(GameBoardTest, FloorsFlyInFromTheFourSidesInTurn) {
     ASSERT_TRUE(Engine::RunUntilFrames([this] { return level->Play().IsLevelStart(); }, 60 * 10));
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(floors[i]->localPosition().magnitude(), 0, 0.5f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameBoardTest, AMatchBurstsIntoSparklesWithTheChimeThatAreGoneWithinHalfASecond) {
+    Open(1);
+    BlockItem* first = Views()[0];
+    const BlockType kind = first->data->Type;
+    first->Tap();
+    Seconds(0.6);
+    EXPECT_EQ(Named(GameBoard::Ins->transform(), Juice::SPARKLE_NAME), 0); // a landing alone is quiet
+    for (int n = 0; n < 2; ++n) {
+        BlockItem* next = ClickableOfKind(kind);
+        ASSERT_TRUE(next);
+        next->Tap();
+    }
+    Seconds(BlockItem::FLY_TIME + 0.05);
+    EXPECT_GE(Named(GameBoard::Ins->transform(), Juice::SPARKLE_NAME), 8);
+    EXPECT_TRUE(Sounding(&AudioManager::Block_Destroy));
+    Seconds(Juice::BURST_TIME);
+    EXPECT_EQ(Named(GameBoard::Ins->transform(), Juice::SPARKLE_NAME), 0);
+}
+
+TEST_F(GameBoardTest, TheTrayWarnsWithItsLastTwoSlotsAndShakesWithTheLoseSoundWhenItFills) {
+    Open(30);
+    GameBoard* board = GameBoard::Ins.Get();
+    const Vector3 rest = board->trsTray->localPosition();
+    const Color calm = board->slots[7]->color();
+    // Tiles that never make a match: a kind the tray holds at most once.
+    auto pick = [this]() -> BlockItem* {
+        std::map<BlockType, int> held;
+        for (BlockData* d : level->Play().listStoreBlockData())
+            held[d->Type] += 1;
+        BlockItem* pair = nullptr;
+        for (BlockItem* v : Views()) {
+            if (!v->IsCanClick || level->Play().GetStoreBlockIndex(*v->data) >= 0) continue;
+            if (held[v->data->Type] == 0) return v;
+            if (held[v->data->Type] == 1) pair = v;
+        }
+        return pair;
+    };
+    const int size = level->Play().TraySize();
+    for (int used = 1; used < size; ++used) {
+        BlockItem* v = pick();
+        ASSERT_TRUE(v) << used;
+        v->Tap();
+        Seconds(0.6);
+        const int free = size - used;
+        EXPECT_EQ(board->TrayWarningSlots(), free <= 2 ? free : 0) << used;
+    }
+    // The free slot breathes; a taken one keeps its colour.
+    const Color taken = board->slots[0]->color();
+    Seconds(GameBoard::TRAY_SHAKE_TIME);
+    EXPECT_NE(board->slots[7]->color().g, calm.g);
+    EXPECT_EQ(board->slots[0]->color().g, taken.g);
+    EXPECT_FALSE(Sounding(&AudioManager::Game_Lose));
+
+    BlockItem* last = pick();
+    ASSERT_TRUE(last);
+    last->Tap();
+    Seconds(BlockItem::FLY_TIME + 0.1);
+    EXPECT_TRUE(GameFailedProDialog::Ins);
+    EXPECT_TRUE(Sounding(&AudioManager::Game_Lose));
+    EXPECT_EQ(board->TrayWarningSlots(), 0);
+    EXPECT_EQ(board->slots[7]->color().g, calm.g);
+    EXPECT_GT((board->trsTray->localPosition() - rest).magnitude(), 0.5f);
+    Seconds(GameBoard::TRAY_SHAKE_TIME);
+    EXPECT_LT((board->trsTray->localPosition() - rest).magnitude(), 1e-3f);
+}
+
+TEST_F(GameBoardTest, OpeningAndLeavingThePlayScreenFadesOverItWithoutTakingTaps) {
+    level->ResetLevel("Test", false);
+    level->InitLevel(1, PlayType::Normal);
+    GameBoard::Show(PlayType::Normal);
+    harness->Frames(1);
+    Transform* layer = ModTip::Ins->transform();
+    ASSERT_EQ(Named(layer, Juice::FADE_NAME), 1);
+    Image* cover = nullptr;
+    for (int i = 0; i < layer->childCount(); ++i)
+        if (layer->GetChild(i)->gameObject()->name == Juice::FADE_NAME)
+            cover = layer->GetChild(i)->gameObject()->GetComponent<Image>();
+    ASSERT_TRUE(cover);
+    EXPECT_FALSE(cover->raycastTarget());
+    const float early = cover->alpha();
+    harness->Frames(5);
+    EXPECT_LT(cover->alpha(), early);
+    Seconds(Juice::FADE_TIME);
+    EXPECT_EQ(Named(layer, Juice::FADE_NAME), 0);
+    ModMenu::Ins->Back(true);
+    harness->Frames(1);
+    EXPECT_EQ(Named(layer, Juice::FADE_NAME), 1);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "platform/UpdateManager.h"
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/NotifyMark.h"
@@ -126,6 +127,27 @@ TEST_F(MainBoardTest, StartUpEndsOnTheMainMenuAndALevelAskedForOpensOverIt) {
     EXPECT_NE(ModMenu::Ins->TopGroup(), MainBoard::uiGroup); // the pre-level dialog is above it
 }
 
+TEST_F(MainBoardTest, TheUpdateCheckRunsOnceTheMainMenuIsShown) {
+    harness.reset();
+    ModMenu::StartLevel = 0;
+    harness = std::make_unique<ClientHarness>(dir.path());
+    ASSERT_TRUE(harness->Begin());
+    // An enabled checker (start-up leaves it off) sees what is on screen when it is asked.
+    std::vector<bool> menuShown;
+    UpdateManager::Ins().isEnable = true;
+    UpdateManager::Ins().Checker = [&](UpdateManager& m) {
+        menuShown.push_back(static_cast<bool>(MainBoard::Ins));
+        EXPECT_EQ(m.CheckUpdateUrl, Client::Ins->Config->CheckUpdateURL);
+        EXPECT_EQ(m.CustomData->Get("appId")->OptString(), Client::Ins->Config->KelvoAppID);
+    };
+    ASSERT_TRUE(harness->Finish());
+    UpdateManager::Ins().Checker = nullptr;
+    UpdateManager::Init(0, false);
+    EXPECT_EQ(menuShown, std::vector<bool>{true});
+    // With no service address the check goes to the service's relative path.
+    EXPECT_EQ(Client::Ins->Config->CheckUpdateURL, "/api/update/check");
+}
+
 TEST_F(MainBoardTest, TheLevelPanelScrollsToEightLevelsBelowTheHighestOpenOneWithPooledCells) {
     struct Case {
         int unlock, target;
@@ -232,11 +254,10 @@ TEST_F(MainBoardTest, PlayDealsTheHighestOpenLevelAndLabelsIt) {
 
 TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirOwnSet) {
     Open(12);
-    for (const Ref<GameObject>& b :
-         {board->btnLimitGift, board->btnNewPlayReward, board->btnFacebook, board->goChristmasTree})
+    for (const Ref<GameObject>& b : {board->btnLimitGift, board->btnNewPlayReward, board->goChristmasTree})
         EXPECT_FALSE(Shown(b)) << b->name;
-    // The lucky turn, the sign-in and the piggy bank wire themselves.
-    for (const Ref<GameObject>& b : {board->btnTurn, board->btnSign, board->btnPiggyBank})
+    // The lucky turn, the sign-in, the piggy bank and the cloud save wire themselves.
+    for (const Ref<GameObject>& b : {board->btnTurn, board->btnSign, board->btnPiggyBank, board->btnFacebook})
         EXPECT_TRUE(Shown(b)) << b->name;
     // The free-coins dialog, the shop, the ball-sort game and the calendar exist and wire themselves;
     // today's challenge is not passed yet.

@@ -14,6 +14,7 @@
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
+#include "screens/platform/FeedBackDialog.h"
 #include "screens/play/GameBoard.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/CoinDiamond.h"
@@ -23,6 +24,10 @@
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
 #include "ui/ModTip.h"
+
+#include "engine/audio/AudioSource.h"
+#include "screens/common/Juice.h"
+#include "ui/AudioManager.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +98,8 @@ class ProgressScreensTest : public ::testing::Test {
 };
 
 TEST_F(ProgressScreensTest, EveryTemplateIsBuiltAndBoundWithoutProblems) {
-    for (const char* path :
-         {GameWinDialog::PATH, GoodReputationDialog::PATH, CoinDiamond::PATH, AddDiamondDialog::PATH}) {
+    for (const char* path : {GameWinDialog::PATH, GoodReputationDialog::PATH, CoinDiamond::PATH,
+                             AddDiamondDialog::PATH, FeedBackDialog::PATH}) {
         SCOPED_TRACE(path);
         std::vector<std::string> problems;
         auto t = Template::Load(path);
@@ -108,6 +113,16 @@ TEST_F(ProgressScreensTest, EveryTemplateIsBuiltAndBoundWithoutProblems) {
 TEST_F(ProgressScreensTest, TheWinScreenPopsTheEarnedStarsAndGrantsNothing) {
     const int coins = player->Coin();
     Win(1, 85);
+    // The first star sits down with a pop of sparkles.
+    Seconds(GameWinDialog::STAR_SECONDS + 0.05);
+    Transform* slot = GameWinDialog::Ins->stars[0]->transform()->parent();
+    int sparkles = 0;
+    for (int i = 0; i < slot->childCount(); ++i)
+        sparkles += slot->GetChild(i)->gameObject()->name == Juice::SPARKLE_NAME ? 1 : 0;
+    EXPECT_GE(sparkles, 4);
+    AudioManager* audio = AudioManager::Ins.Get();
+    ASSERT_TRUE(audio && audio->StarPop);
+    EXPECT_TRUE(audio->SfxPlayer->source()->IsSounding(audio->StarPop));
     Seconds(2);
     ASSERT_TRUE(GameWinDialog::Ins->StarsDone());
     for (int i = 0; i < 3; ++i) {
@@ -175,6 +190,42 @@ TEST_F(ProgressScreensTest, RatingFiveStarsAsksForTheStorePageOnceAndFewerDoNot)
         EXPECT_FALSE(GoodReputationDialog::Ins);
         EXPECT_EQ(host->CountOf("review"), c.reviews);
     }
+}
+
+TEST_F(ProgressScreensTest, ALowRatingOpensTheFeedbackDialogWhichSendsEachTickedReasonInOrder) {
+    GoodReputationDialog::Show();
+    ASSERT_TRUE(GoodReputationDialog::Ins);
+    GoodReputationDialog::Ins->OnStarClick(4);
+    GoodReputationDialog::Ins->BtnConfirm();
+    Seconds(0.5);
+    EXPECT_FALSE(FeedBackDialog::Ins);
+    Seconds(0.7);
+    EXPECT_FALSE(GoodReputationDialog::Ins);
+    ASSERT_TRUE(FeedBackDialog::Ins);
+    FeedBackDialog* dialog = FeedBackDialog::Ins.Get();
+    ASSERT_EQ(dialog->clickRootList.size(), 5u);
+    for (const auto& highlight : dialog->clickRootList)
+        EXPECT_FALSE(highlight->activeSelf());
+
+    host->ClearCalls();
+    dialog->BtnSubmit(); // nothing ticked: nothing sent, the dialog stays
+    EXPECT_EQ(host->CountOf("reportEvent"), 0);
+    EXPECT_TRUE(FeedBackDialog::Ins);
+    dialog->OnReasonClick(5);
+    dialog->OnReasonClick(2);
+    dialog->OnReasonClick(3);
+    dialog->OnReasonClick(3); // ticked twice: off again
+    EXPECT_TRUE(dialog->clickRootList[4]->activeSelf());
+    EXPECT_FALSE(dialog->clickRootList[2]->activeSelf());
+    dialog->BtnSubmit();
+    auto reports = host->CallsOf("reportEvent");
+    ASSERT_EQ(reports.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(reports[i].args.at(1), HostValue::String("Rate_Game_Feedback"));
+        EXPECT_EQ(reports[i].args.at(2).AsMap()->entries.front().second, HostValue::Integer(i == 0 ? 2 : 5));
+    }
+    Seconds(0.1);
+    EXPECT_FALSE(FeedBackDialog::Ins);
 }
 
 TEST_F(ProgressScreensTest, TheCurrencyBarShowsTheBalanceAfterEveryCoinChange) {
@@ -264,6 +315,39 @@ TEST_F(ProgressScreensTest, NextLevelDealsTheNextLevelAndOpensItsPreLevelDialog)
     // The pre-level dialog is what is shown now, on or over the play screen's page.
     EXPECT_GE(static_cast<int>(ModMenu::Ins->Pages().size()), pages);
     EXPECT_NE(ModMenu::Ins->TopGroup(), playGroup);
+}
+
+TEST_F(ProgressScreensTest, TheCounterCountsUpAsTheCoinsLandAndNeverRunsAheadOfThem) {
+    Win(1);
+    Transform* layer = ModTip::Ins->transform();
+    const int before = player->Coin();
+    const int base = layer->childCount();
+    // The grant and its fly-in come together, as every caller makes them.
+    player->AddCoin(100, false);
+    CoinDiamond::Ins->GetCurrencyEff(0, 0, 0, CurrencyType::Coin);
+    const int sprites = layer->childCount() - base;
+    ASSERT_GE(sprites, 3);
+    EXPECT_EQ(Bar(), std::to_string(before));
+    int last = before;
+    bool rose = false;
+    for (int frame = 0; frame < 60 + 60 * Juice::COUNT_TIME + 5; ++frame) {
+        harness->Frames(1);
+        const int shown = std::stoi(Bar());
+        const int landed = sprites - (layer->childCount() - base);
+        EXPECT_GE(shown, last) << frame;
+        EXPECT_LE(shown, before + 100 * landed / sprites) << frame;
+        rose = rose || (shown > before && shown < before + 100);
+        last = shown;
+    }
+    EXPECT_TRUE(rose || sprites == 1);
+    EXPECT_EQ(Bar(), std::to_string(player->Coin()));
+    // A spend shows at once, also while coins fly.
+    player->AddCoin(50, false);
+    CoinDiamond::Ins->GetCurrencyEff(0, 0, 0, CurrencyType::Coin);
+    player->UseCoin(player->Coin() - 10, "Test");
+    EXPECT_EQ(Bar(), "10");
+    Seconds(1.1);
+    EXPECT_EQ(Bar(), "10");
 }
 
 TEST_F(ProgressScreensTest, CoinsFlyInOnCurvesAndAreGoneAfterASecond) {

@@ -48,7 +48,8 @@ TEST_F(AudioTest, PlayersAndClipsAreMadeWithTheManager) {
     EXPECT_EQ(m.MusicPlayer->saveKey, AudioManager::MUSIC_VOL_KEY);
     EXPECT_EQ(m.SfxPlayer->saveKey, AudioManager::SFX_VOL_KEY);
     EXPECT_EQ(m.VoicePlayer->saveKey, AudioManager::VOICE_VOL_KEY);
-    for (AudioClip* clip : {m.Block_Fly, m.Block_Destroy, m.Game_Win, m.GetCoin, m.BtnClick})
+    for (AudioClip* clip :
+         {m.Block_Fly, m.Block_Destroy, m.Game_Win, m.GetCoin, m.Game_Lose, m.StarPop, m.BtnClick})
         EXPECT_NE(clip, nullptr);
     // The background music starts looping at the stored (default) volume.
     EXPECT_TRUE(m.IsMusicOn());
@@ -56,6 +57,27 @@ TEST_F(AudioTest, PlayersAndClipsAreMadeWithTheManager) {
     EXPECT_TRUE(Music().loop);
     EXPECT_EQ(MusicClip(), "Audio/backgroundmusic");
     EXPECT_EQ(Music().volume(), 1.f);
+}
+
+TEST_F(AudioTest, AtTheEndOfEachPassTheMusicGoesOnWithAnotherPiece) {
+    std::vector<std::string> heard{MusicClip()};
+    // Three passes; each piece is well under two minutes.
+    for (int frames = 0; frames < 60 * 400 && heard.size() < 4; ++frames) {
+        engine->Frames(1);
+        if (MusicClip() != heard.back()) {
+            heard.push_back(MusicClip());
+            // Switched at the seam, from the start of the new piece.
+            EXPECT_LT(Music().time(), 0.1f);
+        }
+    }
+    ASSERT_EQ(heard.size(), 4u);
+    for (size_t i = 1; i < heard.size(); ++i)
+        EXPECT_NE(heard[i], heard[i - 1]);
+    EXPECT_TRUE(Music().isPlaying());
+    // A list of one piece loops it.
+    Manager().MusicList = {heard.back()};
+    Manager().PlayNextMusic();
+    EXPECT_EQ(MusicClip(), heard.back());
 }
 
 TEST_F(AudioTest, VolumesPersistPerPlayerAcrossARestart) {

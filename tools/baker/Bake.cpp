@@ -150,7 +150,7 @@ BakeReport Baker::Run(const std::vector<Job>& jobs, const std::function<void()>&
         }
     };
     std::vector<std::thread> pool;
-    int n = std::min<int>(threadCount, static_cast<int>(todo.size()));
+    int n = std::min({threadCount, MAX_WORKERS, static_cast<int>(todo.size())});
     for (int i = 0; i < n; i++)
         pool.emplace_back(worker);
     for (auto& t : pool)

@@ -27,6 +27,11 @@ std::string ReadAll(const std::string& file);
 
 uint64_t HashBytes(const void* data, size_t size, uint64_t seed = 1469598103934665603ull);
 
+// Jobs run at once at the most, whatever the thread count asked: a wallpaper job holds some 20 MB
+// while it draws, so the bake's peak memory stays under 500 MB on a machine of any size (more
+// workers gain little: the heaviest jobs set the wall time).
+inline constexpr int MAX_WORKERS = 16;
+
 struct BakeReport {
     int ran = 0, skipped = 0, failed = 0;
 };
@@ -38,8 +43,8 @@ class Baker {
     uint64_t InputHash(const Job& job);
     // Jobs whose stamp is stale or whose outputs are missing.
     std::vector<const Job*> Stale(const std::vector<Job>& jobs);
-    // Runs the stale jobs on the thread pool; `beforeGlyphJobs` runs once on this thread before the
-    // first job that needs glyphs.
+    // Runs the stale jobs on min(threads, MAX_WORKERS) threads; `beforeGlyphJobs` runs once on this thread
+    // before the first job that needs glyphs.
     BakeReport Run(const std::vector<Job>& jobs, const std::function<void()>& beforeGlyphJobs);
 
   private:

@@ -17,10 +17,13 @@ constexpr float TAU = 2 * PI;
 constexpr int SFX_RATE = 44100;
 constexpr int MUSIC_RATE = 32000;
 
-// Loudness targets: the loudest 50 ms of an effect, and the whole of a music loop (RMS, dBFS).
-constexpr float SFX_LOUDNESS_DB = -15.f;
-constexpr float MUSIC_LOUDNESS_DB = -21.f;
-constexpr float PEAK_LIMIT = 0.89f; // -1 dBFS
+// Loudness targets: the loudest 50 ms of an effect, and the whole of a music loop (RMS, dBFS): the
+// music sits 6 dB under the effects.
+constexpr float SFX_LOUDNESS_DB = -19.f;
+constexpr float MUSIC_LOUDNESS_DB = -25.f;
+// Every clip peaks at -10 dBFS at most, so the music and two effects at once (a flight over a
+// match) still add up to less than full scale: the mix never clips.
+constexpr float PEAK_LIMIT = 0.316f;
 
 float Midi(float note) {
     return 440.f * std::pow(2.f, (note - 69.f) / 12.f);
@@ -245,13 +248,14 @@ void Fades(std::vector<float>& s, int rate, float in, float out) {
         s[s.size() - 1 - i] *= static_cast<float>(i) / b;
 }
 
-Sound Mono(std::vector<float> s) {
+// `softer` dB under the effects' loudness (a sound that consoles rather than rewards).
+Sound Mono(std::vector<float> s, float softer = 0) {
     Fades(s, SFX_RATE, 0.001f, 0.01f);
     Sound out;
     out.rate = SFX_RATE;
     out.channels = 1;
     out.samples = std::move(s);
-    Normalize(out, SFX_LOUDNESS_DB, false);
+    Normalize(out, SFX_LOUDNESS_DB - softer, false);
     return out;
 }
 
@@ -337,6 +341,47 @@ Sound Unlock() {
     return Mono(std::move(s));
 }
 
+// The tray filled: a soft falling "oh-oh" on muted mallets (G4, E4, then C4 bent a little flat)
+// over a low pad, no harsh attack.
+Sound LoseSigh() {
+    std::vector<float> s(static_cast<size_t>(1.3f * SFX_RATE));
+    const float notes[] = {67, 64};
+    for (int i = 0; i < 2; i++) {
+        float f = Midi(notes[i]);
+        Tone(s, SFX_RATE, i * 0.16f, f, 0.55f, Marimba(f), 0.008f);
+    }
+    // The last note sinks by a quarter tone as it fades.
+    const float f0 = Midi(60), len = 0.9f, start = 0.34f;
+    Svf soft;
+    double phase = 0;
+    for (int i = 0; i < static_cast<int>(len * SFX_RATE); i++) {
+        float t = static_cast<float>(i) / SFX_RATE;
+        float f = f0 * std::pow(2.f, -0.5f / 12 * std::min(1.f, t / len));
+        phase += TAU * f / SFX_RATE;
+        float env = std::min(1.f, t / 0.02f) * std::exp(-t / 0.28f);
+        float v = static_cast<float>(std::sin(phase) + 0.2 * std::sin(2 * phase));
+        size_t o = static_cast<size_t>(start * SFX_RATE) + i;
+        if (o < s.size()) s[o] += 0.5f * env * soft.Low(v, 1800, 0.7f, SFX_RATE);
+    }
+    Pad(s, SFX_RATE, 0.0f, 0.5f, Midi(48), 0.35f);
+    Fades(s, SFX_RATE, 0.005f, 0.3f);
+    return Mono(std::move(s), 4);
+}
+
+// A star sits down: a short bright pop rising into a bell.
+Sound StarPop() {
+    std::vector<float> s(static_cast<size_t>(0.45f * SFX_RATE));
+    double phase = 0;
+    for (int i = 0; i < static_cast<int>(0.06f * SFX_RATE); i++) {
+        float t = static_cast<float>(i) / SFX_RATE;
+        phase += TAU * (700 + 9000 * t) / SFX_RATE;
+        s[i] += 0.5f * static_cast<float>(std::sin(phase)) * std::exp(-t / 0.018f);
+    }
+    Tone(s, SFX_RATE, 0.02f, Midi(93), 0.6f, Bell(Midi(93), 0.09f));
+    Tone(s, SFX_RATE, 0.05f, Midi(100), 0.3f, Bell(Midi(100), 0.07f));
+    return Mono(std::move(s), 2);
+}
+
 // ---- Music ----
 
 // A gentle stereo room: four combs and two all-passes per side.
@@ -398,7 +443,8 @@ struct Song {
 
 const int MAJOR_PENTA[] = {0, 2, 4, 7, 9};
 
-// A melody of four-bar phrases A A' B A, on the major pentatonic, leaning on chord tones.
+// A melody of four-bar phrases A A' B A, on the major pentatonic, leaning on chord tones; each
+// sixteen bars take new phrases, so a long piece does not say the same thing twice.
 struct Note {
     float beat, length;
     int pitch;
@@ -442,7 +488,7 @@ std::vector<Note> Melody(const Song& song) {
         }
         return out;
     };
-    std::vector<Note> a = phrase(0, false), b = phrase(8, false), a2 = phrase(4, true);
+    std::vector<Note> a, b, a2;
     std::vector<Note> all;
     auto add = [&](const std::vector<Note>& p, int fromBar, int atBar) {
         for (auto n : p) {
@@ -453,6 +499,9 @@ std::vector<Note> Melody(const Song& song) {
     int phrases = song.bars / 4;
     for (int i = 0; i < phrases; i++) {
         int at = i * 4;
+        if (i % 4 == 0) {
+            a = phrase(0, false), b = phrase(8, false), a2 = phrase(4, true);
+        }
         if (i % 4 == 0)
             add(a, 0, at);
         else if (i % 4 == 1) {
@@ -564,10 +613,10 @@ Sound RenderSong(const Song& song) {
 }
 
 Sound MusicMarimba() {
-    // C major, I vi IV V / I iii IV V, an unhurried 92 BPM: 16 bars, about 42 s.
+    // C major, I vi IV V / I iii IV V, an unhurried 92 BPM: 32 bars, about 83 s.
     return RenderSong(
         {92,
-         16,
+         32,
          60,
          {{0, 4, 7}, {9, 12, 16}, {5, 9, 12}, {7, 11, 14}, {0, 4, 7}, {4, 7, 11}, {5, 9, 12}, {7, 11, 14}},
          0,
@@ -577,10 +626,10 @@ Sound MusicMarimba() {
 }
 
 Sound MusicStrings() {
-    // G major plucked strings over a pad, 84 BPM: 16 bars, about 46 s.
+    // G major plucked strings over a pad, 84 BPM: 32 bars, about 91 s.
     return RenderSong(
         {84,
-         16,
+         32,
          55,
          {{0, 4, 7}, {5, 9, 12}, {9, 12, 16}, {7, 11, 14}, {0, 4, 7}, {5, 9, 12}, {2, 5, 9}, {7, 11, 14}},
          1,
@@ -590,9 +639,9 @@ Sound MusicStrings() {
 }
 
 Sound MusicPads() {
-    // F major soft pads with bells, 72 BPM: 12 bars, 40 s.
+    // F major soft pads with bells, 72 BPM: 24 bars, 80 s.
     return RenderSong(
-        {72, 12, 65, {{0, 4, 7, 11}, {5, 9, 12, 16}, {9, 12, 16}, {7, 11, 14, 17}}, 2, 2, 37, false});
+        {72, 24, 65, {{0, 4, 7, 11}, {5, 9, 12, 16}, {9, 12, 16}, {7, 11, 14, 17}}, 2, 2, 37, false});
 }
 
 } // namespace
@@ -603,6 +652,8 @@ const std::vector<SoundRecipe>& SoundRecipes() {
         {"Audio/Block_Destroy", false, Chime},
         {"Audio/Game_Win", false, WinArpeggio},
         {"Audio/GetCoin", false, CoinJingle},
+        {"Audio/Game_Lose", false, LoseSigh},
+        {"Audio/StarPop", false, StarPop},
         {"Audio/BtnClick", false, [] { return WoodClick(1150, 2750, 0.03f, 3); }},
         {"Audio/button", false, [] { return WoodClick(820, 2100, 0.035f, 5); }},
         {"Audio/click", false, [] { return WoodClick(1650, 3900, 0.018f, 9); }},

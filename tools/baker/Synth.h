@@ -8,7 +8,7 @@
 namespace baker {
 
 // Bump when a sound recipe sounds different.
-inline constexpr int AUDIO_RECIPE = 1;
+inline constexpr int AUDIO_RECIPE = 3;
 
 struct Sound {
     int rate = 44100;

@@ -17,7 +17,7 @@ inline constexpr int WALLPAPER_H = 1920;
 inline constexpr float PLAY_WALLPAPER_ASPECT = 1.0414258f;
 
 // Rows painted at a time when baking: a band of the full size holds a few megabytes.
-inline constexpr int WALLPAPER_BAND = 240;
+inline constexpr int WALLPAPER_BAND = 120;
 
 // The wallpaper of `id` at any size (the recipe is resolution independent; `width` x `height`
 // keeps the 9:16 framing). IDs without a recipe of their own get one chosen from the ID.

@@ -7,6 +7,7 @@
 #include "Sheet.h"
 #include "Text.h"
 #include "common/Cli.h"
+#include "engine/Cores.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,13 +19,12 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 
 using namespace baker;
 
 int main(int argc, char** argv) {
     std::string out, data, stamp, sheet;
-    int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int threads = Cores::Usable();
     bool force = false, list = false;
     CLI::App app{
         "baker: draws, synthesizes and copies every picture, sound and font the client loads into the "
@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
         app.add_option("--data", data, "The configuration tables' sources (wallpaper rows, sprite names)")
             ->type_name("DIR")
             ->check(toolcli::ExistingFolder());
-    app.add_option("--jobs", threads, "Worker threads (default: the machine's cores)")
+    app.add_option("--jobs", threads,
+                   "Worker threads (default: the cores this process may run on; at most 16 work at once)")
         ->transform(toolcli::Whole(1, 1024));
     app.add_flag("--force", force, "Redo everything, ignoring the stamps");
     app.add_option("--stamp", stamp, "Touch FILE after a successful bake (for the build system)")

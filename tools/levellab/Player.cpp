@@ -500,7 +500,8 @@ NoviceChoice ChooseAsNovice(const Layout& layout, const std::vector<int>& kinds,
     int bestFreed = -1, ties = 0;
     for (int t : tiles) {
         const NoviceRule rule = ruleOf(t);
-        const int freed = FreedBy(layout, on, t);
+        // Only the last rule looks at what a tap frees; within the others every tile is as good.
+        const int freed = rule == NoviceRule::FreesMost ? FreedBy(layout, on, t) : 0;
         if (best.tile < 0 || rule < best.rule || (rule == best.rule && freed > bestFreed)) {
             best = {t, rule};
             bestFreed = freed;

@@ -85,8 +85,9 @@ PlayerGame PlayAsPerson(const Layout& layout, const Sight& sight, const std::vec
 
 // The novice: a player who does not plan. It sees only the free tiles and the tray, and takes, in
 // this order, a tile that completes a triple of the tray, one that pairs a single of the tray, one
-// of a kind with at least two free copies, else the tile that frees most tiles; within a rule the
-// tile that frees most, then the seed's pick. No lookahead, no props, no slips of attention.
+// of a kind with at least two free copies, else the tile that frees most tiles. Ties within the
+// first three rules go to the seed's pick (a novice does not weigh what a tap frees there); among
+// the tiles that free most, too. No lookahead, no props, no slips of attention.
 enum class NoviceRule { Complete, Pair, TwoFree, FreesMost };
 struct NoviceChoice {
     int tile = -1; // -1: no free tile

@@ -8,6 +8,7 @@
 #include "Plot.h"
 #include "common/Cli.h"
 #include "engine/AtomicFile.h"
+#include "engine/Cores.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +21,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace levellab;
@@ -36,7 +36,7 @@ constexpr int MAX_ATTEMPTS = 200;
 constexpr int MAX_UNKNOWN = 2;
 
 int DefaultJobs() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return Cores::Usable();
 }
 
 void Progress(int done, int total) {
@@ -255,6 +255,59 @@ double NoviceFloor(int n, const std::map<int, double>& made) {
     return 0;
 }
 
+// A layout of `shape` with exactly `target` tiles (the top floors trimmed back), or none when the
+// floors cannot hold them.
+std::optional<Layout> Candidate(LevelShape shape, int target, int level, std::uint64_t seed) {
+    shape.tiles = target + 36; // trimmed back to the target
+    Layout layout = GenerateLayout(shape, seed);
+    layout.level = level;
+    if (layout.TileCount() < target) return std::nullopt;
+    for (int total = layout.TileCount(); total > target; --total) {
+        auto& top = layout.floors.back().positions;
+        top.erase(top.begin() +
+                  static_cast<std::ptrdiff_t>((static_cast<unsigned>(total) * 7919u) % top.size()));
+        if (top.empty()) layout.floors.pop_back();
+    }
+    BuildLayout(layout);
+    return layout;
+}
+
+// The on-ramp's search, for a level that asks the novice a share (its peaks ask none and take the
+// walk): every kinds x floors x tile count (from `fewest` to `most` tiles) on a few layouts each. A candidate
+// whose planning player lies in `band` and whose novice reaches `noviceFloor` is a match; the matches are
+// tried best novice first. The one-step walk of the other levels swings on the on-ramp, where the two players
+// pull the kinds in opposite directions.
+struct GridPick {
+    std::vector<std::pair<double, Layout>> matches; // novice share and layout, best novice first
+    int inBand = 0;                                 // candidates with the player in its band
+    double bestNovice = -1;                         // the best novice share among those
+};
+GridPick SearchRamp(int level, int fewestTiles, int mostTiles, int fewestKinds, const Band& band,
+                    double noviceFloor, const MeasureOptions& quick) {
+    constexpr int LAYOUTS = 3, MOST_FLOORS = 6, MOST_KINDS = 20;
+    GridPick pick;
+    for (int tiles = fewestTiles; tiles <= mostTiles; tiles += 3)
+        for (int floors = 2; floors <= MOST_FLOORS; ++floors)
+            for (int kinds = std::min(fewestKinds, tiles / 3); kinds <= std::min(MOST_KINDS, tiles / 3);
+                 ++kinds)
+                for (int l = 0; l < LAYOUTS; ++l) {
+                    const std::uint64_t seed =
+                        static_cast<std::uint64_t>(level) * 100000 +
+                        static_cast<std::uint64_t>(tiles * 1000 + floors * 100 + kinds * 4 + l);
+                    std::optional<Layout> layout = Candidate({tiles, floors, kinds}, tiles, level, seed);
+                    if (!layout) continue;
+                    const LevelStats first = Measure({&*layout}, quick)[0];
+                    if (first.PersonShare() < band.low || first.PersonShare() > band.high) continue;
+                    ++pick.inBand;
+                    pick.bestNovice = std::max(pick.bestNovice, first.NoviceShare());
+                    if (first.NoviceShare() >= noviceFloor)
+                        pick.matches.emplace_back(first.NoviceShare(), std::move(*layout));
+                }
+    std::stable_sort(pick.matches.begin(), pick.matches.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    return pick;
+}
+
 int Generate(const CLI::App& command, const GenerateOptions& o) {
     if (o.out.empty())
         return toolcli::UsageError(command,
@@ -301,61 +354,64 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
         if (UnlockedHere(n, unlocks).Any()) band = {0.90, 0.97};
         band.low += MARGIN;
         if (band.high < 1) band.high -= MARGIN;
+        MeasureOptions quick;
+        quick.deals = o.checkDeals;
+        quick.jobs = o.jobs;
+        quick.solver = false;
+        // The solver and the props on a candidate whose player lies in the band; true when the level
+        // keeps every rule of the curve MARGIN inside, and it is then the level.
+        auto accept = [&](Layout& layout, double noviceShare) {
+            MeasureOptions full = quick;
+            full.solver = true;
+            const LevelStats stats = Measure({&layout}, full)[0];
+            if (stats.unknown > MAX_UNKNOWN || !CurveProblems({stats}, -MARGIN, unlocks).empty())
+                return false;
+            std::fprintf(stderr,
+                         "level %d: %d tiles, %d floors, %d kinds; solver %.1f%%, player %.1f%%, with props "
+                         "%.1f%%, novice %.1f%% of %d deals\n",
+                         n, layout.TileCount(), layout.FloorCount(), layout.kinds, 100 * stats.Share(),
+                         100 * stats.PersonShare(), 100 * stats.PropShare(), 100 * stats.NoviceShare(),
+                         stats.deals);
+            noviceMade[n] = noviceShare;
+            levels.push_back(std::move(layout));
+            return true;
+        };
         bool done = false;
+        if (noviceFloor > 0) {
+            // Tile counts from the level before to two triples more, never past the kept level after:
+            // the boards grow a little at a time.
+            const int most =
+                after.empty() ? target + 6 : std::clamp(target + 6, target, after.front().TileCount());
+            GridPick pick =
+                SearchRamp(n, target, most, std::min(MinKinds(n), target / 3), band, noviceFloor, quick);
+            for (auto& [share, layout] : pick.matches)
+                if ((done = accept(layout, share))) break;
+            if (!done) {
+                std::fprintf(stderr,
+                             "levellab generate: level %d: none of the layouts with the player in %.0f%% to "
+                             "%.0f%% (%d of them) lets the novice win %.1f%% (the best: %.1f%%); nothing "
+                             "written\n",
+                             n, 100 * band.low, 100 * band.high, pick.inBand, 100 * noviceFloor,
+                             100 * std::max(0.0, pick.bestNovice));
+                return 1;
+            }
+        }
         for (int attempt = 0; attempt < MAX_ATTEMPTS && !done; ++attempt) {
             const int fewestKinds = std::min(MinKinds(n), target / 3);
             shape.kinds = std::clamp(shape.kinds, fewestKinds, std::min(28, target / 3));
             shape.floors = std::clamp(shape.floors, 1, 8);
-            LevelShape asked = shape;
-            asked.tiles = target + 36; // trimmed back to the target
-            Layout layout = GenerateLayout(asked, static_cast<std::uint64_t>(n) * 1000 +
-                                                      static_cast<std::uint64_t>(attempt));
-            layout.level = n;
-            if (layout.TileCount() < target) {
+            std::optional<Layout> layout = Candidate(
+                shape, target, n, static_cast<std::uint64_t>(n) * 1000 + static_cast<std::uint64_t>(attempt));
+            if (!layout) {
                 if (shape.floors < 8) ++shape.floors; // too few floors for the tiles
                 continue;
             }
-            for (int total = layout.TileCount(); total > target; --total) {
-                auto& top = layout.floors.back().positions;
-                top.erase(top.begin() +
-                          static_cast<std::ptrdiff_t>((static_cast<unsigned>(total) * 7919u) % top.size()));
-                if (top.empty()) layout.floors.pop_back();
-            }
-            BuildLayout(layout);
             // The player first (quick), then the solver and the props on the candidate in the band.
-            MeasureOptions quick;
-            quick.deals = o.checkDeals;
-            quick.jobs = o.jobs;
-            quick.solver = false;
-            const LevelStats first = Measure({&layout}, quick)[0];
+            const LevelStats first = Measure({&*layout}, quick)[0];
             const double share = first.PersonShare();
             const bool tooEasy = share > band.high, tooHard = share < band.low;
-            // The on-ramp: a level the planning player finds in its band but the novice loses too
-            // often gets fewer kinds and a floor more (cover costs the planner more than the novice).
-            const bool noviceLost = first.NoviceShare() < noviceFloor;
-            bool accepted = false;
-            if (!tooEasy && !tooHard && !noviceLost) {
-                MeasureOptions full = quick;
-                full.solver = true;
-                const LevelStats stats = Measure({&layout}, full)[0];
-                accepted = stats.unknown <= MAX_UNKNOWN && CurveProblems({stats}, -MARGIN, unlocks).empty();
-                if (accepted)
-                    std::fprintf(
-                        stderr,
-                        "level %d: %d tiles, %d floors, %d kinds; solver %.1f%%, player %.1f%%, with props "
-                        "%.1f%%, novice %.1f%% of %d deals\n",
-                        n, layout.TileCount(), layout.FloorCount(), layout.kinds, 100 * stats.Share(),
-                        100 * stats.PersonShare(), 100 * stats.PropShare(), 100 * stats.NoviceShare(),
-                        stats.deals);
-            }
-            if (accepted) {
-                noviceMade[n] = first.NoviceShare();
-                levels.push_back(std::move(layout));
+            if (!tooEasy && !tooHard && accept(*layout, first.NoviceShare())) {
                 done = true;
-            } else if (noviceLost && !tooHard) {
-                // Fewer kinds help the novice most; a floor more keeps the planner's share down.
-                if (shape.kinds > fewestKinds) --shape.kinds;
-                if (attempt % 2 && shape.floors < 8) ++shape.floors;
             } else if (tooEasy) {
                 // Harder: more kinds, else more floors.
                 if (shape.kinds < std::min(28, target / 3))
@@ -441,7 +497,8 @@ int main(int argc, char** argv) {
     reportCommand->add_option("--deals", report.deals, "Random deals solved per level")
         ->transform(toolcli::Whole(1))
         ->capture_default_str();
-    reportCommand->add_option("--jobs", report.jobs, "Worker threads (default: the machine's cores)")
+    reportCommand
+        ->add_option("--jobs", report.jobs, "Worker threads (default: the cores this process may run on)")
         ->transform(toolcli::Whole(1, MAX_JOBS));
     reportCommand
         ->add_option("--budget", report.budget, "States searched per deal before it counts as unknown")
@@ -477,7 +534,8 @@ int main(int argc, char** argv) {
         ->add_option("--remake", generate.remake,
                      "Make only the levels a-b (or n) anew; every other level of --keep-from is kept")
         ->check(toolcli::RangeText());
-    generateCommand->add_option("--jobs", generate.jobs, "Worker threads (default: the machine's cores)")
+    generateCommand
+        ->add_option("--jobs", generate.jobs, "Worker threads (default: the cores this process may run on)")
         ->transform(toolcli::Whole(1, MAX_JOBS));
 
     DailyOptions daily;
@@ -496,7 +554,8 @@ int main(int argc, char** argv) {
     dailyCommand->add_option("--deals", daily.deals, "Random deals played per level")
         ->transform(toolcli::Whole(1))
         ->capture_default_str();
-    dailyCommand->add_option("--jobs", daily.jobs, "Worker threads (default: the machine's cores)")
+    dailyCommand
+        ->add_option("--jobs", daily.jobs, "Worker threads (default: the cores this process may run on)")
         ->transform(toolcli::Whole(1, MAX_JOBS));
 
     // Arguments before or instead of a command are collected to be named in the error; the commands,

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string_view>
 
@@ -47,6 +48,9 @@ struct AudioState {
     std::map<int, Voice> voices;
     std::vector<int> channelOwner; // voice id per mixer channel, 0 = free
     std::vector<int> hooks;
+    // InitAfterFirstFrame: the end-of-frame hook that opens the device, and whether it has run.
+    int deviceHook = 0;
+    bool deviceOpened = false;
 };
 
 AudioState& A() {
@@ -70,6 +74,30 @@ void Halt(Voice& v, int id) {
         a.channelOwner[v.channel] = 0;
     }
     v.channel = -1;
+}
+
+// Gives voice `id` a mixer channel playing its clip from the start, when the mixer has one to play.
+void PlayOnMixer(Voice& v, int id) {
+    auto& a = A();
+    // The silent backend has nothing to mix: a file clip is decoded only when it can be heard.
+    auto* data = AudioAccess::DataOf(v.clip);
+    Mix_Chunk* chunk = !a.mixerOpen || !data ? nullptr
+                       : a.silent            ? data->chunk
+                                             : AudioAccess::ChunkOf(v.clip);
+    if (!chunk) return;
+    int ch = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
+    if (ch < 0 && a.channelOwner.size() < 256) {
+        int n = static_cast<int>(a.channelOwner.size()) * 2;
+        Mix_AllocateChannels(n);
+        a.channelOwner.resize(n, 0);
+        ch = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
+    }
+    if (ch < 0) return;
+    if (ch >= static_cast<int>(a.channelOwner.size())) a.channelOwner.resize(ch + 1, 0);
+    a.channelOwner[ch] = id;
+    v.channel = ch;
+    ApplyVolume(v);
+    if (a.paused || v.paused) Mix_Pause(ch);
 }
 
 bool OpenOn(const char* driver) {
@@ -164,6 +192,8 @@ void EnsureInstalled() {
             Halt(v, id);
         s.voices.clear();
         s.hooks.clear();
+        s.deviceHook = 0;
+        s.deviceOpened = false;
         s.paused = false;
         if (s.mixerOpen) Mix_Resume(-1);
     }));
@@ -179,25 +209,7 @@ int StartVoice(AudioClip* clip, float volume, bool loop) {
     v.loop = loop;
     v.length = clip->length();
     int id = a.nextVoice++;
-    // The silent backend has nothing to mix: a file clip is decoded only when it can be heard.
-    auto* data = AudioAccess::DataOf(clip);
-    Mix_Chunk* chunk = !a.mixerOpen || !data ? nullptr : a.silent ? data->chunk : AudioAccess::ChunkOf(clip);
-    if (chunk) {
-        int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-        if (ch < 0 && a.channelOwner.size() < 256) {
-            int n = static_cast<int>(a.channelOwner.size()) * 2;
-            Mix_AllocateChannels(n);
-            a.channelOwner.resize(n, 0);
-            ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-        }
-        if (ch >= 0) {
-            if (ch >= static_cast<int>(a.channelOwner.size())) a.channelOwner.resize(ch + 1, 0);
-            a.channelOwner[ch] = id;
-            v.channel = ch;
-            ApplyVolume(v);
-            if (a.paused) Mix_Pause(ch);
-        }
-    }
+    PlayOnMixer(v, id);
     a.voices.emplace(id, v);
     return id;
 }
@@ -250,13 +262,34 @@ namespace Audio {
 
 void Init(bool silent) {
     auto& a = A();
-    // A mixer opened silently for loading may be promoted to the real device.
-    if (a.mixerOpen && a.openedSilently && !silent) {
+    // A mixer opened silently for loading may be promoted to the real device; the voices already
+    // playing start again there.
+    const bool promote = a.mixerOpen && a.openedSilently && !silent;
+    if (promote) {
         CloseMixer();
         a.mixerFailed = false;
     }
     AudioDetail::EnsureMixer(silent);
     AudioDetail::EnsureInstalled();
+    if (promote)
+        for (auto& [id, v] : a.voices)
+            PlayOnMixer(v, id);
+}
+
+void InitAfterFirstFrame(std::function<void(const std::function<void()>& open)> around) {
+    auto& a = A();
+    Init(true);
+    if (a.deviceHook != 0) return;
+    a.deviceHook = Engine::AddPhaseHook(EnginePhase::EndOfFrame, [around = std::move(around)] {
+        auto& s = A();
+        if (s.deviceOpened) return;
+        s.deviceOpened = true;
+        const std::function<void()> open = [] { Init(false); };
+        if (around)
+            around(open);
+        else
+            open();
+    });
 }
 
 void Shutdown() {
@@ -267,6 +300,9 @@ void Shutdown() {
     for (int id : a.hooks)
         Engine::RemovePhaseHook(id);
     a.hooks.clear();
+    if (a.deviceHook != 0) Engine::RemovePhaseHook(a.deviceHook);
+    a.deviceHook = 0;
+    a.deviceOpened = false;
     a.paused = false;
     CloseMixer();
     a.mixerFailed = false;

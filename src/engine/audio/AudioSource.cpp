@@ -26,17 +26,22 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(AudioClip* shot, float volumeScale) {
     if (!shot || !isActiveAndEnabled()) return;
-    std::erase_if(voiceIds, [](int id) { return !AudioDetail::VoiceActive(id); });
+    std::erase_if(voiceIds, [](const Shot& v) { return !AudioDetail::VoiceActive(v.id); });
     int id = AudioDetail::StartVoice(shot, mute ? 0.f : vol * std::clamp(volumeScale, 0.f, 1.f), false);
     if (sourcePaused) AudioDetail::SetVoicePaused(id, true);
-    voiceIds.push_back(id);
+    voiceIds.push_back({id, shot});
+}
+
+bool AudioSource::IsSounding(const AudioClip* shot) const {
+    return std::any_of(voiceIds.begin(), voiceIds.end(),
+                       [shot](const Shot& v) { return v.clip == shot && AudioDetail::VoiceActive(v.id); });
 }
 
 void AudioSource::Stop() {
     if (mainVoice > 0) AudioDetail::StopVoice(mainVoice);
     mainVoice = 0;
-    for (int id : voiceIds)
-        AudioDetail::StopVoice(id);
+    for (const Shot& v : voiceIds)
+        AudioDetail::StopVoice(v.id);
     voiceIds.clear();
     sourcePaused = false;
 }
@@ -44,21 +49,22 @@ void AudioSource::Stop() {
 void AudioSource::Pause() {
     sourcePaused = true;
     if (mainVoice > 0) AudioDetail::SetVoicePaused(mainVoice, true);
-    for (int id : voiceIds)
-        AudioDetail::SetVoicePaused(id, true);
+    for (const Shot& v : voiceIds)
+        AudioDetail::SetVoicePaused(v.id, true);
 }
 
 void AudioSource::UnPause() {
     sourcePaused = false;
     if (mainVoice > 0) AudioDetail::SetVoicePaused(mainVoice, false);
-    for (int id : voiceIds)
-        AudioDetail::SetVoicePaused(id, false);
+    for (const Shot& v : voiceIds)
+        AudioDetail::SetVoicePaused(v.id, false);
 }
 
 bool AudioSource::isPlaying() const {
     if (sourcePaused) return false;
     if (mainVoice > 0 && AudioDetail::VoiceActive(mainVoice)) return true;
-    return std::any_of(voiceIds.begin(), voiceIds.end(), [](int id) { return AudioDetail::VoiceActive(id); });
+    return std::any_of(voiceIds.begin(), voiceIds.end(),
+                       [](const Shot& v) { return AudioDetail::VoiceActive(v.id); });
 }
 
 float AudioSource::time() const {

@@ -31,6 +31,8 @@ class AudioSource : public MonoBehaviour {
     void Stop();
     void Pause();
     void UnPause();
+    // A one-shot of `shot` is sounding now (what a scene's effects just played).
+    bool IsSounding(const AudioClip* shot) const;
     // The main clip or a one-shot is sounding (paused counts as not playing).
     bool isPlaying() const;
     // Position in the main clip, seconds.
@@ -43,6 +45,10 @@ class AudioSource : public MonoBehaviour {
     friend struct AudioAccess;
     float vol = 1;
     bool sourcePaused = false;
-    std::vector<int> voiceIds; // one-shots
-    int mainVoice = 0;         // 0: none
+    struct Shot {
+        int id;
+        const AudioClip* clip;
+    };
+    std::vector<Shot> voiceIds; // one-shots
+    int mainVoice = 0;          // 0: none
 };

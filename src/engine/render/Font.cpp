@@ -40,7 +40,9 @@ struct FontState {
     bool scanned = false;
     std::map<FaceKey, OpenFace> faces;
     std::set<std::string> reportedMissing;
-    std::map<std::string, std::unique_ptr<Font>, std::less<>> builtins;
+    FontScript script = FontScript::Latin;
+    // Built-in fonts by script and lower-case name; never freed, texts hold them.
+    std::map<std::pair<FontScript, std::string>, std::unique_ptr<Font>> builtins;
     // Coverage per face file: code point -> has glyph.
     std::map<std::string, std::unordered_map<char32_t, bool>> coverage;
     uint64_t useClock = 0;
@@ -84,12 +86,21 @@ bool IsEmojiFile(const std::string& file) {
     return file.find("ColorEmoji") != std::string::npos;
 }
 
-// The fallback chain after a primary face; bold picks the bold cuts where the packages have them.
-std::vector<std::string> Chain(bool bold) {
+// The fallback chain after a primary face, in the script's order; bold picks the bold cuts where
+// the packages have them.
+std::vector<std::string> Chain(bool bold, FontScript script) {
+    const char* latin = bold ? "NotoSans-Bold.ttf" : "NotoSans-Regular.ttf";
+    const char* cjk = "DroidSansFallbackFull.ttf";
+    const char* thai = bold ? "NotoSansThai-Bold.ttf" : "NotoSansThai-Regular.ttf";
+    // Droid Sans Fallback has no Hangul syllables.
+    const char* hangul = bold ? "NanumGothicBold.ttf" : "NanumGothic.ttf";
+    const char* emoji = "NotoColorEmoji.ttf";
+    std::vector<const char*> names = {latin, cjk, hangul, thai, emoji};
+    if (script == FontScript::CJK) names = {cjk, latin, hangul, thai, emoji};
+    if (script == FontScript::Hangul) names = {hangul, latin, cjk, thai, emoji};
+    if (script == FontScript::Thai) names = {thai, latin, cjk, hangul, emoji};
     std::vector<std::string> files;
-    for (const char* name :
-         {bold ? "NotoSans-Bold.ttf" : "NotoSans-Regular.ttf", "DroidSansFallbackFull.ttf",
-          bold ? "NotoSansThai-Bold.ttf" : "NotoSansThai-Regular.ttf", "NotoColorEmoji.ttf"}) {
+    for (const char* name : names) {
         std::string path = Installed(name);
         if (path.empty()) {
             if (F().reportedMissing.insert(name).second)
@@ -151,6 +162,14 @@ Font::Font(std::string name, std::vector<std::string> files)
     : fontName(std::move(name)), files(std::move(files)) {}
 Font::~Font() = default;
 
+void Font::UseScript(FontScript script) {
+    F().script = script;
+}
+
+FontScript Font::Script() {
+    return F().script;
+}
+
 Font* Font::Builtin(std::string_view name) {
     auto& f = F();
     std::string key = Lower(name);
@@ -158,19 +177,26 @@ Font* Font::Builtin(std::string_view name) {
         key = "default";
     else if (key != "heading" && key != "bold")
         key = "default";
-    if (auto it = f.builtins.find(key); it != f.builtins.end()) return it->second.get();
+    const FontScript script = f.script;
+    if (auto it = f.builtins.find({script, key}); it != f.builtins.end()) return it->second.get();
     std::vector<std::string> files;
     if (key == "heading") {
-        std::string q = Installed("Quicksand-Bold.ttf");
+        // The rounded face draws the Latin letters and the digits of every script's headings;
+        // Cyrillic takes the one that has Cyrillic letters.
+        std::string q = script == FontScript::Cyrillic ? std::string() : Installed("Quicksand-Bold.ttf");
         if (q.empty()) q = Installed("Comfortaa-Bold.ttf");
         if (!q.empty())
             files.push_back(q);
         else
             Debug::LogWarning("Font: no rounded heading face installed; headings use Noto Sans Bold");
-        auto chain = Chain(true);
+        // Hangul headings in Nanum's rounded face.
+        if (script == FontScript::Hangul)
+            if (std::string round = Installed("NanumSquareRoundB.ttf"); !round.empty())
+                files.push_back(round);
+        auto chain = Chain(true, script);
         files.insert(files.end(), chain.begin(), chain.end());
     } else {
-        files = Chain(key == "bold");
+        files = Chain(key == "bold", script);
     }
     if (files.empty()) Debug::LogError("Font: no face of the font chain is installed; text will not show");
     auto font = std::make_unique<Font>(key == "heading" ? "Heading"
@@ -178,7 +204,7 @@ Font* Font::Builtin(std::string_view name) {
                                                         : "Default",
                                        files);
     Font* raw = font.get();
-    f.builtins.emplace(key, std::move(font));
+    f.builtins.emplace(std::pair{script, key}, std::move(font));
     return raw;
 }
 
@@ -189,7 +215,7 @@ Font* Font::Default() {
 std::shared_ptr<Font> Font::FromFile(const std::string& file, std::string name) {
     if (!OpenRaw(file, 16, 0)) return nullptr;
     std::vector<std::string> files{file};
-    auto chain = Chain(false);
+    auto chain = Chain(false, F().script);
     files.insert(files.end(), chain.begin(), chain.end());
     return std::make_shared<Font>(name.empty() ? file : std::move(name), std::move(files));
 }

@@ -1,5 +1,7 @@
 #include "engine/render/Rasterizer.h"
 
+#include "engine/Cores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -8,9 +10,6 @@
 #include <limits>
 #include <mutex>
 #include <thread>
-#if defined(__linux__)
-#include <sched.h>
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,11 +21,7 @@
 namespace RasterDetail {
 
 int UsableCores() {
-#if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-#endif
-    return static_cast<int>(std::thread::hardware_concurrency());
+    return Cores::Usable();
 }
 
 namespace {

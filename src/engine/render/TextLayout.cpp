@@ -114,13 +114,81 @@ size_t ReadTag(std::string_view text, size_t i, std::vector<Color>& colors, int&
 }
 
 bool IsBreakingIdeograph(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x0E00 && c <= 0x0E7F) || (c >= 0x20000 && c <= 0x2FFFF) ||
-           (c >= 0x1F300 && c <= 0x1FAFF);
+    // Hangul is not among them: Korean puts spaces between words and breaks there.
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x0E00 && c <= 0x0E7F) || (c >= 0x20000 && c <= 0x2FFFF) || (c >= 0x1F300 && c <= 0x1FAFF);
 }
 
 bool IsSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000;
+}
+
+// Characters no line may start with: Thai vowels and marks that sit on or follow their consonant,
+// and closing CJK punctuation, the prolonged sound mark and small kana.
+bool NoBreakBefore(char32_t c) {
+    if (c == 0x0E30 || c == 0x0E31 || c == 0x0E32 || c == 0x0E33 || c == 0x0E45 ||
+        (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E))
+        return true;
+    switch (c) {
+    case 0x3001:
+    case 0x3002:
+    case 0x300D:
+    case 0x300F:
+    case 0x3011:
+    case 0x30FC:
+    case 0xFF01:
+    case 0xFF09:
+    case 0xFF0C:
+    case 0xFF0E:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0xFF1F:
+    case 0x2026:
+    case 0x201D:
+    case 0x3041:
+    case 0x3043:
+    case 0x3045:
+    case 0x3047:
+    case 0x3049:
+    case 0x3063:
+    case 0x3083:
+    case 0x3085:
+    case 0x3087:
+    case 0x30A1:
+    case 0x30A3:
+    case 0x30A5:
+    case 0x30A7:
+    case 0x30A9:
+    case 0x30C3:
+    case 0x30E3:
+    case 0x30E5:
+    case 0x30E7:
+    case '!':
+    case '?':
+    case ':':
+    case ';':
+    case ',':
+    case '.':
+    case ')':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Characters no line may end with: Thai leading vowels (written before their consonant) and
+// opening brackets.
+bool NoBreakAfter(char32_t c) {
+    return (c >= 0x0E40 && c <= 0x0E44) || c == 0x300C || c == 0x300E || c == 0x3010 || c == 0xFF08 ||
+           c == 0x201C || c == '(';
+}
+
+// Whether a line may break between `prev` and `next`: after a space, or beside a character of a
+// script written without spaces (CJK, Thai) unless the pair must stay together.
+bool CanBreakBetween(char32_t prev, char32_t next) {
+    if (IsSpace(prev)) return true;
+    if (!IsBreakingIdeograph(prev) && !IsBreakingIdeograph(next)) return false;
+    return !NoBreakBefore(next) && !NoBreakAfter(prev);
 }
 
 struct Placed {
@@ -168,8 +236,9 @@ LaidOut Break(const std::vector<TextDetail::StyledChar>& chars, const Font& font
         prevFace = face;
         float adv = FontDetail::Advance(font, face, pixelSize, ch.bold, ch.italic, ch.codePoint);
         bool space = IsSpace(ch.codePoint);
+        if (!line.empty() && CanBreakBetween(line.back().ch.codePoint, ch.codePoint))
+            lastBreak = static_cast<int>(line.size()) - 1;
         if (!space && width + adv > wrapWidth && !line.empty()) {
-            if (IsBreakingIdeograph(ch.codePoint)) lastBreak = static_cast<int>(line.size()) - 1;
             int cut = lastBreak >= 0 ? lastBreak + 1 : static_cast<int>(line.size());
             std::vector<Placed> rest(line.begin() + cut, line.end());
             line.resize(cut);
@@ -184,10 +253,8 @@ LaidOut Break(const std::vector<TextDetail::StyledChar>& chars, const Font& font
                 width += p.advance;
             lastBreak = -1;
         }
-        if (!line.empty() && IsBreakingIdeograph(ch.codePoint)) lastBreak = static_cast<int>(line.size()) - 1;
         line.push_back({ch, face, adv});
         width += adv;
-        if (space || IsBreakingIdeograph(ch.codePoint)) lastBreak = static_cast<int>(line.size()) - 1;
     }
     finish(std::move(line));
     int n = static_cast<int>(out.lines.size());

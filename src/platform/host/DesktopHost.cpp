@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -167,25 +169,36 @@ HostValue DesktopHost::Call(const std::string& method, const std::vector<HostVal
         Debug::Log("[DesktopHost] notifications cleared");
         return {};
     }
-    if (method == "connectSNS") {
-        Debug::Log("[DesktopHost] no social sign-in on the desktop: " + Text(args, 0));
-        Answer(Id(args, 1), "");
-        return {};
-    }
+    if (method == "connectSNS") return ConnectSNS(Id(args, 1));
     if (method == "checkCloudArchive" || method == "uploadCloudArchive" || method == "downloadCloudArchive" ||
         method == "removeCloudArchive")
         return Cloud(method, args);
     if (method == "logout") {
-        Debug::Log("[DesktopHost] signed out");
+        std::error_code ec;
+        fs::remove(AccountFile(), ec);
+        Debug::Log("[DesktopHost] signed out of the local account");
         return {};
     }
     if (method == "quit") {
         Application::Quit();
         return {};
     }
-    if (method == "showBoxAds" || method == "showFloatAds" || method == "showNativeAds" ||
-        method == "hideBoxAds" || method == "hideFloatAds" || method == "hideNativeAds") {
-        Debug::Log("[DesktopHost] " + method + " (no ad slots on the desktop)");
+    if (method == "showBoxAds" || method == "showFloatAds" || method == "showNativeAds") {
+        const std::string kind = method.substr(4, method.size() - 7); // "Box", "Float", "Native"
+        float area[4];
+        if (!ParseAdArea(Text(args, 1), area)) {
+            Debug::LogWarning("[DesktopHost] " + method + ": the area \"" + Text(args, 1).substr(0, 80) +
+                              "\" is not left|top|width|height inside the screen; nothing drawn");
+            return {};
+        }
+        if (AdAreas.Show)
+            AdAreas.Show(kind, area[0], area[1], area[2], area[3]);
+        else
+            Debug::Log("[DesktopHost] " + method + " " + Text(args, 1) + " (no view to draw it)");
+        return {};
+    }
+    if (method == "hideBoxAds" || method == "hideFloatAds" || method == "hideNativeAds") {
+        if (AdAreas.Hide) AdAreas.Hide(method.substr(4, method.size() - 7));
         return {};
     }
     Debug::LogWarning("[DesktopHost] " + method + " is not supported");
@@ -374,6 +387,49 @@ HostValue DesktopHost::OpenWebView(const std::string& url) {
     return {};
 }
 
+bool DesktopHost::ParseAdArea(std::string_view info, float (&area)[4]) {
+    std::string text(info);
+    size_t pos = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t bar = text.find('|', pos);
+        if ((bar == std::string::npos) != (i == 3)) return false;
+        const std::string part = text.substr(pos, bar == std::string::npos ? std::string::npos : bar - pos);
+        char* end = nullptr;
+        const float v = std::strtof(part.c_str(), &end);
+        if (part.empty() || end != part.c_str() + part.size() || !(v >= 0 && v <= 1)) return false;
+        area[i] = v;
+        pos = bar + 1;
+    }
+    return area[0] + area[2] <= 1.0001f && area[1] + area[3] <= 1.0001f;
+}
+
+HostValue DesktopHost::ConnectSNS(int id) {
+    // The desktop's sign-in is a local account: an id made on the first sign-in and kept in the data
+    // folder until the player signs out.
+    std::string text;
+    AtomicFile::Read(AccountFile(), text);
+    std::string uid = JObject::OptParse(text)->Get("UID")->OptString();
+    if (uid.size() != 32 || uid.find_first_not_of("0123456789abcdef") != std::string::npos) {
+        std::random_device device;
+        uid.clear();
+        for (int i = 0; i < 32; ++i)
+            uid += "0123456789abcdef"[device() & 15];
+        JObjectPtr account = JObject::New();
+        account->Add("UID", uid);
+        std::string error;
+        if (!AtomicFile::Write(AccountFile(), account->ToString(), &error)) {
+            Debug::LogWarning("[DesktopHost] the local account cannot be kept: " + error);
+            Answer(id, "");
+            return {};
+        }
+    }
+    JObjectPtr answer = JObject::New();
+    answer->Add("UID", uid);
+    Debug::Log("[DesktopHost] signed in to the local account");
+    Answer(id, answer->ToString());
+    return {};
+}
+
 HostValue DesktopHost::Cloud(std::string_view function, const std::vector<HostValue>& args) {
     const std::string& localPath = Text(args, 0);
     int id = Id(args, 1);
@@ -426,6 +482,10 @@ HostValue DesktopHost::Cloud(std::string_view function, const std::vector<HostVa
     if (function == "downloadCloudArchive") {
         std::string content, error;
         if (!AtomicFile::Read(copy, content, &error)) return fail("no cloud copy: " + error);
+        // Only a save document replaces the local one: a damaged or foreign cloud copy leaves the
+        // local save as it is.
+        if (!JObject::OptParse(content, nullptr))
+            return fail("the cloud copy is not a save document; the local save is kept");
         if (!AtomicFile::Write(localPath, content, &error))
             return fail("the local file cannot be replaced: " + error);
         Answer(id, TimeAnswer("DownloadTime", Clock::UnixMilliseconds()));

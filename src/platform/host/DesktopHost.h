@@ -11,7 +11,10 @@
 // showing it closes at once), the store page of the rating flow (the project page `projectPage`, opened like
 // any web page), notifications (logged), web pages (http and https only, opened with xdg-open when
 // `openPages`, else logged), quit.
-// Limits: no social sign-in (no result), no ad slots (logged). Answers go through the callback
+// Social sign-in is a local account kept in "account.json" (signing out forgets it); a cloud copy
+// that is not a save document is never downloaded over the local save.
+// The box, float and native ad slots are drawn through `AdAreas` (a framed panel) when the screens
+// registered a view. Answers go through the callback
 // object; they reach the game one frame later like any host's.
 // Depends on: the engine (data folder, real time, main-thread posts), POSIX spawn for xdg-open.
 #include "platform/host/HostBridge.h"
@@ -46,6 +49,18 @@ class DesktopHost : public HostBridge {
     };
     static inline VideoView Video;
 
+    // The screens' picture of the box, float and native ad slots: Show gets the kind ("Box",
+    // "Float", "Native") and the area as fractions of the screen (left, distance of the top edge
+    // from the screen's top, width, height); Hide takes that kind's area away. Empty: only logged.
+    struct AdAreaView {
+        std::function<void(const std::string& kind, float left, float top, float width, float height)> Show;
+        std::function<void(const std::string& kind)> Hide;
+    };
+    static inline AdAreaView AdAreas;
+    // Reads "left|top|width|height" (each a number in 0..1, the area inside the screen); false for
+    // anything else.
+    static bool ParseAdArea(std::string_view info, float (&area)[4]);
+
     explicit DesktopHost(Options options);
     ~DesktopHost() override;
 
@@ -64,6 +79,8 @@ class DesktopHost : public HostBridge {
     static std::string NormalFolder(std::string folder);
     std::string CloudFolder() const { return dataDir + "/cloud"; }
     std::string AnalyticsFile() const { return dataDir + "/analytics.jsonl"; }
+    // The local account of the desktop's sign-in: {"UID": 32 hexadecimal digits}.
+    std::string AccountFile() const { return dataDir + "/account.json"; }
 
     // Videos started and not yet answered (0 or 1).
     int PendingVideos() const;
@@ -79,6 +96,7 @@ class DesktopHost : public HostBridge {
     void InstallVideoHooks();
     HostValue OpenWebView(const std::string& url);
     HostValue Cloud(std::string_view function, const std::vector<HostValue>& args);
+    HostValue ConnectSNS(int id);
     void Answer(int id, const std::string& content);
 
     Options options;

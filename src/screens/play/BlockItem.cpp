@@ -136,6 +136,7 @@ void BlockItem::Land() {
     LevelModule* level = Level();
     if (!level || !data) return;
     const LevelPlay::LandAnswer answer = level->Play().Land(*data);
+    if (board) board->OnTileLanded(answer);
     if (!answer.Matched()) return;
 
     IsInDestroy = true;

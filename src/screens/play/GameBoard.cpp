@@ -28,6 +28,7 @@
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
 #include "progress/Props.h"
+#include "screens/common/Juice.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/ScreenLinks.h"
@@ -79,6 +80,8 @@ class CurrencyFly : public MonoBehaviour {
   public:
     Vector3 from, middle, to;
     float elapsed = 0;
+    // The screen whose bank counter this coin brings up when it lands (or is taken away).
+    Ref<GameBoard> board;
 
   protected:
     void FixedUpdate() override {
@@ -95,7 +98,14 @@ class CurrencyFly : public MonoBehaviour {
         const Vector3 c = to * (2 * u * (u - 0.5f));
         transform()->SetPosition(a + b + c);
     }
+    void OnDestroy() override {
+        if (GameBoard* b = board.Get(); b && !b->IsPendingDestroy()) b->BankCoinLanded();
+    }
 };
+
+// The warning of a tray about to fill: the free slots pulse towards the danger colour.
+const Color TRAY_WARN(0.95f, 0.36f, 0.36f, 1);
+constexpr float TRAY_WARN_PULSE = 0.45f; // seconds of one half of a pulse
 
 } // namespace
 
@@ -113,6 +123,7 @@ void GameBoard::Bind(TemplateBinder& b) {
         .Bind("Board/BlockParent", goBlockParent)
         .Bind("Mask", goMask)
         .Bind("Above", trsAbove)
+        .Bind("Tray", trsTray)
         .Bind("Tray/RectStoreLeft", rectStoreLeft)
         .Bind("Tray/RectStoreRight", rectStoreRight)
         .Bind("Tray/Store", trsStore)
@@ -153,6 +164,8 @@ void GameBoard::Bind(TemplateBinder& b) {
     }
     for (int i = 0; i < 3; ++i)
         b.Bind("TopUI/Timer/Marks/Star" + std::to_string(i + 1) + "/Mark", goStars[i]);
+    for (int i = 0; i < LevelPlay::TRAY_SIZE; ++i)
+        b.Bind("Tray/Slots/Slot" + std::to_string(i), slots[static_cast<size_t>(i)]);
     Ref<Button> pause, revoke, magic, gift;
     b.Bind("TopUI/BtnPause", pause)
         .Bind("BottomUI/Revoke/Btn", revoke)
@@ -167,6 +180,8 @@ void GameBoard::Bind(TemplateBinder& b) {
 }
 
 void GameBoard::Awake() {
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i]) slotColors[i] = slots[i]->color();
     blockTemplate = Template::Load(BlockItem::PATH);
     if (!blockTemplate)
         Debug::LogError(std::string("GameBoard: the tile template \"") + BlockItem::PATH + "\" is missing");
@@ -226,6 +241,7 @@ void GameBoard::Listen() {
     on(LevelModule::EventOnRefreshGameBoard, [this](const EventArgs&) {
         RefreshBlocks();
         RefreshStoreBlocks();
+        RefreshTrayWarning();
     });
     on(LevelModule::EventOnRePlayLevel, [this](const EventArgs&) { FloorFly_Out(FlyType::RePlay, nullptr); });
     on(GameModule::EventOnRefreshPropNum, member(&GameBoard::RefreshPropState));
@@ -251,6 +267,7 @@ void GameBoard::Listen() {
 void GameBoard::OnUIShow(const UIArgs& args) {
     SingleUiBehaviour<GameBoard>::OnUIShow(args);
     Debug::LogDebug("GameBoard--UISHOW");
+    Juice::ScreenFade();
     Lessons::OnBoardShown();
     if (ScreenLinks::Menu.levelShown) ScreenLinks::Menu.levelShown();
     if (!args.empty())
@@ -280,6 +297,7 @@ void GameBoard::OnUIResume(bool fromCover) {
 
 void GameBoard::OnUIClose() {
     isCanPause = false;
+    Juice::ScreenFade();
     SingleUiBehaviour<GameBoard>::OnUIClose();
 }
 
@@ -669,7 +687,67 @@ void GameBoard::RefreshPropState() {
 }
 
 void GameBoard::RefreshBankGetMoney() {
-    if (BankMoney && Game()) BankMoney->SetText(std::to_string(Game()->AddBankMoneyNum()));
+    if (!BankMoney || !Game()) return;
+    const int shown = bankCounter.Set(Game()->AddBankMoneyNum());
+    if (bankCounter.InFlight() > 0)
+        bankLabel.RollTo(BankMoney.Get(), shown);
+    else
+        bankLabel.Show(BankMoney.Get(), shown);
+}
+
+void GameBoard::BankCoinLanded() {
+    const int shown = bankCounter.Land();
+    if (!BankMoney) return;
+    bankLabel.RollTo(BankMoney.Get(), shown);
+    Transform* at = BankMoney->transform();
+    if (bankPunch) bankPunch->Complete();
+    bankPunch = Tween::PunchScale(at, {0.25f, 0.25f, 0}, 0.2f, 6, 0.5f)->SetTarget(at);
+}
+
+// ---- the tray's answers ----
+
+void GameBoard::OnTileLanded(const LevelPlay::LandAnswer& answer) {
+    if (answer.Matched()) {
+        // From the middle tile of the three, over the tray and the board.
+        GameObject* middle = answer.matched[1]->go.Get();
+        if (middle) Juice::Burst(transform(), middle->transform()->position(), 12, 160);
+    }
+    if (answer.end != LevelPlay::LevelEnd::Lost) return;
+    PlaySfx(&AudioManager::Game_Lose);
+    if (trsTray && !trayShake)
+        trayShake = Tween::ShakePosition(trsTray.Get(), TRAY_SHAKE_TIME, {24, 6, 0}, 18, 40, false, true)
+                        ->SetUpdate(true);
+}
+
+void GameBoard::RefreshTrayWarning() {
+    LevelModule* level = Level();
+    const int used = level ? static_cast<int>(level->Play().listStoreBlockData().size()) : 0;
+    const int size = level ? std::min(level->Play().TraySize(), static_cast<int>(slots.size())) : 0;
+    const int free = size - used;
+    const int warn = free >= 1 && free <= TRAY_WARN_SLOTS ? free : 0;
+    if (warn == warnedSlots) return;
+    warnedSlots = warn;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        Image* slot = slots[i].Get();
+        if (!slot) continue;
+        Tween::Kill(slot);
+        slot->SetColor(slotColors[i]);
+        if (warn == 0 || static_cast<int>(i) < used || static_cast<int>(i) >= size) continue;
+        // A soft pulse: part of the way to the danger colour and back, on the real-time clock so a
+        // dialog that stops the game's time leaves it breathing.
+        const Color base = slotColors[i];
+        const Color to(base.r + (TRAY_WARN.r - base.r) * 0.6f, base.g + (TRAY_WARN.g - base.g) * 0.6f,
+                       base.b + (TRAY_WARN.b - base.b) * 0.6f, base.a);
+        Tween::ColorTo(slot, to, TRAY_WARN_PULSE)
+            ->SetEase(Ease::InOutQuad)
+            ->SetLoops(-1, LoopType::Yoyo)
+            ->SetUpdate(true)
+            ->SetTarget(slot);
+    }
+}
+
+int GameBoard::TrayWarningSlots() const {
+    return warnedSlots;
 }
 
 void GameBoard::RefreshPiggyBankIcon() {
@@ -743,8 +821,10 @@ void GameBoard::GetCurrencyEff(Vector3 _posSpawn, CurrencyType _type, int coinNu
         fly->middle = fly->from + Vector3(static_cast<float>(Random::Range(-50, 51)),
                                           static_cast<float>(Random::Range(-50, 1)), 0);
         fly->to = target;
+        fly->board = this;
         rect->SetPosition(fly->from);
     }
+    bankCounter.Launch(count);
     Ref<Button> bank = bankBtn;
     Utility::Delay(
         [bank] {

@@ -12,7 +12,9 @@
 #include "engine/tween/Tween.h"
 #include "events/Subscription.h"
 #include "play/LevelData.h"
+#include "play/LevelPlay.h"
 #include "progress/ItemType.h"
+#include "screens/common/Juice.h"
 #include "ui/UIBehaviour.h"
 
 #include <array>
@@ -42,6 +44,9 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     static constexpr float FLOOR_FLYTIME_OUT = 0.5f;
     // Floor holders of the design; enough for the largest level.
     static constexpr int FLOOR_HOLDERS = 8;
+    // The tray warns while this many slots or fewer (but not none) are left.
+    static constexpr int TRAY_WARN_SLOTS = 2;
+    static constexpr float TRAY_SHAKE_TIME = 0.45f; // seconds the full tray shakes
 
     // Opens the screen as a full screen with the play type as its only argument.
     static void Show(PlayType playType);
@@ -52,7 +57,8 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     Ref<GameObject> goBlockParent, goMask;
     Ref<Transform> trsAbove;
     Ref<Transform> rectStoreLeft, rectStoreRight, trsStore, trsStoreChild, rightPos, rightPos2;
-    Ref<Transform> trsTopUI, trsBottomUI;
+    Ref<Transform> trsTopUI, trsBottomUI, trsTray;
+    std::array<Ref<Image>, LevelPlay::TRAY_SIZE> slots;
     Ref<Slider> sliTime;
     std::array<Ref<GameObject>, 3> goStars;
     Ref<Text> txtLevel;
@@ -106,6 +112,15 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     void TryAutoPause();
 
     // ---- effects and extras ----
+    // What a landing answered, animated: a burst of sparkles where a match vanishes; the tray's
+    // shake and the lose sound when it filled.
+    void OnTileLanded(const LevelPlay::LandAnswer& answer);
+    // The free slots pulse while one or two are left (the model's tray, after each change).
+    void RefreshTrayWarning();
+    // How many free slots pulse now (0: no warning).
+    int TrayWarningSlots() const;
+    // A coin of the bank's fly-in reached its counter.
+    void BankCoinLanded();
     void GetCurrencyEff(Vector3 _posSpawn, CurrencyType _type, int coinNum);
     void ChangeWallPaperInGame(int _index, bool reset);
     void PlayPronGuide(PronType type);
@@ -159,4 +174,10 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     TweenRef twRevoke, twMagic, twShuffling;
     std::array<bool, 3> starShown{true, true, true};
     Subscriptions listeners;
+    std::array<Color, LevelPlay::TRAY_SIZE> slotColors{};
+    int warnedSlots = 0;
+    TweenRef trayShake;
+    Juice::LandingCounter bankCounter;
+    Juice::RollingNumber bankLabel;
+    TweenRef bankPunch;
 };

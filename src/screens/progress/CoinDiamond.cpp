@@ -17,6 +17,8 @@
 #include "engine/ui/Text.h"
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
+#include "screens/common/Juice.h"
+#include "screens/common/ScreenKit.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "ui/ModTip.h"
 
@@ -34,6 +36,8 @@ class CurrencyFlyItem : public MonoBehaviour {
     Vector3 from, bend, to;
     bool hasTarget = false;
     double started = 0;
+    // The bar whose counter this coin brings up when it lands (or is taken away).
+    Ref<CoinDiamond> counter;
 
     // The curve through the three keys at time d (a parabola: it meets each key at its time).
     static Vector3 Sample(const Vector3& a, const Vector3& b, const Vector3& c, float d) {
@@ -49,6 +53,9 @@ class CurrencyFlyItem : public MonoBehaviour {
             return;
         }
         if (hasTarget) transform()->SetPosition(Sample(from, bend, to, d));
+    }
+    void OnDestroy() override {
+        if (CoinDiamond* bar = counter.Get(); bar && !bar->IsPendingDestroy()) bar->CoinLanded();
     }
 };
 
@@ -89,7 +96,25 @@ void CoinDiamond::OnDisable() {
 
 void CoinDiamond::RefreshInfo() {
     Client* client = C();
-    if (txtCoin && client && client->Player) txtCoin->SetText(std::to_string(client->Player->Coin()));
+    if (!client || !client->Player) return;
+    const int shown = counter.Set(client->Player->Coin());
+    // Coins still flying bring their part; whatever has arrived rolls up.
+    if (counter.InFlight() > 0)
+        label.RollTo(txtCoin.Get(), shown);
+    else
+        label.Show(txtCoin.Get(), shown);
+}
+
+void CoinDiamond::CoinLanded() {
+    const bool first = jingleDue;
+    jingleDue = false;
+    const int shown = counter.Land();
+    if (!txtCoin) return;
+    label.RollTo(txtCoin.Get(), shown);
+    if (first) ScreenKit::PlaySfx(&AudioManager::GetCoin);
+    Transform* at = txtCoin->transform();
+    if (punch) punch->Complete();
+    punch = Tween::PunchScale(at, {0.25f, 0.25f, 0}, 0.2f, 6, 0.5f)->SetUpdate(true)->SetTarget(at);
 }
 
 void CoinDiamond::GetCurrencyEff(float x, float y, float z, CurrencyType type) {
@@ -106,6 +131,13 @@ void CoinDiamond::GetCurrencyEff(float x, float y, float z, CurrencyType type) {
     // pass (0, 0, 0) for the centre.
     const Vector3 start = layer->TransformPoint(Vector3(x, y, z));
     const int count = Random::Range(3, 10);
+    // Coins that count: the balance comes up as they land.
+    const bool counts = type == CurrencyType::Coin && target;
+    if (counts) {
+        jingleDue = jingleDue || counter.InFlight() == 0;
+        counter.Launch(count);
+        label.Show(txtCoin.Get(), counter.Shown());
+    }
     for (int n = 0; n < count; ++n) {
         GameObject* go =
             GameObject::Create("CurrencyFly", layer->gameObject(), std::make_unique<RectTransform>());
@@ -120,6 +152,7 @@ void CoinDiamond::GetCurrencyEff(float x, float y, float z, CurrencyType type) {
         fly->hasTarget = target != nullptr;
         fly->to = target ? target->position() : start;
         fly->started = Time::unscaledTime();
+        if (counts) fly->counter = this;
         rect->SetPosition(start);
         rect->SetLocalScale({1, 1, 1});
         // Tied to an endless timer of the animation system, so killing every tween (a scene change)

@@ -9,6 +9,7 @@
 #include "engine/template/TemplateBinder.h"
 #include "events/Subscription.h"
 #include "progress/ItemType.h"
+#include "screens/common/Juice.h"
 #include "ui/UIBehaviour.h"
 
 #include <string>
@@ -33,8 +34,12 @@ class CoinDiamond : public MonoBehaviour, public Bindable {
     Ref<Text> txtCoin;
     Ref<Transform> coinIcon, diamondIcon;
 
-    // Writes PlayerModule::Coin into the balance.
+    // Writes PlayerModule::Coin into the balance; while coins fly in, the balance counts up as they
+    // land (Juice::LandingCounter).
     void RefreshInfo();
+    // A coin of the fly-in reached the counter (or was taken away): the balance moves up a share,
+    // the label punches, and the first coin of a spray jingles.
+    void CoinLanded();
     // Flies 3 to 9 sprites of the type's effect from (x, y, z) on the toast layer (its origin is the
     // screen centre, so (0, 0, 0) starts them there) into the type's icon. Coin and Diamond have targets;
     // another type reuses the last effect and has none (the sprites stay where they start until they go).
@@ -58,5 +63,9 @@ class CoinDiamond : public MonoBehaviour, public Bindable {
     void OpenCoinOffer();
 
     Subscription onRefresh;
+    Juice::LandingCounter counter;
+    Juice::RollingNumber label;
+    TweenRef punch;
+    bool jingleDue = false; // a spray set off and none of its coins has landed yet
     Sprite* effect = nullptr;
 };

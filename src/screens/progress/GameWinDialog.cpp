@@ -23,6 +23,7 @@
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
+#include "screens/common/Juice.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/ScreenLinks.h"
@@ -251,7 +252,17 @@ Routine GameWinDialog::StarAnimation() {
         Transform* star = stars[i]->transform();
         star->SetLocalScale({2, 2, 1});
         stars[i]->SetActive(i < n);
-        Tween::Scale(star, {1, 1, 1}, STAR_SECONDS)->SetTarget(star);
+        // A springy landing, and an earned star bursts into sparkles as it sits down.
+        Ref<Transform> at(star);
+        const bool earned = i < n;
+        Tween::Scale(star, {1, 1, 1}, STAR_SECONDS)
+            ->SetEase(Ease::OutBack)
+            ->SetTarget(star)
+            ->OnComplete([at, earned] {
+                if (!at || !earned) return;
+                Juice::Burst(at->parent(), at->position(), 8, 120);
+                ScreenKit::PlaySfx(&AudioManager::StarPop);
+            });
         co_await WaitForSeconds{STAR_SECONDS};
     }
     co_await WaitForSeconds{0.1f};

@@ -89,8 +89,9 @@ void GoodReputationDialog::BtnConfirm() {
     Ref<GoodReputationDialog> self(this);
     Tween::Interval(CLOSE_DELAY)->SetUpdate(true)->SetTarget(gameObject())->OnComplete([self, good] {
         if (good) NativeModule::Review();
-        // A low rating would go on to the feedback form, which arrives with the account services.
         if (self) ProgressScreens::CloseTop(self->gameObject());
+        // A low rating goes on to the feedback form.
+        if (!good) Navigator::Open(ScreenId::Feedback);
     });
 }
 

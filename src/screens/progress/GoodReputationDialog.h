@@ -3,8 +3,8 @@
 // screen: five stars to choose from, a confirm button that works once at least one star is chosen,
 // and a close button. Five stars ask the host for the store page (NativeModule::Review; the desktop
 // host opens the project page in the browser) one second later; fewer stars close it one second
-// later. Closing without rating lets the rule of GameModule::IsNeedShowGoodReputationDialog show it
-// again.
+// later and open the feedback dialog. Closing without rating lets the rule of
+// GameModule::IsNeedShowGoodReputationDialog show it again.
 #include "engine/Object.h"
 #include "engine/template/TemplateBinder.h"
 #include "ui/UIBehaviour.h"

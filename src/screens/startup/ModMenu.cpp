@@ -14,13 +14,6 @@
 
 #include <algorithm>
 
-namespace {
-// Languages the game ships texts for.
-constexpr LanguageEnum SHIPPED[] = {LanguageEnum::zh,  LanguageEnum::zht, LanguageEnum::en, LanguageEnum::de,
-                                    LanguageEnum::es,  LanguageEnum::fr,  LanguageEnum::ja, LanguageEnum::ko,
-                                    LanguageEnum::rBR, LanguageEnum::ru,  LanguageEnum::th};
-} // namespace
-
 LanguageEnum ModMenu::ChooseLanguage() {
     LanguageEnum lang = LanguageEnum::unkonwn;
     if (auto stored = PlayerPrefsAES::TryGetString("lang")) {
@@ -33,7 +26,7 @@ LanguageEnum ModMenu::ChooseLanguage() {
     } catch (const std::exception& e) {
         Debug::LogError(e.what());
     }
-    for (LanguageEnum shipped : SHIPPED)
+    for (LanguageEnum shipped : SupportedLanguages())
         if (system == shipped) return system;
     return LanguageEnum::en;
 }
@@ -94,13 +87,16 @@ void ModMenu::Start() {
 
 void ModMenu::OnStartupDone(const std::optional<std::string>& error) {
     if (goLoading) goLoading->SetActive(false);
+    // The main menu first, then the update check; an error start-up recorded (a save that could
+    // not be written) does not keep the player out: the menu shows and the error goes to the log.
+    if (Client::IsInited() && StartLevel >= 0) Navigator::Open(ScreenId::MainMenu);
     CheckUpdateIfNeed();
-    if (error || !Client::IsInited() || StartLevel < 0) return;
-    // The game opens on the main menu; a level asked for on the command line opens its pre-level
-    // dialog over it, so leaving that level returns to the menu.
-    Navigator::Open(ScreenId::MainMenu);
+    if (error) Debug::LogError("[客户端]启动时记录的错误: " + *error);
+    if (!Client::IsInited() || StartLevel <= 0) return;
+    // A level asked for on the command line opens its pre-level dialog over the menu, so leaving
+    // that level returns to the menu.
     LevelModule* level = Client::Ins->Level;
-    if (StartLevel == 0 || !level) return;
+    if (!level) return;
     if (StartLevel > level->LevelCount()) {
         Debug::LogError("Level " + std::to_string(StartLevel) +
                         " asked for at start-up does not exist; the game has " +
