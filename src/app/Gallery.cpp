@@ -274,37 +274,6 @@ std::vector<Entry> Entries() {
         return static_cast<bool>(MainBoard::Ins);
     };
     return {
-        {"play-stats",
-         "Statistics from the settings drawer, after a few games (first: no other entry has played yet)",
-         [menu] {
-             LevelModule* model = Level();
-             PlayStatsModule* stats = Client::Ins ? Client::Ins->PlayStats : nullptr;
-             if (!model || !stats) return false;
-             // Games played through the model: every level started twice or more, most won, at
-             // different speeds (the seconds the star timer ran) and with a prop now and then.
-             for (int n = 1; n <= 9; ++n) {
-                 for (int attempt = 0; attempt < 1 + n % 3; ++attempt) {
-                     model->ResetLevel("Gallery", false);
-                     model->InitLevel(n, PlayType::Normal);
-                     model->Play().StartTimer();
-                     if (n % 4 == 0) model->Play().Prop_Shuffling();
-                     const float seconds = 25.f + 9.f * n + 13.f * attempt;
-                     model->Play().LeftOverTime = LevelModule::LEVEL_TIME - seconds;
-                     stats->Update(seconds);
-                     if (n != 9) model->GameWin(PlayType::Normal);
-                 }
-             }
-             model->ResetLevel("Gallery", false);
-             // The menu's first showing of the day opens the day's wheel: shown once and closed.
-             if (!menu(true, 12)) return false;
-             Engine::RunFrames(60);
-             CloseAll();
-             if (!menu(true, 12)) return false;
-             MainBoard::Ins->BtnOthers();
-             MainBoard::Ins->BtnStats();
-             return static_cast<bool>(PlayStatsDialog::Ins);
-         },
-         40},
         {"play-level-1", "Play screen, level 1", [] { return Play(1); }},
         {"play-level-30", "Play screen, level 30 (mid game)", [] { return Play(30); }},
         {"play-level-500", "Play screen, level 500 (the largest board)", [] { return Play(500); }},
@@ -727,6 +696,36 @@ std::vector<Entry> Entries() {
              BallDrag("Slider", {450, 264}, {180, 0}, true);
              return BallGameManager::Instance &&
                     BallGameManager::Instance->ConnectedArea() == AreaType::Right;
+         },
+         40},
+        {"play-stats", "Statistics from the settings drawer, after a few games",
+         [menu] {
+             LevelModule* model = Level();
+             PlayStatsModule* stats = Client::Ins ? Client::Ins->PlayStats : nullptr;
+             if (!model || !stats) return false;
+             // Games played through the model: every level started twice or more, most won, at
+             // different speeds (the seconds the star timer ran) and with a prop now and then.
+             for (int n = 1; n <= 9; ++n) {
+                 for (int attempt = 0; attempt < 1 + n % 3; ++attempt) {
+                     model->ResetLevel("Gallery", false);
+                     model->InitLevel(n, PlayType::Normal);
+                     model->Play().StartTimer();
+                     if (n % 4 == 0) model->Play().Prop_Shuffling();
+                     const float seconds = 25.f + 9.f * n + 13.f * attempt;
+                     model->Play().LeftOverTime = LevelModule::LEVEL_TIME - seconds;
+                     stats->Update(seconds);
+                     if (n != 9) model->GameWin(PlayType::Normal);
+                 }
+             }
+             model->ResetLevel("Gallery", false);
+             // The menu's first showing of the day opens the day's wheel: shown once and closed.
+             if (!menu(true, 12)) return false;
+             Engine::RunFrames(60);
+             CloseAll();
+             if (!menu(true, 12)) return false;
+             MainBoard::Ins->BtnOthers();
+             MainBoard::Ins->BtnStats();
+             return static_cast<bool>(PlayStatsDialog::Ins);
          },
          40},
     };
