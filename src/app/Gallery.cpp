@@ -743,6 +743,14 @@ const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
         {"BtnChallenge", "", "each day's play tab hangs under its day"},
         {"Wheel/Sectors", "", "the wheel's labels are turned; their upright bounds touch, the labels do not"},
         {"Chests/Chest", "/Btn", "each chest's open tab hangs under it"},
+        {"PaperMan/Tile", "", "the tile figure is one button; its tiles stand side by side inside it"},
+        {"PaperlItem/Select", "",
+         "the frame of the wallpaper in use rings its cell, with its tick on the corner"},
+        {"BtnTurn/AdsMark", "", "the video mark sits on the spin button's corner"},
+        {"BtnAdsSign/Glyph", "", "the video mark sits on the video sign-in button's corner"},
+        {"BtnDiscountBuy/Badge", "", "the discount badge sits on the offer button's corner"},
+        {"WallPaper/Grid/Content/PaperlItem", "MainPanel/Btn",
+         "the drawer's scrolled-off row is cut at the drawer's edge, above the menu's buttons it hides"},
     };
     return list;
 }

@@ -24,6 +24,8 @@ constexpr float OPAQUE = 0.5f;
 // A graphic hides what it contains only when it is a panel or a backdrop (this share of the
 // canvas at least), so a toast or a badge over a button is a collision, not a cover.
 constexpr float COVER_SHARE = 0.12f;
+// The share of an element a cover must hide for the element to count as covered.
+constexpr float HIDDEN_SHARE = 0.8f;
 
 float Overlap(float a0, float a1, float b0, float b1) {
     return std::min(a1, b1) - std::max(a0, b0);
@@ -207,7 +209,9 @@ std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCou
             owners.push_back(unit);
         }
     }
-    // Covered: a panel or backdrop drawn later, outside the element's own unit, contains it.
+    // Covered: a panel or backdrop drawn later, outside the element's own unit, hides it (all but a
+    // sliver at an edge, HIDDEN_SHARE of its area at least: a button under a drawer that only a few
+    // pixels peek past is not beside the drawer's contents).
     for (size_t e = 0; e < out.size(); ++e) {
         Element& el = out[e];
         for (size_t i = drawIndex[e] + 1; i < items.size() && !el.covered; ++i) {
@@ -215,7 +219,11 @@ std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCou
             if (!item.drawn || item.alpha < OPAQUE || dynamic_cast<Text*>(item.graphic)) continue;
             if (item.bounds.width * item.bounds.height < COVER_SHARE * canvasArea) continue;
             if (item.graphic->transform()->IsChildOf(owners[e]->transform())) continue;
-            el.covered = Contains(item.bounds, el.bounds, 0);
+            const Rect hidden = Intersect(item.bounds, el.bounds);
+            const float area = el.bounds.width * el.bounds.height;
+            el.covered =
+                Contains(item.bounds, el.bounds, 0) || (area > 0 && hidden.width > 0 && hidden.height > 0 &&
+                                                        hidden.width * hidden.height >= HIDDEN_SHARE * area);
         }
     }
     // What a mask cuts away entirely is not seen.
