@@ -761,6 +761,8 @@ const std::vector<LayoutCheck::Allowed>& OpenCollisions() {
     static const std::vector<LayoutCheck::Allowed> list = {
         {"OthersMask/Others", "MainPanel/Title", "the settings drawer covers the title"},
         {"OthersMask/Others", "BtnPiggyBank", "the settings drawer covers the piggy bank's button"},
+        {"OthersMask/Others/BtnStats", "BtnLimitGift",
+         "the settings drawer's statistics button over the time-limited gift's button it hides"},
         {"WallPaper/BtnBack", "BtnDailyChallenge",
          "the wallpaper drawer's back button over the daily button"},
     };
