@@ -486,6 +486,11 @@ std::vector<Entry> Entries() {
              CommonTip::Show(LocalizedUtil::T("UI_MAINBOARD_BTNADDDIAMOND"));
              return true;
          }},
+        {"main-menu-cooling", "Main menu during the free coins' cool-down (its clock in the icon's place)",
+         [menu] {
+             Client::Ins->Game->AdsColdTime = 75;
+             return menu(true, 12);
+         }},
         {"main-menu-settings", "Main menu: the settings drawer (music, sound)",
          [menu] {
              if (!menu(true, 12)) return false;

@@ -412,13 +412,19 @@ TEST_F(MainBoardTest, TheFreeCoinsHintFollowsTheCoolDownEveryTenSeconds) {
 
     game->AdsColdTime = 100;
     Frames(1);
+    // The clock shows in the icon's place, and the red dot goes out with it, not at the next look.
     EXPECT_FALSE(board->txtAdsColdTime->text().empty());
-    Seconds(MainBoard::HINT_SECONDS);
     EXPECT_FALSE(Shown(board->addDiamondRedPoint));
+    EXPECT_FALSE(board->trsAddDiamondIcon->gameObject()->activeInHierarchy());
     EXPECT_FALSE(board->IsFreeCoinsHintRunning());
     EXPECT_FLOAT_EQ(board->trsAddDiamondIcon->localEulerAngles().z, 0);
     board->BtnAddDiamond(); // in the cool-down: a toast, no dialog
     EXPECT_EQ(opened.size(), 1u);
+    game->AdsColdTime = 0;
+    Frames(1);
+    EXPECT_TRUE(board->txtAdsColdTime->text().empty());
+    EXPECT_TRUE(board->trsAddDiamondIcon->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(Shown(board->addDiamondRedPoint));
 }
 
 TEST_F(MainBoardTest, WhenTheGiftClockRunsOutTheNewPlayerPackTakesItsPlace) {

@@ -315,7 +315,16 @@ void MainBoard::OnUIClose() {
 void MainBoard::Update() {
     if (GameModule* game = Game(); game && txtAdsColdTime) {
         const std::string left = game->AdsColdTime > 0 ? SUtility::Kit_NumToTime(game->AdsColdTime) : "";
-        if (txtAdsColdTime->text() != left) txtAdsColdTime->SetText(left);
+        if (txtAdsColdTime->text() != left) {
+            const bool started = txtAdsColdTime->text().empty() != left.empty();
+            txtAdsColdTime->SetText(left);
+            // The clock takes the icon's place while it runs; the red dot answers at once.
+            if (started) {
+                if (trsAddDiamondIcon)
+                    SetActive(Ref<GameObject>(trsAddDiamondIcon->gameObject()), left.empty());
+                RefreshFreeCoinsHint();
+            }
+        }
     }
     if (!Application::hasBackKey() || !Input::GetKeyUp(KeyCode::Escape) ||
         MenuBackBtn::BackKeyUsedThisFrame())
