@@ -41,6 +41,7 @@
 #include "screens/features/TimeLimitGiftDialog.h"
 #include "screens/features/WallpaperDialog.h"
 #include "screens/menu/ExitGameDialog.h"
+#include "screens/menu/LevelItem.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/platform/FacebookCloudDialog.h"
 #include "screens/platform/FacebookDeleteCloudDataDialog.h"
@@ -97,7 +98,7 @@ struct Entry {
 };
 
 void CloseAll() {
-    // A video still running from an earlier entry is cut short (nothing is paid), its toast hidden.
+    // A video still running from an earlier entry is cut short (nothing is paid).
     const bool cutVideo = VideoPanel::Ins && VideoPanel::Ins->gameObject()->activeSelf();
     if (cutVideo) VideoPanel::Ins->BtnClose();
     for (UIStack* stack :
@@ -106,7 +107,8 @@ void CloseAll() {
             stack->Back(true);
     Time::SetTimeScale(1);
     Engine::RunFrames(2);
-    if (cutVideo && CommonTip::Ins) CommonTip::Ins->gameObject()->SetActive(false);
+    // A toast of the entry before (its video's, or any) would stand over the next screen.
+    if (CommonTip::Ins) CommonTip::Ins->gameObject()->SetActive(false);
 }
 
 // The sign-in ladder with `signed` days done, the last of them `daysAgo` days before today.
@@ -613,6 +615,18 @@ std::vector<Entry> Entries() {
              MainBoard::Ins->BtnOpenSelectLevel();
              return true;
          }},
+        {"level-panel-locked", "Level panel: a locked level tapped (the shake and its toast)",
+         [menu] {
+             if (!menu(true, 20)) return false;
+             MainBoard::Ins->BtnOpenSelectLevel();
+             Engine::RunFrames(30);
+             for (LevelItem* cell : MainBoard::Ins->gameObject()->GetComponentsInChildren<LevelItem>())
+                 if (cell->Info && cell->Info->IsLock()) {
+                     cell->OnClick();
+                     return true;
+                 }
+             return false;
+         }},
         {"calendar",
          "Daily challenge: March with passed, missed and future days; 10 days claimed, 20 to claim",
          [] {
@@ -771,6 +785,8 @@ const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
         {"NewGuideOneDialog/Squares", "Hint", "the lesson's ring marks the tile to tap"},
         {"BtnChallenge", "", "each day's play tab hangs under its day"},
         {"Wheel/Sectors", "", "the wheel's labels are turned; their upright bounds touch, the labels do not"},
+        {"CommonTip/Panel/Text", "SelectLevel/Stars",
+         "the level panel has no free band: the toast hides its star count a moment, not a cell"},
         {"Chests/Chest", "/Btn", "each chest's open tab hangs under it"},
         {"PaperMan/Tile", "", "the tile figure is one button; its tiles stand side by side inside it"},
         {"PaperlItem/Select", "",

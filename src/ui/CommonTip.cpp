@@ -11,6 +11,7 @@
 #include "ui/ModTip.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,23 +33,33 @@ float OverlapArea(const Rect& a, const Rect& b) {
     return w > 0 && h > 0 ? w * h : 0;
 }
 
-// The canvas rects of the controls a player can reach now: a graphic that takes taps and covers
-// half the canvas or more (a dialog's backdrop, a blocker) hides the controls drawn before it.
-std::vector<Rect> ReachableControls(const GameObject* toast) {
+// What the toast should not hide, drawn after the topmost graphic that takes taps over half the
+// canvas or more (a dialog's backdrop, a blocker: it hides what was drawn before it): the controls
+// a player can reach, and the texts (hiding one is the lesser harm).
+struct Beneath {
+    std::vector<Rect> controls, texts;
+};
+
+Beneath Under(const GameObject* toast) {
     const float half = 0.5f * Canvas::REFERENCE_WIDTH * Canvas::REFERENCE_HEIGHT;
     // A drawer waiting off the screen blocks nothing.
     const Rect screen{0, 0, static_cast<float>(Canvas::REFERENCE_WIDTH),
                       static_cast<float>(Canvas::REFERENCE_HEIGHT)};
-    std::vector<Rect> out;
+    Beneath out;
     for (const UiSystem::LaidOut& item : UiSystem::LaidOutGraphics()) {
-        if (!item.drawn || !item.graphic->raycastTarget()) continue;
+        if (!item.drawn) continue;
         const GameObject* g = item.graphic->gameObject();
         if (g->transform()->IsChildOf(toast->transform())) continue;
-        if (OverlapArea(item.bounds, screen) >= half) {
-            out.clear();
+        if (dynamic_cast<const Text*>(item.graphic)) {
+            if (item.alpha > 0.05f) out.texts.push_back(item.bounds);
             continue;
         }
-        if (item.alpha > 0 && Tappable(g)) out.push_back(item.bounds);
+        if (!item.graphic->raycastTarget()) continue;
+        if (OverlapArea(item.bounds, screen) >= half) {
+            out = {};
+            continue;
+        }
+        if (item.alpha > 0 && Tappable(g)) out.controls.push_back(item.bounds);
     }
     return out;
 }
@@ -112,7 +123,7 @@ std::vector<Rect> CommonTip::CoveredControls() const {
     std::vector<Rect> out;
     if (!panel) return out;
     const Rect r = PanelAt(panel->rect().size(), panel->anchoredPosition().y);
-    for (const Rect& c : ReachableControls(gameObject()))
+    for (const Rect& c : Under(gameObject()).controls)
         if (OverlapArea(r, c) > 0) out.push_back(c);
     return out;
 }
@@ -120,29 +131,34 @@ std::vector<Rect> CommonTip::CoveredControls() const {
 void CommonTip::Place() {
     if (!panel) return;
     if (fullWidth <= 0) fullWidth = panel->sizeDelta().x;
-    const std::vector<Rect> controls = ReachableControls(gameObject());
+    const Beneath beneath = Under(gameObject());
     const float height = panel->sizeDelta().y;
     const float reach = (Canvas::REFERENCE_HEIGHT - height) / 2;
+    // The place that covers the least of the controls, and of the texts among those.
     Vector2 best{fullWidth, PLACE};
-    float bestCovered = -1;
+    std::pair<float, float> bestCost{-1, -1};
+    auto area = [](const Rect& r, const std::vector<Rect>& under) {
+        float sum = 0;
+        for (const Rect& u : under)
+            sum += OverlapArea(r, u);
+        return sum;
+    };
     // The full width first; the narrow one fits between the side columns of buttons.
     for (const float width : {fullWidth, NARROW_WIDTH}) {
         for (float offset = 0; offset <= 2 * reach; offset += PLACE_STEP) {
             for (const float y : {PLACE - offset, PLACE + offset}) {
                 if (y < -reach || y > reach) continue;
                 const Rect r = PanelAt({width, height}, y);
-                float covered = 0;
-                for (const Rect& c : controls)
-                    covered += OverlapArea(r, c);
-                if (bestCovered < 0 || covered < bestCovered) {
+                const std::pair<float, float> cost{area(r, beneath.controls), area(r, beneath.texts)};
+                if (bestCost.first < 0 || cost < bestCost) {
                     best = {width, y};
-                    bestCovered = covered;
+                    bestCost = cost;
                 }
-                if (covered == 0) break;
+                if (cost == std::pair<float, float>{0, 0}) break;
             }
-            if (bestCovered == 0) break;
+            if (bestCost == std::pair<float, float>{0, 0}) break;
         }
-        if (bestCovered == 0) break;
+        if (bestCost == std::pair<float, float>{0, 0}) break;
     }
     panel->SetSizeDelta({best.x, height});
     panel->SetAnchoredPosition({0, best.y});

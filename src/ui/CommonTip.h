@@ -4,8 +4,8 @@
 // runs a fresh cycle on the real-time clock (so it also runs while the game's time scale is 0):
 // fade in 0.2 s, hold 1.2 s, fade out 0.6 s, then the toast hides. The text also goes to the log,
 // and only there when the menu scene has no toast stack. The toast stands where it covers no
-// control a player may tap, as near PLACE as it can (at its full width, else at NARROW_WIDTH), else
-// where it covers the least of them.
+// control a player may tap nor any text, as near PLACE as it can (at its full width, else at
+// NARROW_WIDTH), else where it covers the least of the controls, then of the texts.
 #include "engine/Math.h"
 #include "engine/template/TemplateBinder.h"
 #include "engine/tween/Tween.h"

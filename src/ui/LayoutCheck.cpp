@@ -118,6 +118,9 @@ std::string Collision::Describe() const {
     };
     if (what == "outside")
         return a->path + " " + rect(a->bounds) + " reaches past its button " + rect(b->bounds);
+    if (what == "over")
+        return a->path + " " + rect(a->bounds) + " is drawn over its button's text " + b->path + " " +
+               rect(b->bounds);
     return a->path + " " + rect(a->bounds) + " overlaps " + b->path + " " + rect(b->bounds);
 }
 
@@ -142,6 +145,13 @@ std::vector<Collision> Find(const std::vector<Element>& elements, const std::vec
             if (own != buttons.end() && !Contains(own->second->bounds, a.bounds, TOLERANCE) &&
                 !allowedPair(a, *own->second))
                 out.push_back({&a, own->second, "outside"});
+            // A picture drawn over a text of its own button (a padlock on the number).
+            for (size_t j = 0; j < i; ++j) {
+                const Element& t = elements[j];
+                if (t.kind != Kind::Text || t.covered || t.unit != a.unit || a.unit.empty()) continue;
+                if (Within(t.path, a.path) || !Overlaps(a.bounds, t.bounds) || allowedPair(a, t)) continue;
+                out.push_back({&a, &t, "over"});
+            }
             continue;
         }
         for (size_t j = i + 1; j < elements.size(); ++j) {

@@ -28,6 +28,7 @@
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
 #include "ui/AudioManager.h"
+#include "ui/CommonTip.h"
 #include "ui/RecycleGrid.h"
 
 #include <gtest/gtest.h>
@@ -224,7 +225,7 @@ TEST_F(MainBoardTest, ACellShowsStarsLockAndPassMarkByItsLevel) {
     }
 }
 
-TEST_F(MainBoardTest, TappingALockedCellOnlyShakesItAndAnOpenOneStartsItsLevel) {
+TEST_F(MainBoardTest, TappingALockedCellShakesItAndSaysWhatOpensItAndAnOpenOneStartsItsLevel) {
     Open(10);
     board->BtnOpenSelectLevel();
     Seconds(1);
@@ -233,6 +234,8 @@ TEST_F(MainBoardTest, TappingALockedCellOnlyShakesItAndAnOpenOneStartsItsLevel) 
     const int before = level->CurrentLevel;
     locked->OnClick();
     EXPECT_TRUE(locked->tw);
+    ASSERT_TRUE(CommonTip::Ins);
+    EXPECT_EQ(CommonTip::Ins->text(), "Locked: win level 10 first!");
     EXPECT_EQ(level->CurrentLevel, before);
     EXPECT_FALSE(LevelItem::isChooseLevel);
     Seconds(1.1);
