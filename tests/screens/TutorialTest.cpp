@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "play/LevelModule.h"
+#include "play/LevelPlay.h"
 #include "progress/GameModule.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
@@ -320,7 +321,8 @@ TEST_F(TutorialTest, EveryDemonstrationRunsItsScriptOnItsBoardAndComesBackToTheS
         ASSERT_TRUE(Engine::RunUntilFrames([guide] { return guide->rounds() >= 1; }, 60 * 10));
         EXPECT_TRUE(guide->goClose->activeSelf());
         EXPECT_FALSE(guide->goMask->activeSelf());
-        EXPECT_EQ(guide->txt_Prop_Magic->text(), "10");
+        EXPECT_EQ(guide->txt_Prop_Magic->text(), "5");
+        EXPECT_EQ(guide->trsStore->childCount(), LevelPlay::TRAY_SIZE); // the board's tray
         if (type == GuideType::Shuffling) {
             EXPECT_NEAR(guide->Floors[0]->localPosition().magnitude(), 0, 0.5f);
             EXPECT_NEAR(guide->Floors[2]->localPosition().y, Guide::FLOOR_AWAY, 0.5f);

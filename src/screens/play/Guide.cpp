@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr const char* FULL_COUNT = "10";
+// The props a new player holds: the demonstration counts down from what the board's badges show.
+constexpr const char* FULL_COUNT = "5";
 
 Color Shade(bool clickable) {
     const float v = clickable ? 1.0f : 0.5f;
@@ -79,7 +80,7 @@ const std::vector<Step>& Script(GuideType type) {
         {[](Guide&) {}, 0.5f},
         {[](Guide& g) {
              g.Ship();
-             g.FlashProp(g.trs_Prop_Revoke.Get(), g.txt_Prop_Revoke.Get(), "9");
+             g.FlashProp(g.trs_Prop_Revoke.Get(), g.txt_Prop_Revoke.Get(), "4");
              if (GuideItem* t = g.Tile(2, 13)) t->MovePrePos();
          },
          1.0f},
@@ -91,7 +92,7 @@ const std::vector<Step>& Script(GuideType type) {
         {[](Guide& g) {
              g.Ship();
              Hand(PronType::Magic);
-             g.FlashProp(g.trs_Prop_Magic.Get(), g.txt_Prop_Magic.Get(), "9");
+             g.FlashProp(g.trs_Prop_Magic.Get(), g.txt_Prop_Magic.Get(), "4");
              ToSlots(g, {{g.Tile(2, 11), 1}, {g.Tile(2, 17), 2}});
              Clickable({g.Tile(1, 27), g.Tile(1, 20)});
          },
@@ -101,7 +102,7 @@ const std::vector<Step>& Script(GuideType type) {
          },
          0.5f},
         {[](Guide& g) {
-             g.FlashProp(g.trs_Prop_Magic.Get(), g.txt_Prop_Magic.Get(), "8");
+             g.FlashProp(g.trs_Prop_Magic.Get(), g.txt_Prop_Magic.Get(), "3");
              ToSlots(g, {{g.Tile(2, 0), 0}, {g.Tile(2, 2), 1}, {g.Tile(2, 14), 2}});
              Clickable({g.Tile(1, 0), g.Tile(1, 23)});
          },
@@ -116,7 +117,7 @@ const std::vector<Step>& Script(GuideType type) {
         {[](Guide& g) {
              g.PlaceFloor(2, {0, Guide::FLOOR_AWAY, 0}, false);
              g.PlaceFloor(3, {Guide::FLOOR_AWAY, 0, 0}, false);
-             g.FlashProp(g.trs_Prop_Shuffling.Get(), g.txt_Prop_Shuffling.Get(), "9");
+             g.FlashProp(g.trs_Prop_Shuffling.Get(), g.txt_Prop_Shuffling.Get(), "4");
              g.PlaceFloor(1, {Guide::FLOOR_AWAY, 0, 0}, true);
          },
          0.2f},
