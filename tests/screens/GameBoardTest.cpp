@@ -10,12 +10,16 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
 #include "screens/common/Juice.h"
+#include "screens/common/KeyFocus.h"
+#include "screens/common/Navigator.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameFailedProDialog.h"
 #include "screens/progress/GameWinDialog.h"
@@ -253,6 +257,76 @@ TEST_F(GameBoardTest, AFingerOnACoveredTileNeitherLiftsNorGrowsIt) {
     Seconds(0.3);
     EXPECT_EQ(free->transform()->parent(), free->trsPreParent.Get());
     EXPECT_NEAR(free->trsImg->localScale().x, 1.0f, 1e-3);
+}
+
+TEST_F(GameBoardTest, TheKeyboardFocusWalksTheTappableTilesLiftingThemAndTapsLikeAFinger) {
+    Open(30);
+    ASSERT_TRUE(KeyFocus::Ins);
+    KeyFocus* focus = KeyFocus::Ins.Get();
+    auto press = [this](KeyCode key) {
+        Input::InjectKeyPress(key);
+        Seconds(0.3);
+    };
+    // A walk over the board in every direction: the focus lies on a tappable tile (lifted as under a
+    // finger) or a button of the screen, never on a covered tile.
+    std::set<BlockItem*> visited;
+    const KeyCode walk[] = {KeyCode::RightArrow, KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::UpArrow};
+    for (int i = 0; i < 24; ++i) {
+        press(walk[(i / 3) % 4]);
+        GameObject* g = focus->Focused();
+        ASSERT_TRUE(g) << "step " << i;
+        if (BlockItem* tile = g->GetComponent<BlockItem>()) {
+            EXPECT_TRUE(tile->IsCanClick) << g->name;
+            EXPECT_EQ(tile->transform()->parent(), GameBoard::Ins->Above()) << g->name;
+            visited.insert(tile);
+        } else {
+            EXPECT_TRUE(g->GetComponent<Button>()) << g->name;
+        }
+    }
+    EXPECT_GE(visited.size(), 3u);
+    // Onto a tile again and tapped with Enter: it flies to the tray as a tapped tile does, and the
+    // focus moves on to a tappable tile nearby.
+    while (!focus->Focused()->GetComponent<BlockItem>())
+        press(KeyCode::UpArrow);
+    BlockItem* tapped = focus->Focused()->GetComponent<BlockItem>();
+    press(KeyCode::Return);
+    Seconds(0.4);
+    ASSERT_EQ(level->Play().listStoreBlockData().size(), 1u);
+    EXPECT_EQ(level->Play().GetStoreBlockIndex(*tapped->data), 0);
+    ASSERT_TRUE(focus->Focused());
+    EXPECT_NE(focus->Focused(), tapped->gameObject());
+    // Z is the undo button.
+    press(KeyCode::Z);
+    Seconds(1.2);
+    EXPECT_TRUE(level->Play().listStoreBlockData().empty());
+    // P pauses: the focus then moves over the pause dialog's buttons only, and the back key closes it.
+    press(KeyCode::P);
+    Seconds(0.5);
+    const auto pauseGroup = Navigator::Active()->TopGroup();
+    ASSERT_NE(pauseGroup, nullptr);
+    press(KeyCode::DownArrow);
+    ASSERT_TRUE(focus->Focused());
+    EXPECT_TRUE(Navigator::Active()->IsInTopGroup(focus->Focused())) << focus->Focused()->name;
+    EXPECT_FALSE(focus->Focused()->GetComponent<BlockItem>());
+    press(KeyCode::Escape);
+    Seconds(0.5);
+    EXPECT_NE(Navigator::Active()->TopGroup(), pauseGroup);
+}
+
+TEST_F(GameBoardTest, TheMouseOverATappableTileLiftsItAndTakesTheLeadFromTheKeyboard) {
+    Open(30);
+    BlockItem* free = nullptr;
+    for (BlockItem* v : Views())
+        if (v->IsCanClick) free = v;
+    ASSERT_TRUE(free && KeyFocus::Ins);
+    Input::InjectKeyPress(KeyCode::DownArrow);
+    Seconds(0.1);
+    ASSERT_TRUE(KeyFocus::Ins->RingShown());
+    Input::OnPointerMove(Input::MOUSE_POINTER_ID, RectTransform::Of(free->gameObject())->worldCenter());
+    Seconds(0.3);
+    EXPECT_FALSE(KeyFocus::Ins->RingShown());
+    EXPECT_EQ(free->transform()->parent(), GameBoard::Ins->Above());
+    EXPECT_NEAR(free->trsImg->localScale().x, 1.05f, 1e-3);
 }
 
 TEST_F(GameBoardTest, FloorsFlyInFromTheFourSidesInTurn) {

@@ -171,6 +171,7 @@ void GameBoard::Bind(TemplateBinder& b) {
         .Bind("BottomUI/Revoke/Btn", revoke)
         .Bind("BottomUI/Magic/Btn", magic)
         .Bind("Gift", gift);
+    if (pause) goPauseBtn = pause->gameObject();
     PlayDialogs::Wire(pause, this, &GameBoard::BtnPause);
     PlayDialogs::Wire(revoke, this, &GameBoard::BtnRevoke);
     PlayDialogs::Wire(magic, this, &GameBoard::BtnMagic);
@@ -222,11 +223,29 @@ void GameBoard::OnEnable() {
                      level->Play().TraySize();
     InitData();
     if (listeners.Empty()) Listen();
+    RegisterKeys();
     RefreshPiggyBankIcon();
 }
 
 void GameBoard::OnDisable() {
     listeners.Clear();
+    keys.reset();
+}
+
+void GameBoard::RegisterKeys() {
+    auto object = [](const Ref<Transform>& t) { return Ref<GameObject>(t ? t->gameObject() : nullptr); };
+    keys = KeyFocus::Register(
+        [this] {
+            std::vector<GameObject*> tiles;
+            for (const Ref<BlockItem>& view : listBlocks)
+                if (BlockItem* v = view.Get(); v && v->IsCanClick && !v->InTray && !v->IsInDestroy)
+                    tiles.push_back(v->gameObject());
+            return tiles;
+        },
+        {{KeyCode::P, goPauseBtn},
+         {KeyCode::Z, object(trsRevoke)},
+         {KeyCode::M, object(trsMagic)},
+         {KeyCode::S, Ref<GameObject>(btnShuffling ? btnShuffling->gameObject() : nullptr)}});
 }
 
 void GameBoard::Listen() {
