@@ -3,18 +3,33 @@
 start-up, the pre-level dialog, the first lesson, every tap of a winning order through the
 automation interface (each tile landing before the next tap), the win screen.
 
-    bench/largest_level_run.py [build/tiletrio] [LEVEL]
+    bench/largest_level_run.py [--window] [build/tiletrio] [LEVEL]
 
-Prints the taps taken, the screen reached, the peak resident set size (from /usr/bin/time) and the
-wall time. The goal for level 500: peak under 120 MB."""
+With --window every frame is also drawn into a window (under xvfb-run when there is no DISPLAY), so
+the peak holds what a player's process holds: the window's textures and its driver. Prints the taps
+taken, the screen reached, the peak resident set size (from /usr/bin/time) and the wall time. The
+goals for level 500: peak under 120 MB headless, under 150 MB with a window."""
 import json, os, subprocess, sys, tempfile
 
-exe = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'build', 'tiletrio')
-level = sys.argv[2] if len(sys.argv) > 2 else '500'
+args = sys.argv[1:]
+window = '--window' in args
+args = [a for a in args if a != '--window']
+exe = args[0] if args else os.path.join(os.path.dirname(__file__), '..', 'build', 'tiletrio')
+level = args[1] if len(args) > 1 else '500'
 data = tempfile.mkdtemp(prefix='tiletrio-run-')
 err = tempfile.NamedTemporaryFile('w+', suffix='.txt', delete=False)
-p = subprocess.Popen(['/usr/bin/time', '-v', exe, '--headless', '--automation', '--quiet', '--seed', '3',
-                      '--level', level, '--data-dir', data],
+command = ['/usr/bin/time', '-v', exe, '--automation', '--quiet', '--seed', '3', '--level', level,
+           '--data-dir', data]
+if window:
+    command.append('--automation-window')
+    if not os.environ.get('DISPLAY'):
+        command = ['xvfb-run', '-a', '-s', '-screen 0 1280x1024x24'] + command
+else:
+    command.insert(3, '--headless')
+env = dict(os.environ, SDL_AUDIODRIVER='dummy')
+if window:
+    env.pop('SDL_VIDEODRIVER', None)
+p = subprocess.Popen(command, env=env,
                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=err, text=True)
 
 def send(command):
@@ -46,6 +61,6 @@ p.wait()
 err.seek(0)
 # "Name: value" lines; the wall-clock name holds colons itself ("(h:mm:ss or m:ss)").
 stats = {line.rsplit(': ', 1)[0].strip(): line.rsplit(': ', 1)[1].strip() for line in err if ': ' in line}
-print(f'level {level}: {taken} of {len(order)} taps taken, ended on {"+".join(screen)}')
+print(f'level {level}{" in a window" if window else ""}: {taken} of {len(order)} taps taken, ended on {"+".join(screen)}')
 print(f'peak RSS {int(stats.get("Maximum resident set size (kbytes)", "0")) / 1024:.1f} MB, '
       f'wall {next((v for k, v in stats.items() if k.startswith("Elapsed")), "?")}')

@@ -3,7 +3,8 @@
 //                rebound, the smooth scroll to the target started;
 //   FrameScroll  one frame while the panel is flung up and down the list: Engine::Step and the
 //                layout pass (goal under 0.5 ms);
-//   DrawScroll   drawing that frame into the 1080 x 1920 software surface (goal under 3 ms).
+//   DrawScroll   drawing that frame into the 1080 x 1920 software surface (goal under 3 ms on 2
+//                cores: bench/frame_cores.py runs it on 1 and 2 cores beside its peer).
 // Cells are pooled, so the cost follows the cells in view, never the 500 levels. The peer of each
 // figure is the engine's own busy-screen frame of bench_ui_bench / bench_render_bench, measured in the
 // same run by running those programs beside this one.

@@ -2,7 +2,8 @@
 //   BuildBoard   InitData: every tile view from its template, placed, tinted (goal under 5 ms);
 //   FrameFlyIn   one frame while the floors fly in: Engine::Step and the layout pass (under 0.5 ms);
 //   FramePlay    one frame of play with tiles flying to the tray (under 0.5 ms);
-//   DrawPlay     drawing that frame into the 1080 x 1920 software surface (under 3 ms).
+//   DrawPlay     drawing that frame into the 1080 x 1920 software surface (under 3 ms on 2 cores:
+//                bench/frame_cores.py runs it on 1 and 2 cores beside its peer).
 // The peer of each figure is the engine's own busy-screen frame of bench_ui_bench / bench_render_bench,
 // measured in the same run by running those programs beside this one.
 #include "BenchReport.h"

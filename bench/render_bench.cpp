@@ -24,6 +24,8 @@ void BM_Frame(benchmark::State& state) {
     }
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["triangles"] = stats.triangles;
+    state.counters["screens"] =
+        static_cast<double>(stats.pixels) / (static_cast<double>(surface.width()) * surface.height());
     state.counters["texts"] = stats.texts;
     state.counters["textsRasterized"] = stats.textsRasterized;
     state.counters["threads"] = RasterDetail::ThreadsFor(surface.width(), surface.height());

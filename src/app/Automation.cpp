@@ -1096,7 +1096,10 @@ int RunAutomation(const RunOptions& options) {
     ApplyStartDate(options);
     Debug::Init(Application::persistentDataPath(), !options.quiet);
     Localization::DeviceLanguage = Application::systemLanguage;
-    Renderer::Init(RendererOptions{});
+    RendererOptions renderer;
+    renderer.window = options.automationWindow;
+    renderer.vsync = false;
+    Renderer::Init(renderer);
     Audio::Init(true);
 
     StartLevel::Request(options.level);

@@ -16,6 +16,8 @@ struct RunOptions {
     int frames = 600;
     // Commands on standard input, answers on standard output (Automation.h); always headless.
     bool automation = false;
+    // The automation also draws each frame into a window (the clock stays virtual).
+    bool automationWindow = false;
     // The level whose pre-level dialog start-up opens; unset: the highest open level.
     std::optional<int> level;
     // --date: the wall clock starts fixed at this local time (local seconds) and runs on from there.

@@ -15,10 +15,13 @@
 #include "engine/render/Renderer.h"
 #include "features/ActivityModule.h"
 #include "features/DailyChallengeModule.h"
+#include "features/DailySignModule.h"
+#include "features/LuckyTurnModule.h"
 #include "features/WallPaperModule.h"
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
+#include "progress/PlayerModule.h"
 #include "screens/ballsort/BallControllers.h"
 #include "screens/ballsort/BallEvents.h"
 #include "screens/ballsort/BallGameManager.h"
@@ -27,7 +30,14 @@
 #include "screens/features/ChristmasBoard.h"
 #include "screens/features/ChristmasTipsDialog.h"
 #include "screens/features/DailyChallengeBoard.h"
+#include "screens/features/DailySignDialog.h"
 #include "screens/features/DailyTipDialog.h"
+#include "screens/features/LuckyTurnDialog.h"
+#include "screens/features/NewPlayerRewardDialog.h"
+#include "screens/features/PiggyBankDialog.h"
+#include "screens/features/SpecialLuckyTurnDialog.h"
+#include "screens/features/TimeLimitGiftDialog.h"
+#include "screens/features/WallpaperDialog.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/platform/FacebookCloudDialog.h"
@@ -47,6 +57,7 @@
 #include "screens/play/NewGuideOneDialog.h"
 #include "screens/play/NewGuidePropDialogs.h"
 #include "screens/progress/AddDiamondDialog.h"
+#include "screens/progress/CoinDiamond.h"
 #include "screens/progress/GameWinDialog.h"
 #include "screens/progress/GoodReputationDialog.h"
 #include "screens/progress/SandboxPayDialog.h"
@@ -55,7 +66,9 @@
 #include "screens/startup/ModMenu.h"
 #include "storage/CacheFile.h"
 #include "storage/PlayerPrefsAES.h"
+#include "time/SUtility.h"
 #include "ui/CommonTip.h"
+#include "ui/LayoutCheck.h"
 #include "ui/Localization.h"
 #include "ui/ModTip.h"
 
@@ -90,6 +103,35 @@ void CloseAll() {
     Time::SetTimeScale(1);
     Engine::RunFrames(2);
     if (cutVideo && CommonTip::Ins) CommonTip::Ins->gameObject()->SetActive(false);
+}
+
+// The sign-in ladder with `signed` days done, the last of them `daysAgo` days before today.
+bool SignIn(int signedDays, int daysAgo) {
+    Clock::Set(Clock::FromDateTime(2024, 3, 25, 10), 0);
+    DailySignModule* sign = Client::Ins->Sign;
+    if (!sign) return false;
+    sign->DayNum = signedDays;
+    sign->LastSignTime = signedDays == 0 ? 0 : SUtility::Stamp_NowDateTime() - daysAgo * 86400;
+    sign->CheckSign();
+    DailySignDialog::Show();
+    return static_cast<bool>(DailySignDialog::Ins);
+}
+
+// The piggy bank of grade 0 holding `coins`.
+bool Piggy(int coins) {
+    Client::Ins->Config->SupportIAP = true;
+    Client::Ins->Game->CurrentGrade(0);
+    Client::Ins->Game->AddBankMoneyNum(coins);
+    PiggyBankDialog::Show("MainBoard", false);
+    return static_cast<bool>(PiggyBankDialog::Ins);
+}
+
+// The unlock dialog of wallpaper `id`.
+bool Wallpaper(int id) {
+    std::shared_ptr<WallPaperInfo> info = Client::Ins->WallPaper->GetWallPaperInfoByID(id);
+    if (!info) return false;
+    WallpaperDialog::Show(info);
+    return static_cast<bool>(WallpaperDialog::Ins);
 }
 
 // Deals `level` and shows the play screen with its floors flown in.
@@ -429,6 +471,104 @@ std::vector<Entry> Entries() {
              MainBoard::Ins->BtnWallPaper();
              return true;
          }},
+        {"main-menu-wallpapers-owned",
+         "Wallpaper drawer: one bought and in use, the free ones, priced and locked ones",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             // Only 1003 owned (an earlier entry may have owned them all).
+             for (const auto& info : Client::Ins->WallPaper->Infos)
+                 if (const ItemData* item = info->Data->ItemData)
+                     item->ChangeAmount((info->Data->ID == 1003 ? 1 : 0) - item->NowAmount());
+             Client::Ins->Game->ChooseWallpaper(1003);
+             MainBoard::Ins->BtnWallPaper();
+             return true;
+         },
+         60},
+        {"wallpaper-price", "Wallpaper unlock dialog: a coin price",
+         [menu] { return menu(true, 12) && Wallpaper(1005); }},
+        {"wallpaper-video", "Wallpaper unlock dialog: a video unlocks it",
+         [menu] { return menu(true, 12) && Wallpaper(1004); }},
+        {"wallpaper-only", "Wallpaper unlock dialog: only with an offer",
+         [menu] { return menu(true, 12) && Wallpaper(1010); }},
+        {"wheel", "Daily lucky wheel at rest: the day's free spin",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             LuckyTurnDialog::Show("Gallery", false);
+             return static_cast<bool>(LuckyTurnDialog::Ins);
+         }},
+        {"wheel-spinning", "Daily lucky wheel spinning",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             LuckyTurnDialog::Show("Gallery", false);
+             if (!LuckyTurnDialog::Ins) return false;
+             Engine::RunFrames(40);
+             LuckyTurnDialog::Ins->BtnTurn();
+             return LuckyTurnDialog::Ins->IsSpinning();
+         },
+         60},
+        {"wheel-prize", "Daily lucky wheel stopped on its prize",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             LuckyTurnDialog::Show("Gallery", false);
+             if (!LuckyTurnDialog::Ins) return false;
+             Engine::RunFrames(40);
+             LuckyTurnDialog::Ins->BtnTurn();
+             return Engine::RunUntilFrames([] { return !LuckyTurnDialog::Ins->IsSpinning(); }, 60 * 15);
+         },
+         20},
+        {"wheel-upgrade", "Lucky wheel: the multiplier offer",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             LuckyTurnUpgradeDialog::Show();
+             return static_cast<bool>(LuckyTurnUpgradeDialog::Ins);
+         }},
+        {"special-wheel", "Special lucky wheel: the spin offer",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             SpecialLuckyTurnDialog::Show("Gallery", false);
+             return static_cast<bool>(SpecialLuckyTurnDialog::Ins);
+         }},
+        {"special-wheel-discount", "Special lucky wheel after ten closings: the discount and its badge",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             Client::Ins->LuckyTurn->RejectionsNumsForTurn = LuckyTurnModule::DISCOUNT_AFTER_REJECTIONS;
+             SpecialLuckyTurnDialog::Show("Gallery", false);
+             return SpecialLuckyTurnDialog::Ins && SpecialLuckyTurnDialog::Ins->IsDiscount();
+         }},
+        {"sign-in-day-1", "Daily sign-in: the first day", [menu] { return menu(true, 12) && SignIn(0, 0); }},
+        {"sign-in-missed", "Daily sign-in after a missed day (the ladder goes on with the next day)",
+         [menu] { return menu(true, 12) && SignIn(3, 2); }},
+        {"sign-in-day-7", "Daily sign-in: the seventh day",
+         [menu] { return menu(true, 12) && SignIn(6, 1); }},
+        {"piggy-below", "Piggy bank below its half-full mark (the purchase greyed)",
+         [menu] { return menu(true, 12) && Piggy(640); }},
+        {"piggy-above", "Piggy bank above its half-full mark",
+         [menu] { return menu(true, 12) && Piggy(1240); }},
+        {"piggy-full", "Piggy bank full", [menu] { return menu(true, 12) && Piggy(1500); }},
+        {"gift", "Time-limited gift with five hours gone (its goods flown out)",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             // The clock started at the first showing (kept once written): five hours later.
+             Client::Ins->Game->SetTimeLimitGiftTime();
+             Clock::Set(Client::Ins->Game->FirstShowTimeLimitGiftTime() + 5 * 3600, 0);
+             TimeLimitGiftDialog::Show();
+             return static_cast<bool>(TimeLimitGiftDialog::Ins);
+         },
+         150},
+        {"gift-opening", "Time-limited gift unfolding",
+         [menu] {
+             Clock::Set(Clock::FromDateTime(2024, 3, 25, 10), 0);
+             if (!menu(true, 12)) return false;
+             TimeLimitGiftDialog::Show();
+             return static_cast<bool>(TimeLimitGiftDialog::Ins);
+         },
+         48},
+        {"new-player-pack", "New-player pack: coins, props and a wallpaper",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             NewPlayerRewardDialog::Show();
+             return static_cast<bool>(NewPlayerRewardDialog::Ins);
+         }},
         {"level-panel", "Level panel (level 20 open: it scrolls to level 12)",
          [menu] {
              if (!menu(true, 20)) return false;
@@ -558,6 +698,54 @@ std::vector<Entry> Entries() {
     };
 }
 
+// Overlaps the screens mean: matched on the objects' paths (see LayoutCheck::Allowed).
+const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
+    static const std::vector<LayoutCheck::Allowed> list = {
+        {"NumBadge", "", "a prop's count sits on its button's corner"},
+        {"AdBadge", "", "the video mark sits on its button's corner"},
+        {"BtnFacebook/Coin", "", "the reward coin sits on the cloud button's corner"},
+        {"Bank/Money", "", "the piggy bank's savings hang under it as its label"},
+        {"Grid/Day", "Selected", "the selection frame rings the chosen day"},
+        {"NewGuideOneDialog/Squares", "Hint", "the lesson's ring marks the tile to tap"},
+        {"BtnChallenge", "", "each day's play tab hangs under its day"},
+        {"Wheel/Sectors", "", "the wheel's labels are turned; their upright bounds touch, the labels do not"},
+        {"Chests/Chest", "/Btn", "each chest's open tab hangs under it"},
+        {"PaperMan/Tile", "", "the tile figure is one button; its tiles stand side by side inside it"},
+        {"PaperlItem/Select", "",
+         "the frame of the wallpaper in use rings its cell, with its tick on the corner"},
+        {"BtnTurn/AdsMark", "", "the video mark sits on the spin button's corner"},
+        {"BtnAdsSign/Glyph", "", "the video mark sits on the video sign-in button's corner"},
+        {"BtnDiscountBuy/Badge", "", "the discount badge sits on the offer button's corner"},
+        {"WallPaper/Grid/Content/PaperlItem", "MainPanel/Btn",
+         "the drawer's scrolled-off row is cut at the drawer's edge, above the menu's buttons it hides"},
+    };
+    return list;
+}
+
+// Collisions found and not fixed yet: printed on every run as open, not counted, so the check still
+// fails on any other. Each entry is a known fault to remove from here once fixed.
+const std::vector<LayoutCheck::Allowed>& OpenCollisions() {
+    static const std::vector<LayoutCheck::Allowed> list = {
+        {"OthersMask/Others", "MainPanel/Title", "the settings drawer covers the title"},
+        {"OthersMask/Others", "BtnPiggyBank", "the settings drawer covers the piggy bank's button"},
+        {"WallPaper/BtnBack", "BtnDailyChallenge",
+         "the wallpaper drawer's back button over the daily button"},
+    };
+    return list;
+}
+
+// The collisions of the screen as laid out now, one line each; the open ones (known, not fixed
+// yet) apart.
+std::vector<std::string> LayoutCollisions(std::vector<std::string>& open) {
+    const std::vector<LayoutCheck::Element> elements =
+        LayoutCheck::Collect([](const GameObject* g) { return g->GetComponent<CoinDiamond>() != nullptr; });
+    std::vector<std::string> out;
+    const std::vector<LayoutCheck::Collision> found = LayoutCheck::Find(elements, IntendedOverlaps());
+    for (const LayoutCheck::Collision& c : found)
+        (LayoutCheck::Allows(OpenCollisions(), *c.a, *c.b) ? open : out).push_back(c.Describe());
+    return out;
+}
+
 std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -649,6 +837,8 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
 
     std::vector<std::pair<Entry, bool>> shots;
     int failed = 0;
+    int collisions = 0;
+    std::ofstream layout(dir + "/collisions.txt", std::ios::binary | std::ios::trunc);
     for (const Entry& entry : Entries()) {
         CloseAll();
         bool ok = false;
@@ -662,6 +852,15 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
             ok = Renderer::Screenshot(dir + "/" + entry.name + ".png");
         }
         std::printf("%-22s %s\n", entry.name.c_str(), ok ? "written" : "NOT REACHED");
+        std::vector<std::string> open;
+        if (ok)
+            for (const std::string& line : LayoutCollisions(open)) {
+                std::printf("  collision: %s\n", line.c_str());
+                layout << entry.name << ": " << line << "\n";
+                ++collisions;
+            }
+        for (const std::string& line : open)
+            std::printf("  open collision (known, not fixed yet): %s\n", line.c_str());
         if (!ok) ++failed;
         shots.emplace_back(entry, ok);
     }
@@ -670,8 +869,10 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
     Engine::Quit();
     Engine::Shutdown();
     fs::remove_all(data, ec);
-    std::printf("%s/index.html: %zu screens, %d not reached\n", dir.c_str(), shots.size() - failed, failed);
-    return failed == 0 && indexed ? 0 : 1;
+    layout.flush();
+    std::printf("%s/index.html: %zu screens, %d not reached, %d layout collisions (%s/collisions.txt)\n",
+                dir.c_str(), shots.size() - failed, failed, collisions, dir.c_str());
+    return failed == 0 && collisions == 0 && indexed && layout ? 0 : 1;
 }
 
 } // namespace

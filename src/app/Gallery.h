@@ -7,6 +7,8 @@
 
 // `lang` is a language name, played as if stored as the "lang" preference, or "all": every
 // supported language, each into DIR/<name>.
-// 0 when every screen was drawn; 1 when the folder cannot be made or a screen was not reached;
-// 2 when `lang` names no language.
+// Each screen is also checked for texts, buttons and counters that overlap where no template means
+// them to (LayoutCheck); the collisions are printed and listed in DIR/collisions.txt.
+// 0 when every screen was drawn without a collision; 1 when the folder cannot be made, a screen was
+// not reached or a collision was found; 2 when `lang` names no language.
 int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const std::string& lang = "en");

@@ -158,10 +158,14 @@ int main(int argc, char** argv) {
         ->check(FRAME_COUNT)
         ->type_name("N")
         ->needs(screenshot);
-    app.add_flag("--automation", options.automation,
-                 "Headless: commands on standard input, a JSON answer line each (docs/automation.md)")
-        ->excludes(showcase)
-        ->excludes(screenshot);
+    auto* automation =
+        app.add_flag("--automation", options.automation,
+                     "Headless: commands on standard input, a JSON answer line each (docs/automation.md)")
+            ->excludes(showcase)
+            ->excludes(screenshot);
+    app.add_flag("--automation-window", options.automationWindow,
+                 "Also draw every frame of the automation into a window (memory and drawing measurements)")
+        ->needs(automation);
     app.add_option_function<std::string>(
            "--date", [&options](const std::string& text) { options.date = ParseLocalTime(text, true); },
            "Start with the wall clock at this local date or time (YYYY-MM-DD[THH:MM[:SS]]); it runs on from "

@@ -342,6 +342,13 @@ void LuckyTurnModule::OnSpecialClosed(bool bought) {
     Save();
 }
 
+std::string LuckyTurnModule::TakePurchaseReportCost() {
+    if (!isBuyDiscountTurn || isBuyDiscountTrigger) return "3.99";
+    isBuyDiscountTrigger = true;
+    Save();
+    return "0.99";
+}
+
 void LuckyTurnModule::OnTurnPackage(ItemTypeIAP kind) {
     if (kind == ItemTypeIAP::NormalTurnPackage) {
         // The first normal spin is on the richer first wheel, the ones after on the repeat wheel.

@@ -146,6 +146,9 @@ class LuckyTurnModule : public BaseModule {
     void OnSpecialClosed(bool bought);
     // A spin product was delivered: records it and owes a spin.
     void OnTurnPackage(ItemTypeIAP kind);
+    // The cost a delivered spin purchase is reported with: "0.99" once, for the first report after the
+    // discounted spin was bought (which marks it reported and saves), "3.99" otherwise.
+    std::string TakePurchaseReportCost();
 
     // "1.5", "300": a prize amount as the toasts show it.
     static std::string AmountText(float v);

@@ -42,6 +42,16 @@ void WallPaperInfo::Unlock() {
     if (player->UseCoin(Data->CurrencyAmount, "UseCoin_UnlockWallPaper")) Data->ItemData->ChangeAmount(1);
 }
 
+bool WallPaperInfo::UnlockForVideo() {
+    if (Data->CurrencyType != CurrencyType::Ads || IsUnlock()) return IsUnlock();
+    if (!Data->ItemData) {
+        Debug::LogError("Wallpaper " + std::to_string(Data->ID) + " has no item; it cannot be unlocked");
+        return false;
+    }
+    Data->ItemData->ChangeAmount(1);
+    return IsUnlock();
+}
+
 void WallPaperModule::Init(JsonLiteDB& db, const JObjectPtr& json, std::function<void()> cb) {
     Destroy();
     const ItemModule* items = Client::Ins ? Client::Ins->Item : nullptr;
@@ -171,4 +181,20 @@ std::optional<std::string>
 WallPaperModule::GetTryWallPaper(const std::shared_ptr<WallPaperInfo>& info) const {
     if (!info || !info->Data) return std::nullopt;
     return info->Data->TryWallPaper;
+}
+
+bool WallPaperModule::Grant(int id) {
+    std::shared_ptr<WallPaperInfo> info = GetWallPaperInfoByID(id);
+    if (!info) return false;
+    if (info->IsUnlock()) {
+        if (PlayerModule* player = Client::Ins ? Client::Ins->Player : nullptr)
+            player->AddCoin(info->Data->CurrencyAmount, false);
+    } else if (!info->Data->ItemData) {
+        Debug::LogError("Wallpaper " + std::to_string(id) + " has no item; it cannot be granted");
+        return false;
+    } else {
+        info->Data->ItemData->ChangeAmount(1);
+    }
+    ReFreshWallPaperList();
+    return true;
 }

@@ -38,6 +38,12 @@ class WallPaperInfo {
     // For a coin wallpaper: pays the price ("UseCoin_UnlockWallPaper") and on success adds the item.
     // Other currency types change nothing.
     void Unlock();
+    // For an advert wallpaper, once its rewarded video was watched to the end: adds the item. Other
+    // currency types, or one owned already, change nothing. Whether it is unlocked afterwards.
+    bool UnlockForVideo();
+    // Whether the grid uses it on a tap: unlocked, or free to use while purchases are supported (the
+    // list refresh turned those into coin wallpapers otherwise).
+    bool IsUsable() const { return IsUnlock() || Data->CurrencyType == ::CurrencyType::FreeWithIAP; }
 };
 
 class WallPaperModule : public BaseModule {
@@ -71,6 +77,10 @@ class WallPaperModule : public BaseModule {
     // run, so a later refresh cannot swap it back), and the coin price of the wallpapers free with
     // purchases when purchases are not supported.
     void ReFreshWallPaperList();
+    // A pack's wallpaper `id`: added as its item, or, when already owned, its coin price paid instead;
+    // then the list refresh. False (logged) for an unknown id or one without an item.
+    bool Grant(int id);
+
     // Whether the local date `now` lies before the seasonal activity's start (20 December of its
     // year, 00:00).
     static bool IsBeforeSeasonStart(const DateTime& now);

@@ -392,12 +392,14 @@ void GameModule::SetTimeLimitGiftTime() {
 int64_t GameModule::GetRealTime() {
     const int64_t first = FirstShowTimeLimitGiftTime();
     if (first == 0) return 0;
-    const int64_t left = first + ConfigOrDefaults().Time_Pack_left_time - Now();
+    const int64_t span = ConfigOrDefaults().Time_Pack_left_time;
+    const int64_t left = first + span - Now();
     if (left <= 0) {
         IsTimeLimitRewardShow(true);
         return 0;
     }
-    return left;
+    // A clock set back before the first showing gives no more than the whole span.
+    return std::min(left, span);
 }
 
 // ---- Rating, guide, cloud ----
@@ -472,6 +474,22 @@ void GameModule::ChangeWallpaper(int index) {
     RefreshWallPaperlockList();
 }
 
+bool GameModule::ChooseWallpaper(int id) {
+    WallPaperModule* papers = Client::Ins ? Client::Ins->WallPaper : nullptr;
+    std::shared_ptr<WallPaperInfo> info = papers ? papers->GetWallPaperInfoByID(id) : nullptr;
+    if (!info || !info->IsUsable()) return false;
+    papers->UsePaper(id);
+    ChangeWallpaper(id);
+    return true;
+}
+
+bool GameModule::GrantWallpaper(int id) {
+    WallPaperModule* papers = Client::Ins ? Client::Ins->WallPaper : nullptr;
+    if (!papers || !papers->Grant(id)) return false;
+    RefreshWallPaperlockList();
+    return true;
+}
+
 void GameModule::RefreshWallPaperlockList() {
     listwallpaperdonthaveInfos.clear();
     for (const auto& info : listWallpaperInfos())
@@ -519,6 +537,8 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
         }
         case ItemTypeIAP::FirstPackage:
             IsBuyNewPlayReward(true);
+            // With the pack's other goods, so an order delivered at a later start pays it too.
+            GrantWallpaper(NEW_PLAYER_WALLPAPER);
             break;
         case ItemTypeIAP::FirstLimitTimePackage:
             IsTimeLimitRewardShow(true);

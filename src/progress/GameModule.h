@@ -46,12 +46,13 @@ class GameModule : public BaseModule, public WalletEvents {
     }
 
   public:
-    static constexpr int PROP_COST_IN_SHOP = 100;    // coins per prop in the shop
-    static constexpr int PROP_NUM_IN_SHOP = 1;       // props per shop purchase
-    static constexpr int ADS_REWARD_COIN = 100;      // coins for watching an advert
-    static constexpr float ADS_COLDTIME = 120.0f;    // seconds of cool-down after that reward
-    static constexpr int ADD_BANK_RANDOM_BLOCK = 4;  // mean triples between piggy-bank deposits
-    static constexpr int ADDBANK_MONEY_PER_GET = 25; // mean coins per deposit
+    static constexpr int PROP_COST_IN_SHOP = 100;     // coins per prop in the shop
+    static constexpr int PROP_NUM_IN_SHOP = 1;        // props per shop purchase
+    static constexpr int ADS_REWARD_COIN = 100;       // coins for watching an advert
+    static constexpr float ADS_COLDTIME = 120.0f;     // seconds of cool-down after that reward
+    static constexpr int ADD_BANK_RANDOM_BLOCK = 4;   // mean triples between piggy-bank deposits
+    static constexpr int ADDBANK_MONEY_PER_GET = 25;  // mean coins per deposit
+    static constexpr int NEW_PLAYER_WALLPAPER = 1010; // the new-player pack's wallpaper
 
     // A new local calendar day began (no arguments).
     static inline ClientEvent EventOnTomorrow;
@@ -112,9 +113,9 @@ class GameModule : public BaseModule, public WalletEvents {
     bool IsAlreadyPraise = false;
     bool isTriggerShowDalogLogic = false; // the rating dialog may be shown again
     int QzNewlevelNum = 0;                // win screens shown
-    bool FirstInChristmasDay = false;
-    bool IsGetCoin = false;    // the first-upload bonus was paid
-    int64_t LocalSaveTime = 0; // set by Client::Save
+    bool FirstInChristmasDay = false;     // see TakeFirstInChristmasDay
+    bool IsGetCoin = false;               // the first-upload bonus was paid
+    int64_t LocalSaveTime = 0;            // set by Client::Save
     bool IsUploadFinish = false;
     int DaysNotPurchased = 0;
     int64_t LastBuyTime = 0;
@@ -206,7 +207,8 @@ class GameModule : public BaseModule, public WalletEvents {
 
     // Starts the gift clock, once.
     void SetTimeLimitGiftTime();
-    // Seconds left on the gift; 0 before it was shown and once it is over (then marks it over).
+    // Seconds left on the gift, at most Config.Time_Pack_left_time (a clock set back); 0 before it was
+    // shown and once it is over (then marks it over).
     int64_t GetRealTime();
 
     bool IsNeedShowGoodReputationDialog() const;
@@ -230,6 +232,18 @@ class GameModule : public BaseModule, public WalletEvents {
 
     void ChangeWallpaper(int index);
     void RefreshWallPaperlockList();
+    // The daily wheel closed during the December activity: whether the activity board is due (the
+    // day's FirstInChristmasDay), which it clears.
+    bool TakeFirstInChristmasDay() {
+        const bool due = FirstInChristmasDay;
+        FirstInChristmasDay = false;
+        return due;
+    }
+    // The wallpaper grid's choice: uses wallpaper `id` (WallPaperModule::UsePaper) and records it as
+    // ChangeWallpaper does. False, nothing changed, for an unknown id or one the player cannot use yet.
+    bool ChooseWallpaper(int id);
+    // The new-player pack's wallpaper (WallPaperModule::Grant), then the list of those not owned.
+    bool GrantWallpaper(int id);
 
     // Grants props by purchase code (1 undo, 2 magic, 3 shuffle); raises EventOnRefreshPropNum always.
     void AddItemIAP(int type, int num);

@@ -42,10 +42,15 @@ void LetterboxTint::LateUpdate() {
     const Texture* texture = image ? image->texture() : nullptr;
     const Color tint = image ? image->color() : Color{1, 1, 1, 1};
     if (texture == shown && tint == shownTint) return;
+    if (texture != shown)
+        untinted = texture ? BandColors(*texture, BANDS, {1, 1, 1, 1}) : std::vector<Color>{};
     shown = texture;
     shownTint = tint;
     painted = texture != nullptr;
-    Renderer::SetLetterboxColors(texture ? BandColors(*texture, BANDS, tint) : std::vector<Color>{});
+    std::vector<Color> colors = untinted;
+    for (Color& c : colors)
+        c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, 1};
+    Renderer::SetLetterboxColors(std::move(colors));
 }
 
 void LetterboxTint::OnDestroy() {

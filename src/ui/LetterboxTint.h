@@ -29,5 +29,8 @@ class LetterboxTint : public MonoBehaviour {
   private:
     const Texture* shown = nullptr;
     Color shownTint{1, 1, 1, 1};
+    // The shown picture's band colours untinted: a tint that changes (a fade) only scales them, and
+    // the picture's pixels are not read again (a renderer may have let them go).
+    std::vector<Color> untinted;
     bool painted = false;
 };

@@ -323,3 +323,13 @@ TEST(CommandsTest, InfoNeverWritesTheSave) {
 }
 
 } // namespace
+
+// Every screen of the gallery is drawn and laid out with no text, button or counter over another
+// and no picture past its button, but where the gallery's allow-list says so.
+TEST(CommandsTest, TheGalleryFindsNoLayoutCollision) {
+    TempDir dir;
+    const Result r = RunTiletrio("gallery " + dir.File("shots"));
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, " 0 not reached, 0 layout collisions")) << r.out;
+    EXPECT_EQ(ReadFile(dir.File("shots/collisions.txt")), "");
+}

@@ -114,9 +114,13 @@ TEST_F(RenderTest, PngFilesDecodeOnFirstUseIntoTheSamePixels) {
     Corners({0, 0, 1080, 1920}, c);
     list.AddQuad(tex, c, 0.8f, 0.6667f, 1, 1, {1, 1, 1, 1}); // the sprite "Corner", whole screen
     surface.Draw(list);
-    EXPECT_TRUE(tex->decoded());
+    EXPECT_FALSE(tex->decoded()) << "the renderer draws from its own copy; the decoded one goes";
     EXPECT_TRUE(Near(surface.ReadPixels()->GetPixel(100, 180), RED));
     EXPECT_EQ(tex->pixels(), original->pixels()) << "decoded later, the pixels are the file's";
+    tex->SetPixel(0, 0, RED);
+    surface.Draw(list);
+    EXPECT_TRUE(tex->decoded()) << "changed pixels are not the file's: they stay";
+    EXPECT_EQ(tex->GetPixel(0, 0), RED);
 
     auto direct = Texture::LoadFile(res + "/UI/Atlas/Lazy.png");
     ASSERT_TRUE(direct);

@@ -254,10 +254,12 @@ TEST_F(MainBoardTest, PlayDealsTheHighestOpenLevelAndLabelsIt) {
 
 TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirOwnSet) {
     Open(12);
-    for (const Ref<GameObject>& b : {board->btnLimitGift, board->btnNewPlayReward, board->goChristmasTree})
+    for (const Ref<GameObject>& b : {board->btnNewPlayReward, board->goChristmasTree})
         EXPECT_FALSE(Shown(b)) << b->name;
-    // The lucky turn, the sign-in, the piggy bank and the cloud save wire themselves.
-    for (const Ref<GameObject>& b : {board->btnTurn, board->btnSign, board->btnPiggyBank, board->btnFacebook})
+    // The lucky turn, the sign-in, the piggy bank, the cloud save and the gift (level 12 is past its
+    // opening level, its clock runs) wire themselves.
+    for (const Ref<GameObject>& b :
+         {board->btnTurn, board->btnSign, board->btnPiggyBank, board->btnFacebook, board->btnLimitGift})
         EXPECT_TRUE(Shown(b)) << b->name;
     // The free-coins dialog, the shop, the ball-sort game and the calendar exist and wire themselves;
     // today's challenge is not passed yet.

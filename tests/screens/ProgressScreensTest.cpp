@@ -55,6 +55,8 @@ class ProgressScreensTest : public ::testing::Test {
         game->IsNewGuideFinishLevel1 = game->IsNewGuideFinishLevel3 = true;
         // The special wheel the first win opens has its own tests; here it would cover the win screen.
         Client::Ins->Config->Daily_Draw = 1000;
+        // So would the time-limited gift on the win after its opening level.
+        Client::Ins->Config->Time_Pack_Open = 1000;
         game->IsNewGuideFinishLevel5 = game->IsNewGuideFinishLevel8 = true;
     }
     void TearDown() override {

@@ -33,6 +33,9 @@ constexpr int64_t PARALLEL_PIXELS = 65'536;
 constexpr int MAX_THREADS = 16;
 // The smallest piece of rows handed to a thread; each piece walks every triangle.
 constexpr int MIN_BAND_ROWS = 16;
+// The most pixels of the target a piece of rows holds (256 KiB), so that it stays in the
+// processor's cache while every batch of the frame is drawn over it.
+constexpr int CACHE_PIXELS = 65'536;
 
 // A hint to the processor in a spin loop.
 inline void Pause() {
@@ -229,24 +232,51 @@ __attribute__((target("avx2"))) void SpanAvx2(uint32_t* row, int x0, int x1, int
     // Copies: the stores below may alias anything, which would reload every field per step.
     const uint32_t* const texels = s.texels;
     const bool identity = s.identity;
+    const bool opaqueTint = s.fa == 256; // the tint keeps opaque texels opaque
+    // Drawn at one texel per pixel along a texel row without reaching the clamp (a picture at its
+    // own size): the texels of a step lie side by side.
+    const bool oneToOne = s.du == 65536 && s.dv == 0 && fu >= 0 && fv >= 0 && fv <= s.maxV &&
+                          int64_t{fu} + int64_t{x1 - x0 - 1} * 65536 <= s.maxU;
+    const uint32_t* const run =
+        oneToOne ? texels + static_cast<ptrdiff_t>(fv >> 16) * s.texW + (fu >> 16) - x0 : nullptr;
+    // One texel row for the whole span (a sprite that is not turned): its start is fixed.
+    const bool sameRow = s.dv == 0;
+    const __m256i rowStart = _mm256_set1_epi32((std::clamp(fv, 0, s.maxV) >> 16) * s.texW);
     alignas(32) int32_t at[8];
     for (int x = x0; x < x1; x += 8, u = _mm256_add_epi32(u, stepU), v = _mm256_add_epi32(v, stepV)) {
-        __m256i cu = _mm256_srai_epi32(_mm256_min_epi32(_mm256_max_epi32(u, zero), maxU), 16);
-        __m256i cv = _mm256_srai_epi32(_mm256_min_epi32(_mm256_max_epi32(v, zero), maxV), 16);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                           _mm256_add_epi32(_mm256_mullo_epi32(cv, texW), cu));
-        __m256i t = _mm256_setr_epi32(static_cast<int>(texels[at[0]]), static_cast<int>(texels[at[1]]),
-                                      static_cast<int>(texels[at[2]]), static_cast<int>(texels[at[3]]),
-                                      static_cast<int>(texels[at[4]]), static_cast<int>(texels[at[5]]),
-                                      static_cast<int>(texels[at[6]]), static_cast<int>(texels[at[7]]));
         const bool whole = x1 - x >= 8;
         const __m256i mask =
             whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x), lane);
+        __m256i t;
+        if (run) {
+            const auto* from = reinterpret_cast<const __m256i*>(run + x);
+            t = whole ? _mm256_loadu_si256(from)
+                      : _mm256_maskload_epi32(reinterpret_cast<const int*>(from), mask);
+        } else {
+            __m256i cu = _mm256_srai_epi32(_mm256_min_epi32(_mm256_max_epi32(u, zero), maxU), 16);
+            __m256i rows;
+            if (sameRow) {
+                rows = rowStart;
+            } else {
+                __m256i cv = _mm256_srai_epi32(_mm256_min_epi32(_mm256_max_epi32(v, zero), maxV), 16);
+                rows = _mm256_mullo_epi32(cv, texW);
+            }
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(rows, cu));
+            t = _mm256_setr_epi32(static_cast<int>(texels[at[0]]), static_cast<int>(texels[at[1]]),
+                                  static_cast<int>(texels[at[2]]), static_cast<int>(texels[at[3]]),
+                                  static_cast<int>(texels[at[4]]), static_cast<int>(texels[at[5]]),
+                                  static_cast<int>(texels[at[6]]), static_cast<int>(texels[at[7]]));
+        }
         if (_mm256_testz_si256(t, mask)) continue; // clear texels leave the target as it is
         __m256i* out = reinterpret_cast<__m256i*>(row + x);
         __m256i result;
-        if (identity && _mm256_testc_si256(t, alphaBits)) {
+        const bool opaque = _mm256_testc_si256(t, alphaBits);
+        if (identity && opaque) {
             result = t; // opaque and untinted
+        } else if (opaqueTint && opaque) {
+            // Opaque after tinting: covers the target whatever it held.
+            result = _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, t), factors),
+                                         _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, t), factors));
         } else {
             __m256i dst =
                 whole ? _mm256_loadu_si256(out) : _mm256_maskload_epi32(reinterpret_cast<int*>(out), mask);
@@ -268,14 +298,39 @@ __attribute__((target("avx2"))) void SpanAvx2(uint32_t* row, int x0, int x1, int
     }
 }
 
+// Plain colour `solid` (premultiplied, not opaque) over the pixels [x0, x1): OverAvx2 eight pixels
+// per step, so a dim over the whole screen costs a fraction of the one-pixel loop.
+__attribute__((target("avx2"))) void SolidAvx2(uint32_t* row, int x0, int x1, uint32_t solid) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i src = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(solid)), zero);
+    for (int x = x0; x < x1; x += 8) {
+        __m256i* out = reinterpret_cast<__m256i*>(row + x);
+        const bool whole = x1 - x >= 8;
+        const __m256i mask =
+            whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x), lane);
+        __m256i dst =
+            whole ? _mm256_loadu_si256(out) : _mm256_maskload_epi32(reinterpret_cast<int*>(out), mask);
+        __m256i result = _mm256_packus_epi16(OverAvx2(src, _mm256_unpacklo_epi8(dst, zero)),
+                                             OverAvx2(src, _mm256_unpackhi_epi8(dst, zero)));
+        if (whole)
+            _mm256_storeu_si256(out, result);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out), mask, result);
+    }
+}
+
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
 #endif
 
+// Draws the triangle (va, vb, vc), or with `rect` the axis-aligned rectangle whose opposite corners
+// are va and vc (vb a third corner; texture coordinates and colour affine over it, as IsRect checks)
+// as one span per row. Adds the pixels of its spans to `pixels`.
 void Triangle(Target& t, const Image* img, const SDL_Vertex& va, const SDL_Vertex& vb, const SDL_Vertex& vc,
-              const SDL_Rect& clip, int rowLo, int rowHi, bool avx2) {
+              bool rect, const SDL_Rect& clip, int rowLo, int rowHi, bool avx2, int64_t& pixels) {
     // The rows are counted from the first one the clip lets through, whatever band is drawn, so
     // every band steps the edges exactly as one pass over the whole target does.
     float minY = std::min({va.position.y, vb.position.y, vc.position.y});
@@ -355,7 +410,15 @@ void Triangle(Target& t, const Image* img, const SDL_Vertex& va, const SDL_Verte
         float ay, dx;
     } flats[3];
     int nFlat = 0;
-    for (int i = 0; i < 3; i++) {
+    if (rect) {
+        // The triangles' edges on the rectangle's sides: the same bounds and tests, without the
+        // diagonal.
+        lowers[nLower++] = {std::min(p[0].x, p[2].x), 0};
+        uppers[nUpper++] = {std::max(p[0].x, p[2].x), 0};
+        flats[nFlat++] = {minY, 1};
+        flats[nFlat++] = {maxY, -1};
+    }
+    for (int i = 0; i < 3 && !rect; i++) {
         const SDL_FPoint& a = p[i];
         const SDL_FPoint& b = p[(i + 1) % 3];
         float dx = b.x - a.x, dy = b.y - a.y;
@@ -424,11 +487,19 @@ void Triangle(Target& t, const Image* img, const SDL_Vertex& va, const SDL_Verte
         uint32_t* row = t.pixels + static_cast<size_t>(y) * t.pitch;
         float xc = x0 + 0.5f;
         if (!textured && flat) {
-            if ((solid >> 24) == 255)
+            pixels += x1 - x0;
+            if ((solid >> 24) == 255) {
                 std::fill(row + x0, row + x1, solid);
-            else
-                for (int x = x0; x < x1; x++)
-                    row[x] = Over(solid, row[x]);
+                continue;
+            }
+#if defined(TILETRIO_RASTER_AVX2)
+            if (wide) {
+                SolidAvx2(row, x0, x1, solid);
+                continue;
+            }
+#endif
+            for (int x = x0; x < x1; x++)
+                row[x] = Over(solid, row[x]);
             continue;
         }
         float u = pu.a * xc + pu.b * yc + pu.c, vv = pv.a * xc + pv.b * yc + pv.c;
@@ -454,6 +525,7 @@ void Triangle(Target& t, const Image* img, const SDL_Vertex& va, const SDL_Verte
                 x1 = x0 + static_cast<int>(kHi);
                 x0 += static_cast<int>(kLo);
             }
+            pixels += x1 - x0;
 #if defined(TILETRIO_RASTER_AVX2)
             if (wide) {
                 SpanAvx2(row, x0, x1, fu, fv, sampler);
@@ -462,6 +534,7 @@ void Triangle(Target& t, const Image* img, const SDL_Vertex& va, const SDL_Verte
 #endif
             SpanBase(row, x0, x1, fu, fv, sampler);
         } else {
+            pixels += x1 - x0;
             float r = pr.a * xc + pr.b * yc + pr.c, g = pg.a * xc + pg.b * yc + pg.c;
             float b = pb.a * xc + pb.b * yc + pb.c, a = pa.a * xc + pa.b * yc + pa.c;
             for (int x = x0; x < x1; x++, u += du, vv += dv, r += pr.a, g += pg.a, b += pb.a, a += pa.a) {
@@ -490,12 +563,35 @@ SDL_Rect WithinTarget(const Target& target, const SDL_Rect& clip) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void DrawRows(Target& target, const Image* image, const SDL_Vertex* vertices, const int* indices,
-              int indexCount, const SDL_Rect& clip, int rowLo, int rowHi, bool avx2) {
-    if (clip.w <= 0 || clip.y >= rowHi || clip.y + clip.h <= rowLo) return;
-    for (int i = 0; i + 2 < indexCount; i += 3)
+// Whether the six indices at `at` are a quad (a, b, c), (a, c, d) that is an axis-aligned rectangle
+// in a flat colour with texture coordinates that follow its axes: a run of spans, no diagonal.
+bool IsRect(const SDL_Vertex* vertices, const int* at) {
+    if (at[3] != at[0] || at[4] != at[2]) return false;
+    const SDL_Vertex &a = vertices[at[0]], &b = vertices[at[1]], &c = vertices[at[2]], &d = vertices[at[5]];
+    auto same = [](const SDL_Color& x, const SDL_Color& y) {
+        return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+    };
+    if (!same(a.color, b.color) || !same(a.color, c.color) || !same(a.color, d.color)) return false;
+    if (a.position.x == c.position.x || a.position.y == c.position.y) return false;
+    // b shares x with a (a vertical side first) or y with a.
+    const SDL_Vertex &sameX = a.position.x == b.position.x ? b : d, &sameY = &sameX == &b ? d : b;
+    return sameX.position.x == a.position.x && sameX.position.y == c.position.y &&
+           sameY.position.y == a.position.y && sameY.position.x == c.position.x &&
+           sameX.tex_coord.x == a.tex_coord.x && sameX.tex_coord.y == c.tex_coord.y &&
+           sameY.tex_coord.y == a.tex_coord.y && sameY.tex_coord.x == c.tex_coord.x;
+}
+
+int64_t DrawRows(Target& target, const Image* image, const SDL_Vertex* vertices, const int* indices,
+                 int indexCount, const SDL_Rect& clip, int rowLo, int rowHi, bool avx2) {
+    int64_t pixels = 0;
+    if (clip.w <= 0 || clip.y >= rowHi || clip.y + clip.h <= rowLo) return pixels;
+    for (int i = 0; i + 2 < indexCount;) {
+        const bool rect = i + 5 < indexCount && IsRect(vertices, indices + i);
         Triangle(target, image, vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]],
-                 clip, rowLo, rowHi, avx2);
+                 rect, clip, rowLo, rowHi, avx2, pixels);
+        i += rect ? 6 : 3;
+    }
+    return pixels;
 }
 
 void ClearRows(Target& target, uint32_t argb, int rowLo, int rowHi) {
@@ -526,12 +622,12 @@ class BandPool {
 
     // Calls `draw(lo, hi)` for row ranges that together cover [0, rows) once, and returns when all
     // calls are done. With `bands` > 0 the ranges are that many equal bands; otherwise they shrink
-    // from a fair share of the rows down to `minRows` as the rows run out, so the threads finish
-    // close together without cutting everything small.
-    void Run(int rows, int bands, int minRows, const std::function<void(int, int)>& draw) {
+    // from a fair share of the rows (at most `maxRows`) down to `minRows` as the rows run out, so the
+    // threads finish close together without cutting everything small.
+    void Run(int rows, int bands, int minRows, int maxRows, const std::function<void(int, int)>& draw) {
         std::lock_guard<std::mutex> frame(runMutex);
         expectedUntil.store(0);
-        const Job job{&draw, rows, bands, std::max(1, minRows), threads()};
+        const Job job{&draw, rows, bands, std::max(1, minRows), std::max(minRows, maxRows), threads()};
         next.store(0);
         current.store(&job);
         generation.fetch_add(1);
@@ -553,7 +649,7 @@ class BandPool {
 
     struct Job {
         const std::function<void(int, int)>* draw;
-        int rows, bands, minRows, threads;
+        int rows, bands, minRows, maxRows, threads;
     };
 
     BandPool() {
@@ -578,7 +674,8 @@ class BandPool {
         }
         for (int r = next.load();;) {
             if (r >= job.rows) return false;
-            int end = std::min(job.rows, r + std::max(job.minRows, (job.rows - r) / (2 * job.threads)));
+            int end = std::min(job.rows,
+                               r + std::clamp((job.rows - r) / (2 * job.threads), job.minRows, job.maxRows));
             if (next.compare_exchange_weak(r, end)) {
                 lo = r, hi = end;
                 return true;
@@ -682,6 +779,8 @@ Image FromRgba(const uint8_t* rgba, int width, int height) {
     findInk(img);
     for (Image& level : img.smaller)
         findInk(level);
+    // Averages of opaque texels are opaque: one flag holds for every copy.
+    img.opaque = std::all_of(img.texels.begin(), img.texels.end(), [](uint32_t t) { return t >> 24 == 255; });
     return img;
 }
 
@@ -694,27 +793,56 @@ int ThreadsFor(int width, int height) {
     return BandPool::Get().threads();
 }
 
-void DrawFrame(Target& target, uint32_t clear, const SDL_Vertex* vertices, const int* indices,
-               const std::vector<DrawCommand>& commands, const FrameOptions& options) {
-    if (target.width <= 0 || target.height <= 0) return;
+int64_t DrawFrame(Target& target, uint32_t clear, const SDL_Vertex* vertices, const int* indices,
+                  const std::vector<DrawCommand>& commands, const FrameOptions& options) {
+    if (target.width <= 0 || target.height <= 0) return 0;
     const int bands = std::min(options.bands, target.height);
     const bool parallel = bands > 1 || (bands <= 0 && ThreadsFor(target.width, target.height) > 1);
-    std::vector<SDL_Rect> clips(commands.size());
+    // Kept from frame to frame; the band threads reach the caller's through `clips`.
+    thread_local std::vector<SDL_Rect> clipStore;
+    clipStore.resize(commands.size());
+    SDL_Rect* const clips = clipStore.data();
     for (size_t i = 0; i < commands.size(); i++)
         clips[i] = WithinTarget(target, commands[i].clip);
+    // Rows [coverLo, coverHi) that the frame's first rectangle covers edge to edge with opaque
+    // texels (a wallpaper): clearing them first would change nothing.
+    int coverLo = 0, coverHi = 0;
+    if (!commands.empty() && commands[0].indexCount >= 6) {
+        const DrawCommand& c = commands[0];
+        const int* at = indices + c.firstIndex;
+        const SDL_Vertex &a = vertices[at[0]], &d = vertices[at[2]];
+        if (c.image && c.image->opaque && !c.image->texels.empty() && IsRect(vertices, at) &&
+            a.color.a == 255 && clips[0].x == 0 && clips[0].w == target.width &&
+            Ceil(std::min(a.position.x, d.position.x) - 0.5f) <= 0 &&
+            Ceil(std::max(a.position.x, d.position.x) - 0.5f) >= target.width) {
+            // Whole rows only: a row whose centre line is strictly inside.
+            const float top = std::min(a.position.y, d.position.y),
+                        bottom = std::max(a.position.y, d.position.y);
+            coverLo = std::max(clips[0].y, Ceil(top));
+            coverHi = std::min(clips[0].y + clips[0].h, static_cast<int>(std::floor(bottom)));
+        }
+    }
+    std::atomic<int64_t> drawn{0};
     auto drawRows = [&](int rowLo, int rowHi) {
-        ClearRows(target, clear, rowLo, rowHi);
+        if (rowLo < coverLo || rowHi > coverHi) ClearRows(target, clear, rowLo, rowHi);
+        int64_t pixels = 0;
         for (size_t i = 0; i < commands.size(); i++) {
             const DrawCommand& c = commands[i];
-            DrawRows(target, c.image, vertices, indices + c.firstIndex, c.indexCount, clips[i], rowLo, rowHi,
-                     options.avx2);
+            pixels += DrawRows(target, c.image, vertices, indices + c.firstIndex, c.indexCount, clips[i],
+                               rowLo, rowHi, options.avx2);
         }
+        drawn.fetch_add(pixels, std::memory_order_relaxed);
     };
+    // Pieces that stay in the processor's cache while every batch is drawn over them.
+    const int cacheRows = std::max(MIN_BAND_ROWS, CACHE_PIXELS / target.width);
     if (!parallel) {
-        drawRows(0, target.height);
-        return;
+        const int rows = bands == 1 ? target.height : cacheRows;
+        for (int lo = 0; lo < target.height; lo += rows)
+            drawRows(lo, std::min(target.height, lo + rows));
+        return drawn.load();
     }
-    BandPool::Get().Run(target.height, bands > 1 ? bands : 0, MIN_BAND_ROWS, drawRows);
+    BandPool::Get().Run(target.height, bands > 1 ? bands : 0, MIN_BAND_ROWS, cacheRows, drawRows);
+    return drawn.load();
 }
 
 } // namespace RasterDetail

@@ -21,6 +21,8 @@ struct Image {
     // the rest are skipped without sampling. The defaults cover the whole image.
     int inkX0 = 0, inkY0 = 0, inkX1 = 1 << 30, inkY1 = 1 << 30;
     std::vector<Image> smaller; // [0] half size, [1] quarter size, ...
+    // Every texel opaque (in every copy): what is drawn over with it needs no clearing first.
+    bool opaque = false;
 };
 
 struct Target {
@@ -38,9 +40,9 @@ struct DrawCommand {
 };
 
 struct FrameOptions {
-    // 0: one pass on the calling thread for a small target, otherwise pieces of rows handed to the
-    // threads as they free up (large pieces first, smaller ones last). 1: one pass. More: that many
-    // equal bands on the threads.
+    // 0: pieces of rows small enough to stay in the cache, on the calling thread for a small target,
+    // otherwise handed to the threads as they free up (larger pieces first, smaller ones last).
+    // 1: one pass. More: that many equal bands on the threads.
     int bands = 0;
     // The 8-pixel AVX2 span loop where the processor has one; false keeps to the 2-pixel loop.
     bool avx2 = true;
@@ -50,9 +52,10 @@ struct FrameOptions {
 Image FromRgba(const uint8_t* rgba, int width, int height);
 // Clears the target to `clear` and draws the triangles of every command in order, each clipped to
 // its clip and the target. Vertices: positions in target pixels, colours straight, texture
-// coordinates 0..1. Returns when the whole frame is drawn; calls from several threads take turns.
-void DrawFrame(Target& target, uint32_t clear, const SDL_Vertex* vertices, const int* indices,
-               const std::vector<DrawCommand>& commands, const FrameOptions& options = {});
+// coordinates 0..1. Returns when the whole frame is drawn, with the pixels drawn (every pixel of
+// every span, clear texels included; the clear not counted); calls from several threads take turns.
+int64_t DrawFrame(Target& target, uint32_t clear, const SDL_Vertex* vertices, const int* indices,
+                  const std::vector<DrawCommand>& commands, const FrameOptions& options = {});
 // Processors this process may run on (a container or `taskset` may allow fewer than the machine has).
 int UsableCores();
 // Threads DrawFrame draws a target of this size with, the calling thread included.

@@ -134,7 +134,11 @@ RenderBackend::Image* RenderBackend::TextureFor(const Texture* texture) {
         textures.erase(it);
     }
     Image* t = Upload(texture->width(), texture->height(), texture->pixels().data(), texture->smooth);
-    if (t) textures[texture->id()] = {t, texture->version()};
+    if (t) {
+        textures[texture->id()] = {t, texture->version()};
+        // The copy made here is the one drawn from; a picture from a file need not keep its own.
+        texture->ReleaseDecodedPixels();
+    }
     return t;
 }
 
@@ -215,7 +219,7 @@ RenderStats RenderBackend::Draw(const DrawList& list, int targetW, int targetH, 
 
     // Nothing leaves the reference screen: what lies beyond it (off-screen holders) stays out of the
     // letterbox bars.
-    std::vector<SDL_Rect> clips{clipPixels({0, 0, REF_W, REF_H})};
+    clips.assign(1, clipPixels({0, 0, REF_W, REF_H}));
     setClip(clips.back());
 
     Image* batchTexture = nullptr;
@@ -343,7 +347,9 @@ RenderStats RenderBackend::Draw(const DrawList& list, int targetW, int targetH, 
     }
     flush();
     // The images the commands point at live at least until the texts are evicted below.
-    if (surface) RasterDetail::DrawFrame(target, clearArgb, batchVerts.data(), batchIdx.data(), commands);
+    if (surface)
+        stats.pixels =
+            RasterDetail::DrawFrame(target, clearArgb, batchVerts.data(), batchIdx.data(), commands);
     if (renderer) SDL_RenderSetClipRect(renderer, nullptr);
     EvictTexts();
     stats.cachedTexts = static_cast<int>(texts.size());
@@ -365,6 +371,7 @@ void ForgetTexture(uint64_t textureId) {
 struct SoftwareSurface::Impl {
     SDL_Surface* surface = nullptr;
     std::unique_ptr<RenderBackend> backend;
+    DrawList frame; // refilled by each DrawScene, keeping its storage
 };
 
 SoftwareSurface::SoftwareSurface(int width, int height) : impl(std::make_unique<Impl>()) {
@@ -402,9 +409,9 @@ RenderStats SoftwareSurface::Draw(const DrawList& list, Color clear) {
 }
 
 RenderStats SoftwareSurface::DrawScene(Color clear) {
-    DrawList list;
-    Renderer::CollectFrame(list);
-    return Draw(list, clear);
+    impl->frame.Clear();
+    Renderer::CollectFrame(impl->frame);
+    return Draw(impl->frame, clear);
 }
 
 const void* SoftwareSurface::pixelData() const {

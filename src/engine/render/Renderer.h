@@ -9,6 +9,7 @@
 // units (origin bottom-left, y up) before they reach Input.
 #include "engine/Math.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,7 @@ struct RenderStats {
     int texts = 0;           // text items drawn
     int textsRasterized = 0; // text textures made this frame (cache misses)
     int cachedTexts = 0;     // text textures held after the frame
+    int64_t pixels = 0;      // pixels the software rasterizer drew (0 in a window)
 };
 
 namespace Renderer {

@@ -67,6 +67,7 @@ class RenderBackend {
     std::vector<SDL_Vertex> batchVerts;
     std::vector<int> batchIdx;
     std::vector<RasterDetail::DrawCommand> commands; // the surface's batches of the frame being drawn
+    std::vector<SDL_Rect> clips;                     // the clip stack of the frame being drawn
     const SDL_Rect emptyClip{-16, -16, 1, 1};
 };
 

@@ -159,8 +159,18 @@ void Texture::Decode() const {
         Debug::LogError("Texture: cannot decode '" + sourceFile + "' at first use: " + problem +
                         "; drawn clear");
         rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+        undecodable = true;
     }
     pendingFile.store(false, std::memory_order_release);
+}
+
+void Texture::ReleaseDecodedPixels() const {
+    std::lock_guard lock(decodeMutex);
+    // The version moves with every SetPixel and SetPixels: 1 is the file's pixels as decoded.
+    if (sourceFile.empty() || undecodable || pixelVersion != 1 || pendingFile.load(std::memory_order_relaxed))
+        return;
+    std::vector<uint8_t>().swap(rgba);
+    pendingFile.store(true, std::memory_order_release);
 }
 
 Color32 Texture::GetPixel(int x, int y) const {

@@ -63,6 +63,11 @@ class Texture {
     // For renderers: unique per texture and never reused, and a counter moved by every change.
     uint64_t id() const { return textureId; }
     uint64_t version() const { return pixelVersion; }
+    // For renderers, once they hold their own copy: a picture decoded from its file and not changed
+    // since lets its decoded pixels go (the file decodes again when anything reads them later), so
+    // its pixels are held once. Pixels made or changed in memory are kept. No reference returned by
+    // pixels() may be held across this call.
+    void ReleaseDecodedPixels() const;
 
   private:
     Texture(int width, int height, std::string name);
@@ -77,6 +82,7 @@ class Texture {
     mutable std::vector<uint8_t> rgba;
     std::string sourceFile;
     mutable std::atomic<bool> pendingFile{false};
+    mutable bool undecodable = false; // the file's pixels did not decode: the clear stand-in stays
     mutable std::mutex decodeMutex;
     uint64_t textureId = 0;
     uint64_t pixelVersion = 1;

@@ -121,6 +121,38 @@ class HitVisitor final : public UiWalk::Visitor {
     std::vector<RaycastResult> hits;
 };
 
+class LaidOutVisitor final : public UiWalk::Visitor {
+  public:
+    void OnGraphic(Graphic* g, const UiWalk::State& s, bool drawOwn) override {
+        RectTransform* rt = g->rectTransform();
+        if (!rt) return;
+        Rect r = rt->rect();
+        Vector2 c[4] = {s.toCanvas.Apply({r.xMin(), r.yMin()}), s.toCanvas.Apply({r.xMin(), r.yMax()}),
+                        s.toCanvas.Apply({r.xMax(), r.yMax()}), s.toCanvas.Apply({r.xMax(), r.yMin()})};
+        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+        for (auto& p : c) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        if (s.clipped) {
+            x0 = std::max(x0, s.clip.xMin());
+            y0 = std::max(y0, s.clip.yMin());
+            x1 = std::min(x1, s.clip.xMax());
+            y1 = std::min(y1, s.clip.yMax());
+        }
+        out.push_back({g,
+                       {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)},
+                       s.toCanvas,
+                       s.clipped,
+                       s.clip,
+                       g->color().a * s.alpha,
+                       drawOwn});
+    }
+    std::vector<UiSystem::LaidOut> out;
+};
+
 } // namespace
 
 namespace UiWalk {
@@ -323,6 +355,14 @@ void CollectDrawItems(DrawList& out) {
         UiWalk::WalkCanvas(c, v);
     stats.canvases = static_cast<int>(order.size());
     stats.graphicsDrawn = v.drawn;
+}
+
+std::vector<LaidOut> LaidOutGraphics() {
+    UpdateLayout();
+    LaidOutVisitor v;
+    for (Canvas* c : SortingCanvasesInOrder())
+        UiWalk::WalkCanvas(c, v);
+    return std::move(v.out);
 }
 
 const Stats& lastStats() {

@@ -3,11 +3,13 @@
 // The renderer calls CollectDrawItems once per frame it draws; Input's frame hook runs the layout
 // before it dispatches pointer events.
 #include "engine/Math.h"
+#include "engine/render/DrawList.h"
 
 #include <vector>
 
 class Canvas;
 class DrawList;
+class Graphic;
 class RectTransform;
 
 namespace UiSystem {
@@ -22,6 +24,21 @@ void CollectDrawItems(DrawList& out);
 // Active, enabled canvases that sort on their own (roots and overrideSorting ones), in drawing
 // order.
 std::vector<Canvas*> SortingCanvasesInOrder();
+
+// A graphic as the last layout placed it: its rect's bounds in canvas units (cut by the masks above
+// it), the alpha it is drawn with (its colour's times the groups' above), and whether it draws at
+// all (a mask's hidden graphic does not). For checks over whole screens (overlap, occlusion).
+struct LaidOut {
+    Graphic* graphic = nullptr;
+    Rect bounds;
+    Affine2D toCanvas; // the graphic's local rect coordinates to canvas units
+    bool clipped = false;
+    Rect clip; // canvas units, when clipped
+    float alpha = 1;
+    bool drawn = true;
+};
+// UpdateLayout, then every graphic of every active canvas, in drawing order.
+std::vector<LaidOut> LaidOutGraphics();
 
 struct Stats {
     int canvases = 0;

@@ -35,6 +35,7 @@ enum class ScreenId {
     LuckyTurn,        // the daily wheel: std::string scenes, bool isFirst
     SpecialLuckyTurn, // the special wheel: std::string scenes, bool isFirst
     PiggyBank,        // the piggy-bank dialog: std::string fromPage, bool isFirst
+    TimeLimitGift,    // the time-limited gift; no arguments
     Feedback,         // the feedback dialog; no arguments
 };
 

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "features/DailySignModule.h"
 #include "platform/StatEvent.h"
+#include "screens/common/MenuBackBtn.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/features/FeatureScreens.h"
 #include "screens/progress/CoinDiamond.h"
@@ -153,4 +154,8 @@ void DailySignDialog::Sign(bool isAdsSign) {
 
 void DailySignDialog::BtnClose() {
     FeatureScreens::CloseTop(gameObject());
+}
+
+void DailySignDialog::Update() {
+    if (MenuBackBtn::ClaimBackKey(gameObject())) BtnClose();
 }

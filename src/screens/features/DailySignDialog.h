@@ -54,6 +54,8 @@ class DailySignDialog : public SingleUiBehaviour<DailySignDialog>, public Bindab
     Ref<Transform> content;
 
   protected:
+    // The back key closes it, as its close button does.
+    void Update() override;
     void Bind(TemplateBinder& b) override;
 
   private:

@@ -11,8 +11,13 @@
 #include "screens/common/Navigator.h"
 #include "screens/features/DailySignDialog.h"
 #include "screens/features/LuckyTurnDialog.h"
+#include "screens/features/NewPlayerRewardDialog.h"
+#include "screens/features/PaperMan.h"
+#include "screens/features/PaperlItem.h"
 #include "screens/features/PiggyBankDialog.h"
 #include "screens/features/SpecialLuckyTurnDialog.h"
+#include "screens/features/TimeLimitGiftDialog.h"
+#include "screens/features/WallpaperDialog.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/progress/ProgressScreens.h"
 
@@ -40,6 +45,11 @@ void Register() {
     ComponentRegistry::Register<DailySignDialog>("DailySignDialog");
     ComponentRegistry::Register<SignItem>("SignItem");
     ComponentRegistry::Register<PiggyBankDialog>("PiggyBankDialog");
+    ComponentRegistry::Register<TimeLimitGiftDialog>("TimeLimitGiftDialog");
+    ComponentRegistry::Register<NewPlayerRewardDialog>("NewPlayerRewardDialog");
+    ComponentRegistry::Register<WallpaperDialog>("WallpaperDialog");
+    ComponentRegistry::Register<PaperlItem>("PaperlItem");
+    ComponentRegistry::Register<PaperMan>("PaperMan");
 
     Navigator::Register(ScreenId::LuckyTurn, [](const UIArgs& args) {
         ShowLuckyTurn(Navigator::Arg<std::string>(args, 0, ""), Navigator::Arg<bool>(args, 1, false));
@@ -51,6 +61,8 @@ void Register() {
         ShowPiggyBank(Navigator::Arg<std::string>(args, 0, ""), Navigator::Arg<bool>(args, 1, false));
     });
 
+    Navigator::Register(ScreenId::TimeLimitGift, [](const UIArgs&) { ShowTimeLimitGift(); });
+
     MainBoardFeatures& menu = MainBoard::Features;
     menu.luckyTurn = [](const std::string& source) {
         ShowSpecialLuckyTurn(source, source == "MainBoard_AutoShow");
@@ -61,6 +73,9 @@ void Register() {
     };
     menu.signIn = [] { ShowDailySign(); };
     menu.piggyBank = [](const std::string& source) { ShowPiggyBank(source, false); };
+    menu.limitGift = [] { ShowTimeLimitGift(); };
+    menu.newPlayReward = [] { ShowNewPlayerReward(); };
+    menu.wallpapers = [](Transform* content) { PaperlItem::FillGrid(content); };
 }
 
 void ShowLuckyTurn(const std::string& scenes, bool isFirst) {
@@ -84,6 +99,21 @@ void ShowDailySign() {
 void ShowPiggyBank(const std::string& fromPage, bool isFirst, std::function<void()> cb) {
     if (PiggyBankDialog::Ins) return; // one bank at a time: the level-end prompt and the button meet
     Overlay(PiggyBankDialog::PATH, {fromPage, isFirst, PiggyBankDialog::Callback{std::move(cb)}});
+}
+
+void ShowTimeLimitGift() {
+    if (TimeLimitGiftDialog::Ins) return;
+    Overlay(TimeLimitGiftDialog::PATH);
+}
+
+void ShowNewPlayerReward() {
+    if (NewPlayerRewardDialog::Ins) return;
+    Overlay(NewPlayerRewardDialog::PATH);
+}
+
+void ShowWallpaperDialog(std::shared_ptr<WallPaperInfo> info) {
+    if (!info) return;
+    Overlay(WallpaperDialog::PATH, {std::move(info)});
 }
 
 bool LuckyTurnDue() {

@@ -8,14 +8,18 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Text.h"
+#include "features/ActivityModule.h"
 #include "platform/StatEvent.h"
+#include "progress/GameModule.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Modules.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/ScreenKit.h"
+#include "screens/features/ChristmasBoard.h"
 #include "screens/features/FeatureScreens.h"
 #include "screens/progress/CoinDiamond.h"
 #include "screens/progress/ProgressScreens.h"
+#include "time/DateTime.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 #include "ui/CommonTip.h"
@@ -127,6 +131,10 @@ void LuckyTurnDialog::BtnUpgrade() {
 void LuckyTurnDialog::BtnClose() {
     if (wheel.IsSpinning()) return;
     FeatureScreens::CloseTop(gameObject());
+    // The first closing on a day of the December activity leads to its board.
+    GameModule* game = ScreenModules::Game();
+    if (game && ActivityModule::IsInWindow(DateTime::Now()) && game->TakeFirstInChristmasDay())
+        ChristmasBoard::Show();
 }
 
 void LuckyTurnDialog::Update() {

@@ -12,6 +12,7 @@
 #include "platform/PurchaseModule.h"
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
+#include "screens/common/MenuBackBtn.h"
 #include "screens/common/Modules.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/features/FeatureScreens.h"
@@ -157,4 +158,8 @@ void PiggyBankDialog::OnUIClose() {
     if (auto done = std::move(cb)) done();
     cb = nullptr;
     if (isFirst) FeatureScreens::ShowSpecialLuckyTurn("PiggyBankDialog_Close", false);
+}
+
+void PiggyBankDialog::Update() {
+    if (MenuBackBtn::ClaimBackKey(gameObject())) BtnClose();
 }

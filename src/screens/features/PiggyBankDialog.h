@@ -46,6 +46,8 @@ class PiggyBankDialog : public SingleUiBehaviour<PiggyBankDialog>, public Bindab
     Ref<Transform> content;
 
   protected:
+    // The back key closes it, as its close button does.
+    void Update() override;
     void Bind(TemplateBinder& b) override;
     void Awake() override;
 

@@ -17,6 +17,7 @@
 #include "screens/common/Navigator.h"
 #include "screens/common/ScreenKit.h"
 #include "screens/features/FeatureScreens.h"
+#include "screens/features/GiftPack.h"
 #include "screens/features/LuckyTurnDialog.h"
 #include "time/SUtility.h"
 #include "ui/CommonTip.h"
@@ -55,12 +56,7 @@ int SpecialLuckyTurnDialog::DiscountPercent(const std::string& normalPrice,
 }
 
 const IAPProduct* SpecialLuckyTurnDialog::TurnProduct(int kind) {
-    PurchaseModule* purchases = Client::Ins ? Client::Ins->Purchase : nullptr;
-    if (!purchases) return nullptr;
-    for (const IAPProduct& product : purchases->Products())
-        for (const auto& good : product.Goods)
-            if (static_cast<int>(good.first) == kind) return &product;
-    return nullptr;
+    return GiftPack::ProductWith(static_cast<ItemTypeIAP>(kind));
 }
 
 void SpecialLuckyTurnDialog::Bind(TemplateBinder& b) {
@@ -165,13 +161,7 @@ void SpecialLuckyTurnDialog::BtnBuy() {
         if (self) self->bought = true;
         StatEvent::GiftPackBuyFinish.Trigger({"IAPGift", "Finish"});
         LuckyTurnModule* turn = Turn();
-        if (turn && turn->isBuyDiscountTurn && !turn->isBuyDiscountTrigger) {
-            StatEvent::LuckyTurnBuyFinish.Trigger({"cost", "0.99"});
-            turn->isBuyDiscountTrigger = true;
-            if (Client::Ins) Client::Ins->Save();
-        } else {
-            StatEvent::LuckyTurnBuyFinish.Trigger({"cost", "3.99"});
-        }
+        StatEvent::LuckyTurnBuyFinish.Trigger({"cost", turn ? turn->TakePurchaseReportCost() : "3.99"});
     });
 }
 

@@ -317,6 +317,8 @@ void MainBoard::Update() {
     if (!Navigator::Active() || !Navigator::Active()->IsInTopGroup(gameObject())) return;
     if (IsSelectLevelOpen()) {
         BtnCloseSelectLevel();
+    } else if (isWallpaperOpen) {
+        BtnWallPaper(); // the drawer closes before the game is left
     } else if (isCanBack) {
         isCanBack = false;
         ExitGameDialog::Show();
@@ -584,22 +586,28 @@ void MainBoard::BtnWallPaper() {
     SetActive(btnWallPaperBack, false);
     if (twWallPaper) twWallPaper->Kill();
     isWallpaperOpen = !isWallpaperOpen;
+    Ref<GameObject> cells =
+        wallPaperContent ? Ref<GameObject>(wallPaperContent->gameObject()) : Ref<GameObject>();
     if (isWallpaperOpen) {
         isClickWallPaper = true;
+        SetActive(cells, true);
         RefreshWallPaperList();
         Ref<GameObject> back = btnWallPaperBack;
         twWallPaper = Tween::MoveLocal(trsWallPaper.Get(), wallPaperOpenPos->localPosition(), DRAWER_SECONDS)
                           ->OnComplete([back] { SetActive(back, true); });
     } else {
-        twWallPaper =
-            Tween::MoveLocal(trsWallPaper.Get(), wallPaperClosePos->localPosition(), DRAWER_SECONDS);
+        // The closed drawer lies off the screen: its cells take no taps there.
+        twWallPaper = Tween::MoveLocal(trsWallPaper.Get(), wallPaperClosePos->localPosition(), DRAWER_SECONDS)
+                          ->OnComplete([cells] { SetActive(cells, false); });
         isClickWallPaper = false;
     }
 }
 
 void MainBoard::RefreshWallPaperList() {
     if (GameModule* game = Game()) game->RefreshWallPaperlockList();
-    if (Features.wallpapers && wallPaperContent) Features.wallpapers(wallPaperContent.Get());
+    // The cells are built as the drawer opens, so none waits off the screen for a tap.
+    if (isWallpaperOpen && Features.wallpapers && wallPaperContent)
+        Features.wallpapers(wallPaperContent.Get());
 }
 
 // ---- the level panel ----

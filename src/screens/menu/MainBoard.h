@@ -165,6 +165,8 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     void RefreshPiggyBankIcon();
     void RefreshDailyChallenge();
     void RefreshWallPaper();
+    // The wallpaper drawer's grid, from the wallpapers not owned and the list.
+    void RefreshWallPaperList();
     void OnRefreshCloud();
     void OnRefreshCloudFinish();
     void RefreshCloudCoin();
@@ -194,7 +196,6 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     void RefreshFeatureButtons();
     void ChristmasAndPaperMan();
     void ToggleOthers(RectTransform* drawer, Transform* gear);
-    void RefreshWallPaperList();
     void AttachGiftClock(bool on);
     void Listen(bool on);
     Routine FreeCoinsHintLoop();

@@ -13,6 +13,7 @@
 #include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/render/Texture.h"
 #include "engine/template/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -37,6 +38,7 @@
 #include "screens/play/CellAddDialog.h"
 #include "screens/play/GameFailedProDialog.h"
 #include "screens/play/GamePauseDialog.h"
+#include "screens/play/GuideDialog.h"
 #include "screens/play/Lessons.h"
 #include "screens/play/PlayDialogs.h"
 #include "time/Utility.h"
@@ -166,13 +168,15 @@ void GameBoard::Bind(TemplateBinder& b) {
         b.Bind("TopUI/Timer/Marks/Star" + std::to_string(i + 1) + "/Mark", goStars[i]);
     for (int i = 0; i < LevelPlay::TRAY_SIZE; ++i)
         b.Bind("Tray/Slots/Slot" + std::to_string(i), slots[static_cast<size_t>(i)]);
-    Ref<Button> pause, revoke, magic, gift;
+    Ref<Button> pause, guide, revoke, magic, gift;
     b.Bind("TopUI/BtnPause", pause)
+        .Bind("TopUI/BtnGuide", guide)
         .Bind("BottomUI/Revoke/Btn", revoke)
         .Bind("BottomUI/Magic/Btn", magic)
         .Bind("Gift", gift);
     if (pause) goPauseBtn = pause->gameObject();
     PlayDialogs::Wire(pause, this, &GameBoard::BtnPause);
+    PlayDialogs::Wire(guide, this, &GameBoard::BtnGuide);
     PlayDialogs::Wire(revoke, this, &GameBoard::BtnRevoke);
     PlayDialogs::Wire(magic, this, &GameBoard::BtnMagic);
     PlayDialogs::Wire(btnShuffling, this, &GameBoard::BtnShuffling);
@@ -670,6 +674,16 @@ void GameBoard::BtnPause() {
     GamePauseDialog::Show();
 }
 
+void GameBoard::BtnGuide() {
+    // The lesson of the level being played, else the tour through every topic, a tap a step.
+    LevelModule* level = Level();
+    if (level && Client::Ins->Config &&
+        Lessons::GuideTopic(level->CurrentLevel, level->UnlockMaxLevel, *Client::Ins->Config))
+        Lessons::OpenGuideDialog();
+    else
+        GuideDialog::Show(GuideType::FirstLevel, true);
+}
+
 void GameBoard::OnBankBtnClick() {
     Navigator::Open(ScreenId::PiggyBank, {std::string("gaming"), false});
     StatEvent::PiggyIconClick.Trigger({"Scenes", "gaming", "Config", Config().piggy_icon});
@@ -878,8 +892,22 @@ void GameBoard::ShowWallPaper() {
     const std::string id = parts.size() >= 3 ? parts[2] : parts.back();
     if (Texture* texture = Resources::Load<Texture>("WallPaper_" + id)) {
         rawPaper->SetTexture(texture);
+        FitPaperHeight();
         rawPaper->gameObject()->SetActive(true);
     }
+}
+
+void GameBoard::FitPaperHeight() {
+    RectTransform* rect = rawPaper ? rawPaper->rectTransform() : nullptr;
+    if (!rect) return;
+    const float width = rect->rect().width;
+    const float height = width * PAPER_HEIGHT_PER_WIDTH;
+    rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, height);
+    // The band shows the middle of the picture at its own proportions, never stretched.
+    const Texture* texture = rawPaper->texture();
+    if (!texture || texture->width() <= 0 || texture->height() <= 0 || width <= 0) return;
+    const float shown = std::min(1.0f, (height / width) * texture->width() / texture->height());
+    rawPaper->SetUvRect({0, (1 - shown) / 2, 1, shown});
 }
 
 void GameBoard::ChangeWallPaperInGame(int _index, bool reset) {
@@ -897,6 +925,7 @@ void GameBoard::ChangeWallPaperInGame(int _index, bool reset) {
     Navigator* navigator = Navigator::Active();
     if (navigator && navigator->WallPaper()) navigator->WallPaper()->SetTexture(texture);
     rawPaper->SetTexture(texture);
+    FitPaperHeight();
     rawPaper->gameObject()->SetActive(true);
 }
 

@@ -104,6 +104,9 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     void BtnMagic();
     void BtnShuffling();
     void BtnPause();
+    // The guide dialog: the lesson of the level being played (Lessons::OpenGuideDialog), or, on a
+    // level without one, the manual tour that steps through every topic.
+    void BtnGuide();
     void OnBankBtnClick();
     void OnGiftBtnClick();
     void RefreshPropState();
@@ -153,6 +156,9 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     void OnApplicationPause(bool paused) override;
 
   private:
+    // The play screen's wallpaper band: as tall as PAPER_HEIGHT_PER_WIDTH times its width.
+    static constexpr float PAPER_HEIGHT_PER_WIDTH = 1.0414258f;
+    void FitPaperHeight();
     void SpawnBlock(int floor, BlockData& data, Vector2 offset);
     void SetTitle(bool fromPause);
     void RefreshStars();

@@ -246,6 +246,11 @@ void GameWinDialog::ShowTrySkin() {
 
 Routine GameWinDialog::StarAnimation() {
     LevelModule* level = Level();
+    // The time-limited gift offers itself on a win while the next level after its opening one is the
+    // highest unlocked.
+    if (playType == PlayType::Normal && level && Config().SupportIAP &&
+        level->UnlockMaxLevel == Config().Time_Pack_Open + 1)
+        Navigator::Open(ScreenId::TimeLimitGift);
     const int n = level ? level->Play().GetStars() : 0;
     for (int i = 0; i < 3; ++i) {
         if (!stars[i]) continue;

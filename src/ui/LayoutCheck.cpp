@@ -1,0 +1,236 @@
+#include "ui/LayoutCheck.h"
+
+#include "engine/GameObject.h"
+#include "engine/render/TextLayout.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace LayoutCheck {
+
+namespace {
+
+// Graphics fainter than this are not seen; graphics at least this opaque hide what lies under them.
+constexpr float INVISIBLE = 0.05f;
+constexpr float OPAQUE = 0.5f;
+// A graphic hides what it contains only when it is a panel or a backdrop (this share of the
+// canvas at least), so a toast or a badge over a button is a collision, not a cover.
+constexpr float COVER_SHARE = 0.12f;
+// The share of an element a cover must hide for the element to count as covered.
+constexpr float HIDDEN_SHARE = 0.8f;
+
+float Overlap(float a0, float a1, float b0, float b1) {
+    return std::min(a1, b1) - std::max(a0, b0);
+}
+
+bool Overlaps(const Rect& a, const Rect& b) {
+    return Overlap(a.xMin(), a.xMax(), b.xMin(), b.xMax()) > TOLERANCE &&
+           Overlap(a.yMin(), a.yMax(), b.yMin(), b.yMax()) > TOLERANCE;
+}
+
+bool Contains(const Rect& outer, const Rect& inner, float slack) {
+    return inner.xMin() >= outer.xMin() - slack && inner.xMax() <= outer.xMax() + slack &&
+           inner.yMin() >= outer.yMin() - slack && inner.yMax() <= outer.yMax() + slack;
+}
+
+bool Within(const std::string& path, const std::string& ancestor) {
+    return path.size() > ancestor.size() && path.compare(0, ancestor.size(), ancestor) == 0 &&
+           path[ancestor.size()] == '/';
+}
+
+bool Matches(const Allowed& rule, const Element& a, const Element& b) {
+    auto has = [](const Element& e, const std::string& part) {
+        return e.path.find(part) != std::string::npos;
+    };
+    if (rule.b.empty()) return has(a, rule.a) || has(b, rule.a);
+    return (has(a, rule.a) && has(b, rule.b)) || (has(a, rule.b) && has(b, rule.a));
+}
+
+std::string PathOf(const GameObject* g) {
+    std::string path = g->name;
+    for (const GameObject* p = g->parent(); p; p = p->parent())
+        path = p->name + "/" + path;
+    return path;
+}
+
+Rect Bounds(const Affine2D& m, const Rect& r) {
+    Vector2 c[4] = {m.Apply({r.xMin(), r.yMin()}), m.Apply({r.xMin(), r.yMax()}),
+                    m.Apply({r.xMax(), r.yMax()}), m.Apply({r.xMax(), r.yMin()})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+    float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+    float x0 = std::min(a.xMin(), b.xMin()), y0 = std::min(a.yMin(), b.yMin());
+    float x1 = std::max(a.xMax(), b.xMax()), y1 = std::max(a.yMax(), b.yMax());
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The ink of a label: where its lines are drawn, not the (often wider) box it is laid out in.
+Rect InkBounds(const Text* text, const UiSystem::LaidOut& item) {
+    TextSettings settings = text->settings();
+    TextBlock block = TextLayout::Layout(settings, 1);
+    Rect r = text->rectTransform()->rect();
+    Rect ink{r.xMin() + block.offsetX, r.yMax() - block.offsetY - block.height, block.width, block.height};
+    Rect out = Bounds(item.toCanvas, ink);
+    return item.clipped ? Intersect(out, item.clip) : out;
+}
+
+// A control a player taps: a selectable, but not a slider (bars and gauges), nor a full-screen
+// backdrop that closes its dialog on a tap.
+bool IsButton(const GameObject* g) {
+    const Selectable* sel = g->GetComponent<Selectable>();
+    if (!sel || !sel->enabled() || dynamic_cast<const Slider*>(sel)) return false;
+    const RectTransform* rt = RectTransform::Of(g);
+    if (!rt) return false;
+    const Vector2 size = rt->rect().size();
+    return size.x * size.y < 0.5f * Canvas::REFERENCE_WIDTH * Canvas::REFERENCE_HEIGHT;
+}
+
+} // namespace
+
+std::string Collision::Describe() const {
+    auto rect = [](const Rect& r) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "[%.0f,%.0f %.0fx%.0f]", r.xMin(), r.yMin(), r.width, r.height);
+        return std::string(buf);
+    };
+    if (what == "outside")
+        return a->path + " " + rect(a->bounds) + " reaches past its button " + rect(b->bounds);
+    return a->path + " " + rect(a->bounds) + " overlaps " + b->path + " " + rect(b->bounds);
+}
+
+bool Allows(const std::vector<Allowed>& allowed, const Element& a, const Element& b) {
+    return std::any_of(allowed.begin(), allowed.end(), [&](const Allowed& r) { return Matches(r, a, b); });
+}
+
+std::vector<Collision> Find(const std::vector<Element>& elements, const std::vector<Allowed>& allowed) {
+    std::vector<Collision> out;
+    auto allowedPair = [&](const Element& a, const Element& b) {
+        return std::any_of(allowed.begin(), allowed.end(),
+                           [&](const Allowed& r) { return Matches(r, a, b); });
+    };
+    std::map<std::string, const Element*> buttons;
+    for (const Element& e : elements)
+        if (e.kind == Kind::Button && !e.covered) buttons.emplace(e.unit, &e);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const Element& a = elements[i];
+        if (a.covered) continue;
+        if (a.kind == Kind::Picture) {
+            auto own = buttons.find(a.unit);
+            if (own != buttons.end() && !Contains(own->second->bounds, a.bounds, TOLERANCE) &&
+                !allowedPair(a, *own->second))
+                out.push_back({&a, own->second, "outside"});
+            continue;
+        }
+        for (size_t j = i + 1; j < elements.size(); ++j) {
+            const Element& b = elements[j];
+            if (b.covered || b.kind == Kind::Picture) continue;
+            if (!a.unit.empty() && a.unit == b.unit) continue;
+            if (Within(a.path, b.path) || Within(b.path, a.path)) continue;
+            if (!Overlaps(a.bounds, b.bounds) || allowedPair(a, b)) continue;
+            out.push_back({&a, &b, "overlap"});
+        }
+    }
+    return out;
+}
+
+std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCounter) {
+    const std::vector<UiSystem::LaidOut> items = UiSystem::LaidOutGraphics();
+    const float canvasArea = static_cast<float>(Canvas::REFERENCE_WIDTH) * Canvas::REFERENCE_HEIGHT;
+
+    // The outermost button or counter above (or at) an object.
+    auto unitOf = [&](const GameObject* g, Kind& kind) -> const GameObject* {
+        const GameObject* unit = nullptr;
+        for (const GameObject* p = g; p; p = p->parent()) {
+            if (isCounter(p)) {
+                unit = p;
+                kind = Kind::Counter;
+            } else if (IsButton(p)) {
+                unit = p;
+                kind = Kind::Button;
+            }
+        }
+        return unit;
+    };
+
+    std::vector<Element> out;
+    std::vector<size_t> drawIndex;         // of each element, into items
+    std::vector<const GameObject*> owners; // of each element: its unit, else its own object
+    std::map<const GameObject*, size_t> unitElement;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UiSystem::LaidOut& item = items[i];
+        if (!item.drawn || item.alpha < INVISIBLE) continue;
+        GameObject* g = item.graphic->gameObject();
+        Kind unitKind = Kind::Text;
+        const GameObject* unit = unitOf(g, unitKind);
+        // Paths repeat (the cells of a list): the unit names its object too.
+        const std::string unitPath =
+            unit ? PathOf(unit) + "#" + std::to_string(unit->GetInstanceID()) : std::string();
+        if (auto* text = dynamic_cast<Text*>(item.graphic)) {
+            if (TextLayout::StripTags(text->text()).find_first_not_of(" \n") == std::string::npos) continue;
+            out.push_back({Kind::Text, PathOf(g), InkBounds(text, item), unitPath});
+            drawIndex.push_back(i);
+            owners.push_back(unit ? unit : g);
+        }
+        if (!unit) continue;
+        auto found = unitElement.find(unit);
+        if (found == unitElement.end()) {
+            // A button is its own graphic's rect; a counter the union of what it draws.
+            unitElement.emplace(unit, out.size());
+            out.push_back({unitKind, PathOf(unit), item.bounds, unitPath});
+            drawIndex.push_back(i);
+            owners.push_back(unit);
+        } else if (unitKind == Kind::Counter) {
+            out[found->second].bounds = Union(out[found->second].bounds, item.bounds);
+        } else if (unitKind == Kind::Button && g != unit && dynamic_cast<Image*>(item.graphic)) {
+            out.push_back({Kind::Picture, PathOf(g), item.bounds, unitPath});
+            drawIndex.push_back(i);
+            owners.push_back(unit);
+        }
+    }
+    // Covered: a panel or backdrop drawn later, outside the element's own unit, hides it (all but a
+    // sliver at an edge, HIDDEN_SHARE of its area at least: a button under a drawer that only a few
+    // pixels peek past is not beside the drawer's contents).
+    for (size_t e = 0; e < out.size(); ++e) {
+        Element& el = out[e];
+        for (size_t i = drawIndex[e] + 1; i < items.size() && !el.covered; ++i) {
+            const UiSystem::LaidOut& item = items[i];
+            if (!item.drawn || item.alpha < OPAQUE || dynamic_cast<Text*>(item.graphic)) continue;
+            if (item.bounds.width * item.bounds.height < COVER_SHARE * canvasArea) continue;
+            if (item.graphic->transform()->IsChildOf(owners[e]->transform())) continue;
+            const Rect hidden = Intersect(item.bounds, el.bounds);
+            const float area = el.bounds.width * el.bounds.height;
+            el.covered =
+                Contains(item.bounds, el.bounds, 0) || (area > 0 && hidden.width > 0 && hidden.height > 0 &&
+                                                        hidden.width * hidden.height >= HIDDEN_SHARE * area);
+        }
+    }
+    // What a mask cuts away entirely is not seen.
+    std::vector<Element> seen;
+    for (Element& el : out)
+        if (el.bounds.width > 0 && el.bounds.height > 0) seen.push_back(std::move(el));
+    return seen;
+}
+
+} // namespace LayoutCheck

@@ -1,0 +1,56 @@
+#pragma once
+// A check over a laid-out screen: no two texts, buttons or counters overlap and no picture of a
+// button reaches past it, unless an allow-list entry says the overlap is meant. Elements come from
+// the live UI (Collect) or from a test's table; rects are canvas units, y up.
+#include "engine/Math.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class GameObject;
+
+namespace LayoutCheck {
+
+enum class Kind { Text, Button, Counter, Picture };
+
+struct Element {
+    Kind kind = Kind::Text;
+    // The object's path from its root ("GameWinDialog/Panel/Title"), what allow-lists match.
+    std::string path;
+    Rect bounds;
+    // The button or counter the element belongs to (its own path for a button or counter), empty
+    // when none: the parts of one button or counter never collide with each other.
+    std::string unit;
+    // Hidden under something drawn later and opaque (a dialog's panel over the screen below).
+    bool covered = false;
+};
+
+struct Collision {
+    const Element* a = nullptr;
+    const Element* b = nullptr;
+    // "overlap" (two elements), "outside" (a picture past its button: a is the picture).
+    std::string what;
+    std::string Describe() const;
+};
+
+// An intended overlap: both paths contain these strings (in either order); `b` empty: any element
+// overlapping one whose path contains `a`. `why` is for the reader.
+struct Allowed {
+    std::string a, b;
+    std::string why;
+};
+
+// Whether an entry of `allowed` names the pair.
+bool Allows(const std::vector<Allowed>& allowed, const Element& a, const Element& b);
+
+// Overlaps under this many canvas units in either direction are touching, not colliding.
+constexpr float TOLERANCE = 4;
+
+std::vector<Collision> Find(const std::vector<Element>& elements, const std::vector<Allowed>& allowed);
+
+// The texts (non-empty, visible), buttons, counters (`isCounter`) and the pictures inside buttons
+// of every active canvas as last laid out, in drawing order, `covered` marked.
+std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCounter);
+
+} // namespace LayoutCheck

@@ -1,0 +1,79 @@
+// The overlap rules of the gallery's layout check, on hand-made elements.
+#include "ui/LayoutCheck.h"
+
+#include <gtest/gtest.h>
+
+using LayoutCheck::Element;
+using LayoutCheck::Kind;
+
+namespace {
+
+Element Make(Kind kind, std::string path, Rect bounds, std::string unit = "", bool covered = false) {
+    return {kind, std::move(path), bounds, std::move(unit), covered};
+}
+
+} // namespace
+
+TEST(LayoutCheckTest, OverlapsAreFoundUnlessOneUnitTouchingCoveredOrAllowed) {
+    struct Case {
+        const char* name;
+        std::vector<Element> elements;
+        std::vector<LayoutCheck::Allowed> allowed;
+        size_t collisions;
+    };
+    const Rect title{100, 100, 300, 60};
+    const std::vector<Case> cases = {
+        {"a counter over a title",
+         {Make(Kind::Text, "Win/Title", title),
+          Make(Kind::Counter, "Win/Coins", {300, 120, 200, 80}, "Win/Coins#1")},
+         {},
+         1},
+        {"touching by the tolerance",
+         {Make(Kind::Text, "Win/Title", title),
+          Make(Kind::Button, "Win/Btn", {396, 100, 100, 60}, "Win/Btn#2")},
+         {},
+         0},
+        {"a label inside its button",
+         {Make(Kind::Button, "Btn", {0, 0, 300, 100}, "Btn#3"),
+          Make(Kind::Text, "Btn/Label", {20, 20, 200, 60}, "Btn#3")},
+         {},
+         0},
+        {"a text inside a text's object",
+         {Make(Kind::Text, "Panel", title), Make(Kind::Text, "Panel/Sub", title)},
+         {},
+         0},
+        {"hidden under a dialog",
+         {Make(Kind::Text, "Menu/Title", title, "", true),
+          Make(Kind::Button, "Dialog/Ok", title, "Dialog/Ok#4")},
+         {},
+         0},
+        {"allowed either way round",
+         {Make(Kind::Text, "Win/Title", title), Make(Kind::Counter, "Win/Coins", title, "Win/Coins#1")},
+         {{"Coins", "Title", "meant"}},
+         0},
+        {"an allow entry for another pair",
+         {Make(Kind::Text, "Win/Title", title), Make(Kind::Counter, "Win/Coins", title, "Win/Coins#1")},
+         {{"Coins", "Stars", "meant"}},
+         1},
+        {"a picture past its button",
+         {Make(Kind::Button, "Undo", {0, 0, 156, 156}, "Undo#5"),
+          Make(Kind::Picture, "Undo/Icon", {-20, 0, 190, 156}, "Undo#5")},
+         {},
+         1},
+        {"a picture inside its button",
+         {Make(Kind::Button, "Undo", {0, 0, 156, 156}, "Undo#5"),
+          Make(Kind::Picture, "Undo/Icon", {10, 10, 136, 136}, "Undo#5")},
+         {},
+         0},
+        {"a picture of a cell with the same path as another's",
+         {Make(Kind::Button, "List/Cell", {0, 0, 100, 100}, "List/Cell#6"),
+          Make(Kind::Button, "List/Cell", {200, 0, 100, 100}, "List/Cell#7"),
+          Make(Kind::Picture, "List/Cell/Badge", {210, 10, 50, 50}, "List/Cell#7")},
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        const auto found = LayoutCheck::Find(c.elements, c.allowed);
+        EXPECT_EQ(found.size(), c.collisions) << c.name << (found.empty() ? "" : ": " + found[0].Describe());
+    }
+}
