@@ -18,6 +18,8 @@ PACKAGES=(
   fonts-noto-core fonts-droid-fallback fonts-noto-color-emoji fonts-quicksand fonts-comfortaa fonts-nanum
   # screenshots of the real window in automation
   xvfb
+  # checks of the installed desktop entry and AppStream metainfo
+  appstream desktop-file-utils
 )
 
 missing=()

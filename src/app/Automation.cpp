@@ -3,6 +3,7 @@
 #include "app/BallSortState.h"
 #include "app/Commands.h"
 #include "app/DataFolderLock.h"
+#include "app/ResourceFolder.h"
 #include "app/StartLevel.h"
 #include "core/Client.h"
 #include "engine/Application.h"
@@ -1085,7 +1086,7 @@ int RunAutomation(const RunOptions& options) {
     engine.headless = true;
     engine.dataDir = options.dataDir;
     engine.seed = options.seed;
-    engine.resourcesDir = TILETRIO_BAKED_DIR;
+    engine.resourcesDir = ResourceFolder();
     Debug::SetConsole(!options.quiet);
     Debug::SetConsoleLevel(options.verbose ? LogLevel::Debug : LogLevel::Warning);
     // A data folder the engine cannot make is reported below in one line, not also by the engine.

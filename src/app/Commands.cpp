@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 #include "app/DataFolderLock.h"
+#include "app/ResourceFolder.h"
 
 #include "app/StartLevel.h"
 #include "core/Client.h"
@@ -7,6 +8,7 @@
 #include "engine/Clock.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Renderer.h"
@@ -87,6 +89,7 @@ void PrintStartup(const Client& client) {
     std::printf("Tiletrio started: language %s, version %s (code %d), data folder %s\n",
                 LanguageName(Localization::Language()), client.Config->Version.c_str(),
                 client.Config->VersionCode, Application::persistentDataPath().c_str());
+    std::printf("resources folder: %s\n", Resources::Root().c_str());
     // Each module by the member it keeps in the save document, in start-up order; "-" saves nothing.
     std::printf("modules (%zu, by save member; - saves none):", client.Modules().size());
     for (const auto& module : client.Modules()) {
@@ -197,7 +200,7 @@ bool StartEngine(const RunOptions& options, bool window, const char* withoutWind
     engine.headless = !window;
     engine.dataDir = options.dataDir;
     engine.seed = options.seed;
-    engine.resourcesDir = TILETRIO_BAKED_DIR;
+    engine.resourcesDir = ResourceFolder();
     // A data folder the engine cannot make is reported below in one line, not also by the engine.
     Debug::SetConsole(false);
     Engine::Init(engine);

@@ -1,5 +1,6 @@
 #include "app/Gallery.h"
 
+#include "app/ResourceFolder.h"
 #include "ballsort/BallProgress.h"
 #include "config/ClientConfig.h"
 #include "core/Client.h"
@@ -19,6 +20,7 @@
 #include "features/LuckyTurnModule.h"
 #include "features/WallPaperModule.h"
 #include "play/LevelModule.h"
+#include "play/PlayStatsModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/PlayerModule.h"
@@ -56,6 +58,7 @@
 #include "screens/play/ItemTipDialog.h"
 #include "screens/play/NewGuideOneDialog.h"
 #include "screens/play/NewGuidePropDialogs.h"
+#include "screens/play/PlayStatsDialog.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/progress/CoinDiamond.h"
 #include "screens/progress/GameWinDialog.h"
@@ -695,6 +698,36 @@ std::vector<Entry> Entries() {
                     BallGameManager::Instance->ConnectedArea() == AreaType::Right;
          },
          40},
+        {"play-stats", "Statistics from the settings drawer, after a few games",
+         [menu] {
+             LevelModule* model = Level();
+             PlayStatsModule* stats = Client::Ins ? Client::Ins->PlayStats : nullptr;
+             if (!model || !stats) return false;
+             // Games played through the model: every level started twice or more, most won, at
+             // different speeds (the seconds the star timer ran) and with a prop now and then.
+             for (int n = 1; n <= 9; ++n) {
+                 for (int attempt = 0; attempt < 1 + n % 3; ++attempt) {
+                     model->ResetLevel("Gallery", false);
+                     model->InitLevel(n, PlayType::Normal);
+                     model->Play().StartTimer();
+                     if (n % 4 == 0) model->Play().Prop_Shuffling();
+                     const float seconds = 25.f + 9.f * n + 13.f * attempt;
+                     model->Play().LeftOverTime = LevelModule::LEVEL_TIME - seconds;
+                     stats->Update(seconds);
+                     if (n != 9) model->GameWin(PlayType::Normal);
+                 }
+             }
+             model->ResetLevel("Gallery", false);
+             // The menu's first showing of the day opens the day's wheel: shown once and closed.
+             if (!menu(true, 12)) return false;
+             Engine::RunFrames(60);
+             CloseAll();
+             if (!menu(true, 12)) return false;
+             MainBoard::Ins->BtnOthers();
+             MainBoard::Ins->BtnStats();
+             return static_cast<bool>(PlayStatsDialog::Ins);
+         },
+         40},
     };
 }
 
@@ -728,6 +761,8 @@ const std::vector<LayoutCheck::Allowed>& OpenCollisions() {
     static const std::vector<LayoutCheck::Allowed> list = {
         {"OthersMask/Others", "MainPanel/Title", "the settings drawer covers the title"},
         {"OthersMask/Others", "BtnPiggyBank", "the settings drawer covers the piggy bank's button"},
+        {"OthersMask/Others/BtnStats", "BtnLimitGift",
+         "the settings drawer's statistics button over the time-limited gift's button it hides"},
         {"WallPaper/BtnBack", "BtnDailyChallenge",
          "the wallpaper drawer's back button over the daily button"},
     };
@@ -814,7 +849,7 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
     engine.headless = true;
     engine.dataDir = data.string();
     engine.seed = seed.value_or(7);
-    engine.resourcesDir = TILETRIO_BAKED_DIR;
+    engine.resourcesDir = ResourceFolder();
     Engine::Init(engine);
     Debug::Init(Application::persistentDataPath(), false);
     // The language as a stored preference chooses it, so the start-up rule is the game's own.

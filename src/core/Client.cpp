@@ -24,6 +24,7 @@
 #include "platform/WordFilterModule.h"
 #include "platform/host/SandboxStore.h"
 #include "play/LevelModule.h"
+#include "play/PlayStatsModule.h"
 #include "progress/BagModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemModule.h"
@@ -152,6 +153,8 @@ void Client::AddModules() {
     Activity = AddModule(std::make_unique<ActivityModule>());
     // The purchase layer saves nothing in the document and delivers after every module is ready.
     Purchase = AddModule(std::make_unique<PurchaseModule>());
+    // The record of play: a member of its own after the game's, which builds without it carry.
+    PlayStats = AddModule(std::make_unique<PlayStatsModule>());
 }
 
 void Client::Init(std::function<void(const std::optional<std::string>&)> onDone) {

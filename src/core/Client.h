@@ -36,6 +36,7 @@ class WallPaperModule;
 class DailyChallengeModule;
 class ActivityModule;
 class PurchaseModule;
+class PlayStatsModule;
 class LevelCounters;
 
 class Client : public MonoBehaviour, public ModuleDriver {
@@ -114,6 +115,7 @@ class Client : public MonoBehaviour, public ModuleDriver {
     DailyChallengeModule* DailyChallenge = nullptr;
     ActivityModule* Activity = nullptr;
     PurchaseModule* Purchase = nullptr;
+    PlayStatsModule* PlayStats = nullptr;
 
     // The level module as the counters the progress modules read; null while there is none.
     const LevelCounters* LevelReads() const;

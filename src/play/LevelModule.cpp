@@ -236,6 +236,7 @@ void LevelModule::InitLevel(int level, PlayType playType) {
         return;
     }
     play.Deal(*CurrentLevelData, playType);
+    if (watcher) watcher->LevelStarted(level, playType);
     if (playType == PlayType::DailyChallenge)
         StatEvent::DailyChallengeStart.Trigger(
             {"level", (ChallengeDay ? *ChallengeDay : DateTime::Now()).ToReportString()});
@@ -262,6 +263,7 @@ void LevelModule::GameWin(PlayType playType) {
             UnlockMaxLevel = CurrentLevel + 1;
         }
     }
+    if (watcher) watcher->LevelWon(CurrentLevel, playType, stars);
     if (Client* client = Client::Ins.Get()) {
         if (client->Analytcs) client->Analytcs->SetValid();
         client->Save();

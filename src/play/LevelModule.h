@@ -34,6 +34,20 @@ class LevelDataException : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What a record of play hears of the levels played (LevelModule::Watch), each at the moment it
+// happens: a level dealt (a start or a restart), a prop used in it, a level won (before the win's
+// save, so the save holds what was heard).
+class LevelWatcher {
+  public:
+    virtual void LevelStarted(int level, PlayType playType) = 0;
+    virtual void PropUsed(int level, ::ItemType prop) = 0;
+    // `stars`: what the win earned (0 to 3).
+    virtual void LevelWon(int level, PlayType playType, int stars) = 0;
+
+  protected:
+    ~LevelWatcher() = default;
+};
+
 class LevelModule : public BaseModule, public LevelCounters, public LevelPlayOwner {
   public:
     static constexpr int MAX_COLROW_NUM = LevelPlay::MAX_COLROW_NUM;
@@ -147,6 +161,9 @@ class LevelModule : public BaseModule, public LevelCounters, public LevelPlayOwn
 
     const std::map<int, LevelInfo>& dicLevelInfo() const { return levelInfos; }
 
+    // The one watcher of the levels played (null: none); the watcher unsets itself before it goes.
+    void Watch(LevelWatcher* watcher) { this->watcher = watcher; }
+
   private:
     void LoadFloors(JsonLiteDB& db, std::vector<std::string>& errors);
     void LoadLevels(JsonLiteDB& db, std::vector<std::string>& errors);
@@ -154,6 +171,9 @@ class LevelModule : public BaseModule, public LevelCounters, public LevelPlayOwn
     // Steps 2-4 of ResetLevel: the level in play and every tile of the level back to their defaults.
     void ClearLiveState();
     void SpendProp(::ItemType prop) override;
+    void PropUsed(::ItemType prop) override {
+        if (watcher) watcher->PropUsed(CurrentLevel, prop);
+    }
     const LevelData* PlayedLevel() const override { return CurrentLevelData; }
     void RefreshGameBoard() override { EventOnRefreshGameBoard.Trigger(); }
     void RunPiggyPromptOnLose();
@@ -166,4 +186,5 @@ class LevelModule : public BaseModule, public LevelCounters, public LevelPlayOwn
     std::map<int, std::string> brokenFloors;
 
     LevelPlay play{*this};
+    LevelWatcher* watcher = nullptr;
 };

@@ -299,6 +299,7 @@ std::shared_ptr<BlockItemCommand> LevelPlay::Prop_Revoke(bool isUseProp) {
                           "Prop_Revoke: the last move's tile has left the tray; refused");
         return nullptr;
     }
+    if (isUseProp) level.PropUsed(::ItemType::PropRevoke);
     if (isUseProp && !level.IsPropFree(::ItemType::PropRevoke)) level.SpendProp(::ItemType::PropRevoke);
     commands.pop_back();
     storeBlockData.erase(storeBlockData.begin() + index);
@@ -340,6 +341,7 @@ std::optional<std::vector<BlockData*>> LevelPlay::Prop_Magic() {
 
 std::optional<std::vector<BlockData*>> LevelPlay::SearchOtherBlock(const BlockData& _data, int num,
                                                                    std::vector<BlockData*> W) {
+    level.PropUsed(::ItemType::PropMagic);
     if (!level.IsPropFree(::ItemType::PropMagic)) level.SpendProp(::ItemType::PropMagic);
     IsCanUseMagic = false;
     if (static_cast<int>(W.size()) >= num) return W;
@@ -354,6 +356,7 @@ std::optional<std::vector<BlockData*>> LevelPlay::SearchOtherBlock(const BlockDa
 }
 
 void LevelPlay::Prop_Shuffling() {
+    level.PropUsed(::ItemType::PropShuffling);
     if (!level.IsPropFree(::ItemType::PropShuffling)) level.SpendProp(::ItemType::PropShuffling);
     std::vector<BlockData*> tiles;
     std::vector<BlockType> kinds;

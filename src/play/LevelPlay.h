@@ -28,6 +28,8 @@ class LevelPlayOwner {
     virtual const LevelData* PlayedLevel() const = 0;
     virtual bool IsPropFree(::ItemType prop) const = 0;
     virtual void SpendProp(::ItemType prop) = 0;
+    // The player used a prop (free or paid); a continue's free undo is not a use.
+    virtual void PropUsed(::ItemType prop) = 0;
     // Raises LevelModule::EventOnRefreshGameBoard.
     virtual void RefreshGameBoard() = 0;
     virtual void GameLoseAction() = 0;

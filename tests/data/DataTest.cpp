@@ -430,10 +430,11 @@ TEST(DataTest, TheBakedDatabaseKeepsEveryRule) {
 // ---- The difficulty curve ----------------------------------------------------------------------
 
 // The shipped levels on the target curve (docs/levellab.md), on a sample measured exactly as
-// `levellab report` measures (the same deals), so its figures are the report's: levels 1 to 41 (to
-// the end of the first two tens of the saw-tooth, the levels after the kinds first jump, with the
-// level after them), and three later tens with the level after each. The full check is the report.
-TEST(DataTest, ShippedLevelsSampleMeetsTheTargetCurve) {
+// `levellab report` measures (the same deals), so its figures are the report's: levels 1 to 41 (the
+// first levels, the on-ramp's stretch of levels 22 to 40 and the first breather of the saw-tooth),
+// and three later tens with the level after each; and the novice's on-ramp over levels 22 to 40.
+// The full check is the report.
+TEST(DataTest, ShippedLevelsSampleMeetsTheTargetCurveAndTheOnRamp) {
     const auto layouts = levellab::LoadLayouts(DATA_PATH);
     ASSERT_GE(layouts.size(), 500u);
     std::vector<const levellab::Layout*> sample;
@@ -447,6 +448,8 @@ TEST(DataTest, ShippedLevelsSampleMeetsTheTargetCurve) {
     const auto stats = levellab::Measure(sample, options);
     const auto problems = levellab::CurveProblems(stats);
     EXPECT_TRUE(problems.empty()) << "off the curve:\n" << Join(problems);
+    const auto onRamp = levellab::OnRampProblems(stats);
+    EXPECT_TRUE(onRamp.empty()) << "off the on-ramp:\n" << Join(onRamp);
 }
 
 // Every day of the calendar plays a level of medium difficulty.

@@ -231,8 +231,16 @@ TEST(BallSortScenarioTest, AMonkeyOfTapsAndDragsBreaksNothing) {
         // Back to the game when the monkey left it; a drawer or dialog it opened may take the tap.
         if (!p.State()->Get("open")->OptBool(false)) {
             const std::string button = "tap Menu/ModMenu/Group/MainBoard/MainPanel/Left/BtnBallSort";
-            for (int tries = 0; tries < 3 && !Ok(game.Send(button)); ++tries)
-                game.Send("key back");
+            for (int tries = 0; tries < 4 && !Ok(game.Send(button)); ++tries) {
+                // A level the monkey started is left through its pause dialog (the back key only
+                // pauses and resumes it).
+                JTokenPtr home = game.Send("find **/GamePauseDialog/Panel/BtnToMainBoard")->Get("objects");
+                if (home->Count() > 0 && home->Get(0)->Get("interactable")->OptBool(false))
+                    game.Send("tap " + home->Get(0)->Get("path")->OptString(""));
+                else
+                    game.Send("key back");
+                game.Send("wait 0.5");
+            }
             game.Send("wait 0.5");
         }
         opened += p.State()->Get("open")->OptBool(false);

@@ -672,3 +672,50 @@ TEST(PlayScenarios, EveryVideoButtonTappedAgainAndAgainDuringItsVideoPaysOnce) {
 }
 
 } // namespace
+
+TEST(PlayScenarios, TwoLevelsPlayedShowOnThePreLevelDialogAndTheStatisticsScreen) {
+    TempDir dir;
+    Automation a(dir);
+    Player p(a);
+    StartFromMenu(p);
+    TakeTheFirstLesson(p);
+    for (int level = 1; level <= 2; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        p.PlaySolution();
+        p.Wait(2.5);
+        p.CloseWheels();
+        ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
+        if (level == 1) {
+            p.Tap("**/GameWinDialog/Content/BtnNextLevel", 1);
+            EXPECT_EQ(p.Label("**/CellAddDialog/Panel/Stats"), "Your first try at this level");
+            p.Tap("**/CellAddDialog/Panel/BtnPlay", 2.5);
+        }
+    }
+    // Level 2 again from its win screen, then restarted from the pause dialog: its pre-level dialog
+    // counts the game won and the one left.
+    p.Tap("**/GameWinDialog/Content/BtnRePlay", 2.5);
+    ASSERT_EQ(p.Top(), "UI/Menu/GameBoard");
+    a.Send("key back");
+    p.Wait(0.5);
+    p.Tap("**/GamePauseDialog/Panel/BtnRePlay", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/CellAddDialog");
+    const std::string line = p.Label("**/CellAddDialog/Panel/Stats");
+    EXPECT_EQ(line.rfind("Tries: 2   Wins: 1   Best time: 0:", 0), 0u) << line;
+    p.Tap("**/CellAddDialog/Panel/BtnClose", 1.5);
+
+    // The menu's settings drawer opens the statistics: both levels, highest first.
+    p.Tap("**/MainBoard/Top/BtnOthers", 1);
+    p.Tap("**/MainBoard/Top/OthersMask/Others/BtnStats", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/PlayStatsDialog");
+    EXPECT_EQ(p.Label("**/PlayStatsDialog/Panel/Rows/Row1/Level"), "2");
+    EXPECT_EQ(p.Label("**/PlayStatsDialog/Panel/Rows/Row2/Level"), "1");
+    EXPECT_EQ(p.Label("**/PlayStatsDialog/Panel/Rows/Row2/Wins"), "1");
+    EXPECT_EQ(p.Label("**/PlayStatsDialog/Panel/Rows/Row2/Stars"), "3/3");
+    EXPECT_NE(p.Label("**/PlayStatsDialog/Panel/Summary").find("Levels played: 2"), std::string::npos);
+    JObjectPtr saved = p.State()->Get("save")->GetObject();
+    EXPECT_EQ(saved["ModPlayStats"]["1"]["Wins"]->OptInt(0), 1);
+    EXPECT_EQ(saved["ModPlayStats"]["2"]["Attempts"]->OptInt(0), 2);
+    p.Tap("**/PlayStatsDialog/Panel/BtnClose", 1);
+    EXPECT_EQ(p.Top(), "UI/Menu/MainBoard");
+    EXPECT_EQ(a.Finish(), 0);
+}

@@ -498,48 +498,96 @@ TEST(CurveProblems, NameEachRuleALevelBreaks) {
     struct Case {
         const char* name;
         std::vector<LevelStats> stats;
-        const char* problem; // empty: on the curve
+        std::vector<const char*> problems; // each a part of one problem named; none: on the curve
     };
-    auto saw = [](int first) {
-        std::vector<LevelStats> ten;
-        for (int n = first; n <= first + 10; ++n)
-            ten.push_back(Stats(n, n % 10 == 0 ? 0.25 : 0.75, 0.9));
-        return ten;
+    // Levels first..last, each in the middle of its band.
+    auto curve = [](int first, int last) {
+        std::vector<LevelStats> levels;
+        for (int n = first; n <= last; ++n) {
+            const Band band = TargetBand(n);
+            levels.push_back(Stats(n, std::round((band.low + band.high) * 100) / 200, 0.9));
+        }
+        return levels;
     };
-    std::vector<LevelStats> flat = saw(21);
-    for (LevelStats& s : flat)
-        s.personWins = 150;
+    // A saw-tooth ten without a peak: the fifth level as hard as the one after it, the tenth only
+    // 14 points harder than the level after the ten (which leaves that level's band).
+    std::vector<LevelStats> flat = curve(41, 51);
+    flat[4].personWins = 119;  // level 45 at 59.5%, the top of its band
+    flat[5].personWins = 120;  // level 46 at 60%, the bottom of its band
+    flat[9].personWins = 80;   // level 50 at 40%, the top of its band
+    flat[10].personWins = 108; // level 51 at 54%
     const std::vector<Case> cases = {
-        {"a ten with its peak", saw(21), ""},
-        {"a ten without a peak", flat,
-         "levels 21 to 30: no level is followed by one at least 15 points easier"},
+        {"a ten with its peak", curve(41, 51), {}},
+        {"a ten without a peak",
+         flat,
+         {"level 51: the player wins 54.0% without props, outside its band 69.7% to 99.7%",
+          "levels 41 to 50: no level is followed by one at least 15 points easier"}},
+        {"the on-ramp's stretch, easy throughout and without peaks", curve(21, 41), {}},
+        {"an on-ramp level as hard as a step",
+         {Stats(33, 0.70, 1.0)},
+         {"level 33: the player wins 70.0% without props, outside its band 92.3% to 100.0%"}},
+        {"a step too easy",
+         {Stats(43, 0.95, 1.0)},
+         {"level 43: the player wins 95.0% without props, outside"}},
         {"an early level lost often",
          {Stats(12, 0.85, 1.0)},
-         "level 12: the player wins 85.0% without props, below 90%"},
-        {"a wall", {Stats(40, 0.05, 0.6)}, "level 40: the player wins 5.0% without props, below 10%"},
+         {"level 12: the player wins 85.0% without props"}},
+        {"a wall",
+         {Stats(50, 0.05, 0.6)},
+         {"level 50: the player wins 5.0% without props, outside", "level 50: the player wins 5.0% without "
+                                                                   "props, below 10%"}},
         {"props do not save it",
-         {Stats(40, 0.2, 0.45)},
-         "level 40: the player wins 45.0% with props, below 50%"},
+         {Stats(50, 0.2, 0.45)},
+         {"level 50: the player wins 45.0% with props, below 50%"}},
         {"unsolvable deals",
-         {Stats(40, 0.5, 0.8, 0.85)},
-         "level 40: the solver wins 85.0% of the deals, below 90%"},
+         {Stats(48, 0.5, 0.8, 0.85)},
+         {"level 48: the solver wins 85.0% of the deals, below 90%"}},
         {"an unlock level with nothing to do",
          {Stats(3, 1.0, 1.0, 1.0, 200)},
-         "level 3: undo unlocks here, but"},
-        {"an unlock level the prop does not help", {Stats(5, 0.9, 0.9, 1.0, 182)}, "it wins back only 1.0%"},
-        {"an unlock level the prop helps", {Stats(8, 0.92, 0.98, 1.0, 196)}, ""},
+         {"level 3: undo unlocks here, but"}},
+        {"an unlock level the prop does not help",
+         {Stats(5, 0.9, 0.9, 1.0, 182)},
+         {"it wins back only 1.0%"}},
+        {"an unlock level the prop helps", {Stats(8, 0.92, 0.98, 1.0, 196)}, {}},
     };
     for (const Case& c : cases) {
         const auto problems = CurveProblems(c.stats, 0, {3, 5, 8});
-        if (std::string(c.problem).empty()) {
-            EXPECT_TRUE(problems.empty()) << c.name << ": " << (problems.empty() ? "" : problems[0]);
-        } else {
-            ASSERT_EQ(problems.size(), 1u) << c.name;
-            EXPECT_NE(problems[0].find(c.problem), std::string::npos) << c.name << ": " << problems[0];
-        }
+        std::string all;
+        for (const std::string& p : problems)
+            all += "\n  " + p;
+        ASSERT_EQ(problems.size(), c.problems.size()) << c.name << ":" << all;
+        for (const char* wanted : c.problems)
+            EXPECT_TRUE(
+                std::any_of(problems.begin(), problems.end(),
+                            [&](const std::string& p) { return p.find(wanted) != std::string::npos; }))
+                << c.name << ": no problem names '" << wanted << "':" << all;
     }
     // Slack forgives a measurement on few deals.
     EXPECT_TRUE(CurveProblems({Stats(12, 0.87, 1.0)}, 0.05, {3, 5, 8}).empty());
+}
+
+// The on-ramp: the novice's mean over each of its bands measured whole, each band on its own.
+TEST(OnRampProblems, NameTheBandTheNoviceFallsShortOn) {
+    auto ramp = [](double first, double second) {
+        std::vector<LevelStats> levels;
+        for (int n = 22; n <= 40; ++n) {
+            LevelStats s = Stats(n, 1.0, 1.0);
+            s.noviceWins = static_cast<int>((n <= 30 ? first : second) * 200 + 0.5);
+            levels.push_back(s);
+        }
+        return levels;
+    };
+    EXPECT_TRUE(OnRampProblems(ramp(0.26, 0.11)).empty());
+    const auto low = OnRampProblems(ramp(0.24, 0.30));
+    ASSERT_EQ(low.size(), 1u);
+    EXPECT_EQ(low[0], "levels 22 to 30: the novice wins 24.0% on average, below 25.0%");
+    const auto both = OnRampProblems(ramp(0.0, 0.095));
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_NE(both[1].find("levels 31 to 40: the novice wins 9.5%"), std::string::npos);
+    // A band not measured whole is not judged.
+    auto part = ramp(0.0, 0.0);
+    part.erase(part.begin());
+    EXPECT_EQ(OnRampProblems(part).size(), 1u);
 }
 
 TEST(DailyChallenge, LevelsAreRewrittenInPlaceAndOnlyThere) {

@@ -10,6 +10,7 @@
 #include "platform/NativeModule.h"
 #include "platform/host/HostValue.h"
 #include "platform/host/TestHost.h"
+#include "play/PlayStatsModule.h"
 #include "progress/BagModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
@@ -22,11 +23,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 using namespace play_fixtures;
 using testing_support::ClientHarness;
 using testing_support::TempDir;
+using testing_support::WriteFile;
 
 namespace {
 
@@ -48,7 +51,10 @@ class PlaySessionTest : public ::testing::Test {
         level = client->Level;
         game = client->Game;
     }
-    void TearDown() override { harness.reset(); }
+    void TearDown() override {
+        harness.reset();
+        NativeModule::SetHost(nullptr); // the next client makes its own host
+    }
 
     std::string SavedMember() {
         std::string text;
@@ -115,46 +121,50 @@ class Screen {
 };
 
 // Taps one tile every quarter second until the level ends; `pick` chooses among the clickable ones.
-void Play(ClientHarness& harness, Screen& screen, LevelModule& level,
-          const std::function<BlockData*(const std::vector<BlockData*>&)>& pick) {
+// Returns the quarter seconds played until the end.
+int Play(ClientHarness& harness, Screen& screen, LevelModule& level,
+         const std::function<BlockData*(const std::vector<BlockData*>&)>& pick) {
     level.Play().RefreshCellState(); // what the play screen applies when it opens
     level.Play().StartTimer();
-    for (int step = 0; step < 2000 && screen.wins + screen.losses == 0; ++step) {
+    int step = 0;
+    for (; step < 2000 && screen.wins + screen.losses == 0; ++step) {
         auto tiles = screen.ClickableTiles();
         if (!tiles.empty()) screen.Tap(*pick(tiles));
         harness.Frames(15);
     }
     harness.Frames(120); // the landings, the vanishing and the win dialog's delay
+    return step;
+}
+
+// The kind with most tiles in the tray first, then the kind with most clickable tiles.
+std::function<BlockData*(const std::vector<BlockData*>&)> Winner(Screen& screen) {
+    return [&screen](const std::vector<BlockData*>& tiles) {
+        std::map<BlockType, int> clickable;
+        for (const BlockData* b : tiles)
+            ++clickable[b->Type];
+        return *std::max_element(tiles.begin(), tiles.end(), [&](const BlockData* a, const BlockData* b) {
+            return std::pair(screen.InTray(a->Type), clickable[a->Type]) <
+                   std::pair(screen.InTray(b->Type), clickable[b->Type]);
+        });
+    };
+}
+
+// Never a third tile of a kind while another choice exists.
+std::function<BlockData*(const std::vector<BlockData*>&)> Loser(Screen& screen) {
+    return [&screen](const std::vector<BlockData*>& tiles) {
+        auto safe = std::find_if(tiles.begin(), tiles.end(),
+                                 [&](const BlockData* b) { return screen.InTray(b->Type) < 2; });
+        return safe != tiles.end() ? *safe : tiles.front();
+    };
 }
 
 TEST_F(PlaySessionTest, ShippedLevelsPlayedToTwoWinsAndALossThroughTheScreensCalls) {
-    auto winner = [&](Screen& screen) {
-        return [&screen](const std::vector<BlockData*>& tiles) {
-            // The kind with most tiles in the tray first, then the kind with most clickable tiles.
-            std::map<BlockType, int> clickable;
-            for (const BlockData* b : tiles)
-                ++clickable[b->Type];
-            return *std::max_element(tiles.begin(), tiles.end(), [&](const BlockData* a, const BlockData* b) {
-                return std::pair(screen.InTray(a->Type), clickable[a->Type]) <
-                       std::pair(screen.InTray(b->Type), clickable[b->Type]);
-            });
-        };
-    };
-    // Never a third tile of a kind while another choice exists.
-    auto loser = [](Screen& screen) {
-        return [&screen](const std::vector<BlockData*>& tiles) {
-            auto safe = std::find_if(tiles.begin(), tiles.end(),
-                                     [&](const BlockData* b) { return screen.InTray(b->Type) < 2; });
-            return safe != tiles.end() ? *safe : tiles.front();
-        };
-    };
-
     std::vector<std::string> savedAfterEachEnd;
     for (int n : {1, 2}) {
         level->ResetLevel("NextLevel", false);
         level->InitLevel(n, PlayType::Normal);
         Screen screen(*level);
-        Play(*harness, screen, *level, winner(screen));
+        Play(*harness, screen, *level, Winner(screen));
         EXPECT_EQ(screen.wins, 1) << "level " << n;
         EXPECT_EQ(screen.losses, 0);
         EXPECT_EQ(level->Play().BlocksNum(), 0);
@@ -165,7 +175,7 @@ TEST_F(PlaySessionTest, ShippedLevelsPlayedToTwoWinsAndALossThroughTheScreensCal
     level->ResetLevel("NextLevel", false);
     level->InitLevel(3, PlayType::Normal);
     Screen screen(*level);
-    Play(*harness, screen, *level, loser(screen));
+    Play(*harness, screen, *level, Loser(screen));
     EXPECT_EQ(screen.losses, 1);
     EXPECT_EQ(screen.wins, 0);
     EXPECT_EQ(level->Play().listStoreBlockData().size(), 8u);
@@ -377,3 +387,130 @@ TEST_F(PlaySessionTest, BoardEventsAndTheResetsConsentStep) {
 }
 
 } // namespace
+
+// ---- the record of play ----
+
+std::string StatsMember() {
+    std::string text;
+    if (!CacheFile::Read(Client::SAVE_FILE, text)) return "no save";
+    JTokenPtr member = JObject::Parse(text)->Get(PlayStatsModule::SAVE_KEY);
+    return member->IsNone() ? "absent" : member->ToString();
+}
+
+TEST_F(PlaySessionTest, TheRecordOfPlayCountsAttemptsWinsStarsTimeAndPropsAndSurvivesARestart) {
+    PlayStatsModule* stats = Client::Ins->PlayStats;
+    ASSERT_NE(stats, nullptr);
+    EXPECT_TRUE(stats->Records().empty());
+
+    // Level 1 twice: the first time with an undo, and two seconds of fly-in before the timer starts,
+    // which are no play.
+    std::vector<int> quarters;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        level->ResetLevel("NextLevel", false);
+        level->InitLevel(1, PlayType::Normal);
+        harness->Frames(120);
+        Screen screen(*level);
+        if (attempt == 0) {
+            level->Play().RefreshCellState();
+            ASSERT_TRUE(screen.Tap(*screen.ClickableTiles().front()));
+            harness->Frames(40);
+            ASSERT_NE(level->Play().Prop_Revoke(true), nullptr);
+            for (BlockData* b : level->Play().listBlockData())
+                b->IsFlyEnd = false;
+        }
+        quarters.push_back(Play(*harness, screen, *level, Winner(screen)));
+        ASSERT_EQ(screen.wins, 1);
+    }
+    // Level 3 lost, with the continue's free undos (no use of a prop), then left.
+    level->ResetLevel("NextLevel", false);
+    level->InitLevel(3, PlayType::Normal);
+    Screen screen(*level);
+    Play(*harness, screen, *level, Loser(screen));
+    ASSERT_EQ(screen.losses, 1);
+    ASSERT_NE(level->Play().Prop_Revoke(false), nullptr);
+    level->ResetLevel("MainBoard", false);
+    // A daily challenge is no game of the menu's levels.
+    level->InitLevel(2, PlayType::DailyChallenge);
+    level->Play().Prop_Shuffling();
+    level->ResetLevel("MainBoard", false);
+
+    const LevelRecord* one = stats->Find(1);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->Attempts, 2);
+    EXPECT_EQ(one->Wins, 2);
+    EXPECT_EQ(one->BestStars, 3);
+    EXPECT_EQ(one->PropsUsed, 1);
+    // The fastest win, timed from the timer's start to the win, within the quarter second of the taps.
+    const float fastest = *std::min_element(quarters.begin(), quarters.end()) / 4.f;
+    EXPECT_LE(one->BestTime, fastest + 0.05f);
+    EXPECT_GE(one->BestTime, fastest - 0.3f);
+    const LevelRecord* three = stats->Find(3);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->Attempts, 1);
+    EXPECT_EQ(three->Wins, 0);
+    EXPECT_EQ(three->BestTime, 0.f);
+    EXPECT_EQ(three->PropsUsed, 0);
+    EXPECT_EQ(stats->Find(2), nullptr);
+
+    // Saved after the game's members, read back as it was written.
+    ASSERT_TRUE(Client::Ins->Save());
+    const std::string saved = StatsMember();
+    std::string text;
+    ASSERT_TRUE(CacheFile::Read(Client::SAVE_FILE, text));
+    std::vector<std::string> members;
+    const JObjectPtr document = JObject::Parse(text);
+    for (const auto& member : *document)
+        members.push_back(member.key);
+    ASSERT_FALSE(members.empty());
+    EXPECT_EQ(members.back(), PlayStatsModule::SAVE_KEY);
+    harness.reset();
+    harness = std::make_unique<ClientHarness>(dir.path());
+    ASSERT_TRUE(harness->Start());
+    ASSERT_TRUE(Client::Ins->Save());
+    EXPECT_EQ(StatsMember(), saved);
+    ASSERT_NE(Client::Ins->PlayStats->Find(1), nullptr);
+    EXPECT_EQ(Client::Ins->PlayStats->Find(1)->Wins, 2);
+}
+
+TEST_F(PlaySessionTest, ASaveWithoutTheRecordOfPlayLoadsAndSavesAsItWas) {
+    harness.reset();
+    // A save of a build before the record: the level progress and a member of a newer build.
+    const std::string progress = R"({"LevelInfo":{"1":{"Stars":2},"2":{"Stars":0}},"UnlockMaxLevel":2})";
+    WriteFile(dir.File("SaveData"), "{\"ModLevel\":" + progress + ",\"ModFuture\":{\"x\":1}}");
+    harness = std::make_unique<ClientHarness>(dir.path());
+    ASSERT_TRUE(harness->Start());
+    EXPECT_TRUE(Client::Ins->PlayStats->Records().empty());
+    ASSERT_TRUE(Client::Ins->Save());
+    EXPECT_EQ(SavedMember(), progress);
+    EXPECT_EQ(StatsMember(), "absent");
+    std::string text;
+    ASSERT_TRUE(CacheFile::Read(Client::SAVE_FILE, text));
+    EXPECT_EQ(JObject::Parse(text)->Get("ModFuture")->ToString(), R"({"x":1})");
+}
+
+TEST_F(PlaySessionTest, ADamagedRecordOfPlayIsReadAsFarAsItGoesAndTheFileKeptAside) {
+    harness.reset();
+    WriteFile(dir.File("SaveData"),
+              R"({"ModPlayStats":{"first":{"Attempts":1},"2":{"Attempts":"many","Wins":4,"BestStars":7},)"
+              R"("5":{"Attempts":3,"Wins":1,"BestStars":2,"BestTime":33.5,"Props":-2}}})");
+    harness = std::make_unique<ClientHarness>(dir.path());
+    testing_support::LogCapture log;
+    ASSERT_TRUE(harness->Start());
+    const PlayStatsModule& stats = *Client::Ins->PlayStats;
+    EXPECT_EQ(stats.Records().size(), 2u);
+    const LevelRecord* two = stats.Find(2);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->Attempts, 0);
+    EXPECT_EQ(two->Wins, 0); // no more wins than attempts
+    EXPECT_EQ(two->BestStars, 3);
+    const LevelRecord* five = stats.Find(5);
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(five->Attempts, 3);
+    EXPECT_EQ(five->BestTime, 33.5f);
+    EXPECT_EQ(five->PropsUsed, 0);
+    EXPECT_GE(log.Count("\"first\""), 1);
+    bool keptAside = false;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        keptAside |= e.path().filename().string().rfind("SaveData.corrupt-", 0) == 0;
+    EXPECT_TRUE(keptAside);
+}

@@ -152,6 +152,24 @@ std::vector<Job> MakeJobs(const DataTables& tables, const Glyphs& glyphs, const 
     }
     {
         Job j;
+        j.name = "app-icon";
+        for (int size : APP_ICON_SIZES)
+            j.outputs.push_back("AppIcon/" + std::to_string(size) + ".png");
+        j.recipe = kit + " icon " + std::to_string(APP_ICON_RECIPE);
+        j.inputFiles = {emojiFont};
+        j.needsGlyphs = true;
+        j.weight = 2;
+        j.run = [g](const std::string& out) {
+            bool ok = true;
+            for (int size : APP_ICON_SIZES)
+                ok =
+                    SavePng(AppIcon(*g, size), out + "/AppIcon/" + std::to_string(size) + ".png", true) && ok;
+            return ok;
+        };
+        jobs.push_back(std::move(j));
+    }
+    {
+        Job j;
         j.name = "atlas-ballsort";
         j.outputs = {"Qz_BallGame/Atlas.png", "Qz_BallGame/Atlas.atlas.json"};
         j.recipe = "ballsort " + std::to_string(BALLSORT_RECIPE);

@@ -1136,4 +1136,33 @@ std::vector<std::pair<std::string, Image>> EffectSprites() {
     return out;
 }
 
+Image AppIcon(const Glyphs& glyphs, int size) {
+    // Drawn at 512 and scaled down, so every hicolor size is the same picture: three tiles of one
+    // kind fanned on a rounded wooden tray tile, the front one lifted — a match about to happen.
+    const float S = 512;
+    Image big(512, 512);
+    Shape plate = RoundRect(24, 20, S - 48, S - 64, (S - 48) / 6);
+    Raised(big, plate, 20, WOOD, SLOT, 1.2f, 0.5f);
+    big.Fill(Outline(Offset(plate, -14), 5), Hex(0x8E6444), 0.8f);
+    const Image& pic = glyphs.Get(BlockEmoji()[0]);
+    const float tile = 200, lip = 17;
+    // Centres of the tiles on the plate: left, middle (lifted), right.
+    const V2 spots[3] = {{150, 268}, {256, 222}, {362, 268}};
+    for (int i : {0, 2, 1}) {
+        Image t(static_cast<int>(tile + 24), static_cast<int>(tile + lip + 30));
+        Raised(t, RoundRect(12, 8, tile, tile, tile / 6), lip, FACE, FACE_LIP, 1.2f, 0.9f);
+        if (pic.w > 0) {
+            const int inner = static_cast<int>(tile * 0.72f);
+            Image f = Fit(pic, inner, inner);
+            const int ox = 12 + static_cast<int>((tile - inner) / 2),
+                      oy = 8 + static_cast<int>((tile - inner) / 2);
+            t.ImageShadow(f, ox, oy + 5, 5, Hex(0x5A3A1A, 0.22f));
+            t.Draw(f, static_cast<float>(ox), static_cast<float>(oy));
+        }
+        const float deg = i == 0 ? -12.f : i == 2 ? 12.f : 0.f;
+        big.DrawRotated(t, spots[i].x, spots[i].y, 1.f, deg);
+    }
+    return size == 512 ? big : Resize(big, size, size);
+}
+
 } // namespace baker

@@ -40,6 +40,13 @@ std::vector<SpriteImage> IconAtlas(const Glyphs& glyphs, const std::vector<Wallp
 // "UI/Atlas/Common": tile face, tray, panels, ribbons, buttons, bars, marks, chest, wheel, toggles.
 std::vector<SpriteImage> CommonAtlas(const Glyphs& glyphs);
 
+// The game's icon for desktop menus, `size` pixels square (the hicolor sizes, 16 to 512).
+Image AppIcon(const Glyphs& glyphs, int size);
+// The sizes the icon is baked in: "AppIcon/<size>.png".
+// Bump when AppIcon draws differently.
+inline constexpr int APP_ICON_RECIPE = 2;
+inline constexpr int APP_ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256, 512};
+
 // Loose effect sprites by resource path without extension ("Effect/Eff_Flower").
 std::vector<std::pair<std::string, Image>> EffectSprites();
 

@@ -303,8 +303,39 @@ std::string Grade(const LevelStats& s) {
 
 // ---- the target curve ----
 
+namespace {
+
+// The on-ramp (docs/levellab.md): levels 22 to 40 are easy for the planning player, so that a player
+// who does not plan wins some of them (ON_RAMP); the band eases down from level to level of each
+// stretch, and the saw-tooth begins at level 41.
+struct RampStretch {
+    int first, last;
+    Band atFirst, atLast;
+};
+constexpr RampStretch RAMP_STRETCHES[] = {
+    {22, 30, {0.96, 1.00}, {0.94, 1.00}},
+    {31, 40, {0.93, 1.00}, {0.90, 1.00}},
+};
+
+const RampStretch* RampStretchOf(int level) {
+    for (const RampStretch& r : RAMP_STRETCHES)
+        if (level >= r.first && level <= r.last) return &r;
+    return nullptr;
+}
+
+} // namespace
+
+bool OnRampStretch(int level) {
+    return RampStretchOf(level) != nullptr;
+}
+
 Band TargetBand(int level) {
     if (level <= 20) return {0.90, 1.0};
+    if (const RampStretch* r = RampStretchOf(level)) {
+        const double t = static_cast<double>(level - r->first) / (r->last - r->first);
+        return {r->atFirst.low + (r->atLast.low - r->atFirst.low) * t,
+                r->atFirst.high + (r->atLast.high - r->atFirst.high) * t};
+    }
     // A ten-level saw-tooth: breathers after the peak at every tenth level, a smaller peak at the
     // fifth; the steps between drift a little harder over the game, the peaks stay where they are.
     static const Band cycle[10] = {
@@ -353,9 +384,11 @@ std::vector<std::string> CurveProblems(const std::vector<LevelStats>& stats, dou
         const int n = s.level;
         if (s.wins + s.losses + s.unknown > 0 && s.Share() < 0.90 - slack)
             say(n, "the solver wins " + Percent(s.Share()) + " of the deals, below 90%");
-        if (n <= 20 && s.PersonShare() < 0.90 - slack)
-            say(n, "the player wins " + Percent(s.PersonShare()) +
-                       " without props, below 90% on levels 1 to 20");
+        // A band open at the top (to 100%) is not narrowed there by a negative slack.
+        if (const Band band = TargetBand(n);
+            s.PersonShare() < band.low - slack || (band.high < 1 && s.PersonShare() > band.high + slack))
+            say(n, "the player wins " + Percent(s.PersonShare()) + " without props, outside its band " +
+                       Percent(band.low) + " to " + Percent(band.high));
         if (s.PersonShare() < 0.10 - slack)
             say(n, "the player wins " + Percent(s.PersonShare()) + " without props, below 10%");
         if (s.PropShare() < 0.50 - slack)
@@ -374,10 +407,11 @@ std::vector<std::string> CurveProblems(const std::vector<LevelStats>& stats, dou
                            " of the " + Percent(lost) + " lost without props");
         }
     }
-    // A peak in every ten levels from 21: a level the next one is at least 15 points easier than
-    // (checked where the level after the ten is measured too).
+    // A peak in every ten levels from 21 but the tens of the on-ramp: a level the next one is at
+    // least 15 points easier than (checked where the level after the ten is measured too).
     if (!byLevel.empty())
         for (int first = 21; first + 10 <= byLevel.rbegin()->first; first += 10) {
+            if (OnRampStretch(first + 1)) continue;
             bool whole = true, peak = false;
             for (int n = first; n <= first + 9; ++n) {
                 auto at = byLevel.find(n), after = byLevel.find(n + 1);

@@ -97,11 +97,15 @@ std::string Grade(const LevelStats& stats);
 
 // ---- the target curve (docs/levellab.md) ----
 
-// The band of the player model's win rate without props wanted at level n (shares, 0 to 1).
+// The band of the player model's win rate without props wanted at level n (shares, 0 to 1): 90% and
+// more to level 20, the on-ramp's easy stretch on levels 22 to 40, the saw-tooth of peaks and
+// breathers elsewhere from level 21.
 struct Band {
     double low = 0, high = 1;
 };
 Band TargetBand(int level);
+// Whether level n lies on the on-ramp's stretch of the curve (no peaks there).
+bool OnRampStretch(int level);
 // The on-ramp for players who do not plan: the novice's mean share over levels 22 to 30 and 31 to 40.
 struct OnRamp {
     int first, last;

@@ -238,21 +238,38 @@ std::string OutProblem(const GenerateOptions& o) {
 }
 
 // The novice's share level n must reach so that its on-ramp band's mean ends MARGIN over the mean
-// wanted: what the levels made so far leave short, shared among the band's levels still to make
-// but its peaks (the fifth and the tenth of a ten), which ask none; 0 outside the on-ramp.
+// wanted: what the levels made so far leave short, shared among the band's levels still to make;
+// 0 outside the on-ramp.
 double NoviceFloor(int n, const std::map<int, double>& made) {
-    if (n % 5 == 0) return 0;
     for (const OnRamp& ramp : ON_RAMP) {
         if (n < ramp.first || n > ramp.last) continue;
         double sum = 0;
         for (const auto& [m, share] : made)
             if (m >= ramp.first && m <= ramp.last) sum += share;
-        int toMake = 0;
-        for (int m = n; m <= ramp.last; ++m)
-            toMake += m % 5 != 0;
-        return std::max(0.0, ((ramp.least + MARGIN) * (ramp.last - ramp.first + 1) - sum) / toMake);
+        return std::max(0.0,
+                        ((ramp.least + MARGIN) * (ramp.last - ramp.first + 1) - sum) / (ramp.last - n + 1));
     }
     return 0;
+}
+
+// The kinds and floors an on-ramp level may take: near the straight line from the level before the
+// on-ramp to the level after it (the kinds two under to one over it, the floors one either side),
+// the kinds one fewer to two more than the level before's and the floors one from its, so that the
+// shapes climb level by level into the saw-tooth.
+struct ShapeRange {
+    int fewestKinds, mostKinds, fewestFloors, mostFloors;
+};
+ShapeRange RampShapes(int n, const Layout& before, const Layout& from, int toLevel, int toKinds,
+                      int toFloors) {
+    const double t = static_cast<double>(n - from.level) / (toLevel - from.level);
+    const int kinds = static_cast<int>(std::lround(from.kinds + (toKinds - from.kinds) * t));
+    const int floors = static_cast<int>(std::lround(from.FloorCount() + (toFloors - from.FloorCount()) * t));
+    ShapeRange r;
+    r.fewestKinds = std::max(before.kinds - 1, kinds - 2);
+    r.mostKinds = std::max(r.fewestKinds, std::min(before.kinds + 2, kinds + 1));
+    r.fewestFloors = std::max({2, floors - 1, before.FloorCount() - 1});
+    r.mostFloors = std::max(r.fewestFloors, std::min({6, floors + 1, before.FloorCount() + 1}));
+    return r;
 }
 
 // A layout of `shape` with exactly `target` tiles (the top floors trimmed back), or none when the
@@ -272,30 +289,30 @@ std::optional<Layout> Candidate(LevelShape shape, int target, int level, std::ui
     return layout;
 }
 
-// The on-ramp's search, for a level that asks the novice a share (its peaks ask none and take the
-// walk): every kinds x floors x tile count (from `fewest` to `most` tiles) on a few layouts each. A candidate
-// whose planning player lies in `band` and whose novice reaches `noviceFloor` is a match; the matches are
-// tried best novice first. The one-step walk of the other levels swings on the on-ramp, where the two players
-// pull the kinds in opposite directions.
+// The on-ramp's search, for a level that asks the novice a share: every kinds x floors x tile count
+// (from `fewest` to `most` tiles) of `shapes` on a few layouts each. A candidate whose planning player
+// lies in `band` and whose novice reaches `noviceFloor` is a match; the matches are tried hardest for
+// the novice first, so that the on-ramp climbs as steeply as its shares allow. The one-step walk of
+// the other levels swings on the on-ramp, where the two players pull the kinds in opposite directions.
 struct GridPick {
-    std::vector<std::pair<double, Layout>> matches; // novice share and layout, best novice first
+    std::vector<std::pair<double, Layout>> matches; // novice share and layout, hardest first
     int inBand = 0;                                 // candidates with the player in its band
     double bestNovice = -1;                         // the best novice share among those
 };
-GridPick SearchRamp(int level, int fewestTiles, int mostTiles, int fewestKinds, const Band& band,
+GridPick SearchRamp(int level, int fewestTiles, int mostTiles, const ShapeRange& shapes, const Band& band,
                     double noviceFloor, const MeasureOptions& quick) {
-    constexpr int LAYOUTS = 3, MOST_FLOORS = 6, MOST_KINDS = 20;
+    constexpr int LAYOUTS = 12;
     GridPick pick;
     for (int tiles = fewestTiles; tiles <= mostTiles; tiles += 3)
-        for (int floors = 2; floors <= MOST_FLOORS; ++floors)
-            for (int kinds = std::min(fewestKinds, tiles / 3); kinds <= std::min(MOST_KINDS, tiles / 3);
-                 ++kinds)
+        for (int floors = shapes.fewestFloors; floors <= shapes.mostFloors; ++floors)
+            for (int kinds = std::min(shapes.fewestKinds, tiles / 3);
+                 kinds <= std::min(shapes.mostKinds, tiles / 3); ++kinds)
                 for (int l = 0; l < LAYOUTS; ++l) {
                     const std::uint64_t seed =
                         static_cast<std::uint64_t>(level) * 100000 +
                         static_cast<std::uint64_t>(tiles * 1000 + floors * 100 + kinds * 4 + l);
                     std::optional<Layout> layout = Candidate({tiles, floors, kinds}, tiles, level, seed);
-                    if (!layout) continue;
+                    if (!layout || layout->FloorCount() != floors) continue;
                     const LevelStats first = Measure({&*layout}, quick)[0];
                     if (first.PersonShare() < band.low || first.PersonShare() > band.high) continue;
                     ++pick.inBand;
@@ -304,7 +321,7 @@ GridPick SearchRamp(int level, int fewestTiles, int mostTiles, int fewestKinds, 
                         pick.matches.emplace_back(first.NoviceShare(), std::move(*layout));
                 }
     std::stable_sort(pick.matches.begin(), pick.matches.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     return pick;
 }
 
@@ -377,13 +394,25 @@ int Generate(const CLI::App& command, const GenerateOptions& o) {
             return true;
         };
         bool done = false;
-        if (noviceFloor > 0) {
+        if (noviceFloor > 0 || OnRampStretch(n)) {
             // Tile counts from the level before to two triples more, never past the kept level after:
-            // the boards grow a little at a time.
+            // the boards grow a little at a time. On the on-ramp's stretch one triple more at most: its
+            // search takes the hardest board the novice's share allows, and the boards are to grow
+            // with the plan, not at once.
+            const int grow = OnRampStretch(n) ? 3 : 6;
             const int most =
-                after.empty() ? target + 6 : std::clamp(target + 6, target, after.front().TileCount());
-            GridPick pick =
-                SearchRamp(n, target, most, std::min(MinKinds(n), target / 3), band, noviceFloor, quick);
+                after.empty() ? target + grow : std::clamp(target + grow, target, after.front().TileCount());
+            // The line the shapes follow: from the level before the on-ramp to the level after it
+            // (kept, or as planned).
+            const int fromLevel = ON_RAMP[0].first - 1, toLevel = std::end(ON_RAMP)[-1].last + 1;
+            const Layout& from = levels[static_cast<size_t>(std::max(1, std::min(fromLevel, n - 1)) - 1)];
+            const LevelShape planned = PlannedShape(toLevel);
+            const bool kept = !after.empty() && after.front().level <= toLevel;
+            const Layout* to = kept ? &after[static_cast<size_t>(toLevel - after.front().level)] : nullptr;
+            const ShapeRange shapes = RampShapes(n, levels.back(), from, toLevel,
+                                                 to ? to->kinds : std::max(planned.kinds, MinKinds(toLevel)),
+                                                 to ? to->FloorCount() : planned.floors);
+            GridPick pick = SearchRamp(n, target, most, shapes, band, noviceFloor, quick);
             for (auto& [share, layout] : pick.matches)
                 if ((done = accept(layout, share))) break;
             if (!done) {

@@ -37,6 +37,7 @@ enum class ScreenId {
     PiggyBank,        // the piggy-bank dialog: std::string fromPage, bool isFirst
     TimeLimitGift,    // the time-limited gift; no arguments
     Feedback,         // the feedback dialog; no arguments
+    PlayStats,        // the statistics of the levels played; no arguments
 };
 
 class Navigator {

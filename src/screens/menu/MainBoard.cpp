@@ -177,6 +177,8 @@ void MainBoard::Bind(TemplateBinder& b) {
     on("Top/BtnOthers2", &MainBoard::BtnOthers2);
     on("Top/OthersMask/Others/BtnCMP", &MainBoard::showCMP);
     on("Top/OthersMask/Others2/BtnCMP", &MainBoard::showCMP);
+    on("Top/OthersMask/Others/BtnStats", &MainBoard::BtnStats);
+    on("Top/OthersMask/Others2/BtnStats", &MainBoard::BtnStats);
     on("WallPaper/BtnBack", &MainBoard::BtnWallPaper);
 }
 
@@ -553,6 +555,10 @@ void MainBoard::RefreshConsentButton() {
     const bool iap = SupportIAP();
     SetActive(btnCMP, can && iap);
     SetActive(btnCMP2, can && !iap);
+}
+
+void MainBoard::BtnStats() {
+    Navigator::Open(ScreenId::PlayStats);
 }
 
 void MainBoard::showCMP() {

@@ -149,6 +149,8 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     void BtnFacebookClick();
     void BtnFacebookLogout();
     void showCMP();
+    // The statistics of the levels played, from either settings drawer.
+    void BtnStats();
     void BtnWallPaper();
     void BtnOthers();
     void BtnOthers2();

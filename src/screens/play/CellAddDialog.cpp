@@ -11,11 +11,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "play/LevelModule.h"
+#include "play/PlayStatsModule.h"
 #include "screens/common/DailyEntry.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/PlayDialogs.h"
+#include "screens/play/PlayStatsDialog.h"
 #include "time/DateTime.h"
 #include "time/SUtility.h"
 #include "ui/DialogAnimation.h"
@@ -49,6 +51,7 @@ void CellAddDialog::Show(bool isShow, PlayType playType, bool isReStart) {
 
 void CellAddDialog::Bind(TemplateBinder& b) {
     b.Bind("Panel/Ribbon/Title", title)
+        .Bind("Panel/Stats", txtStats)
         .Bind("Panel/BtnPlay", btnPlay)
         .Bind("Panel/BtnClose", btnClose)
         .BindChildren("Panel/Marks/Stars", Stars)
@@ -86,8 +89,15 @@ void CellAddDialog::OnUIShowArgs(bool show, PlayType type, bool restart) {
     SetAll(bells ? Stars : Bells, false);
     if (rectNativeAds) rectNativeAds->gameObject()->SetActive(PlayDialogs::NativeAdsAllowed());
 
-    if (!title) return;
     LevelModule* level = Level();
+    if (txtStats) {
+        txtStats->gameObject()->SetActive(!daily);
+        const PlayStatsModule* stats = Client::Ins ? Client::Ins->PlayStats : nullptr;
+        if (!daily)
+            txtStats->SetText(
+                PlayStatsDialog::PreLevelLine(stats && level ? stats->Find(level->CurrentLevel) : nullptr));
+    }
+    if (!title) return;
     if (daily) {
         title->SetText(DailyEntry::DayTitle(ScreenModules::ChallengeDate()));
     } else {

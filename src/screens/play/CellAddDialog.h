@@ -31,6 +31,8 @@ class CellAddDialog : public SingleUiBehaviour<CellAddDialog>, public Bindable {
     bool isChristmasDay = false;
 
     Ref<Text> title;
+    // The record of play of the level (hidden in daily challenges).
+    Ref<Text> txtStats;
     Ref<Button> btnPlay, btnClose;
     std::vector<Ref<GameObject>> Stars, Bells, StarBGs, BellBGs;
     Ref<Transform> rectNativeAds;

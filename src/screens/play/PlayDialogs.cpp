@@ -18,6 +18,7 @@
 #include "screens/play/GameFailedProDialog.h"
 #include "screens/play/GamePauseDialog.h"
 #include "screens/play/ItemTipDialog.h"
+#include "screens/play/PlayStatsDialog.h"
 #include "screens/play/ScaleItem.h"
 #include "ui/CommonTip.h"
 #include "ui/LocalizedUtil.h"
@@ -37,6 +38,7 @@ void RegisterPlayDialogs() {
     ComponentRegistry::Register<GamePauseDialog>("GamePauseDialog");
     ComponentRegistry::Register<BuyPropDialog>("BuyPropDialog");
     ComponentRegistry::Register<ItemTipDialog>("ItemTipDialog");
+    ComponentRegistry::Register<PlayStatsDialog>("PlayStatsDialog");
 
     Navigator::Register(ScreenId::PreLevel, [](const UIArgs& a) {
         CellAddDialog::Show(Navigator::Arg(a, 0, true), Navigator::Arg(a, 1, PlayType::Normal),
@@ -45,6 +47,7 @@ void RegisterPlayDialogs() {
     Navigator::Register(ScreenId::PropTip, [](const UIArgs& a) {
         ItemTipDialog::Show(Navigator::Arg(a, 0, ItemType::PropRevoke));
     });
+    Navigator::Register(ScreenId::PlayStats, [](const UIArgs&) { PlayStatsDialog::Show(); });
     ScreenLinks::PlayScreen& play = ScreenLinks::Play;
     play.isOpen = [] { return static_cast<bool>(GameBoard::Ins); };
     play.changeWallPaper = [](int paperIndex, bool init) {
