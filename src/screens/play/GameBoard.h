@@ -83,6 +83,8 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     bool isCanPause = true;
     bool IsGiftFlying = false;
     Ref<Transform> fingerRowPos;
+    // The floors' scale: above 1 with large tiles where the level leaves room (ReadableTiles).
+    float boardScale = 1;
 
     // ---- board ----
     void InitData();
