@@ -317,31 +317,35 @@ void JToken::operator delete(void* block, std::size_t size) noexcept {
     jpool::Free(block, size);
 }
 
-// Frees a scalar. Numbers, booleans and null without a name own nothing besides their block, so
-// their block goes straight back to the pool.
-void JToken::DestroyScalar(JToken* node) noexcept {
-    if (!node->name) {
-        switch (node->Kind()) {
-        case JKind::Int:
-            jpool::Free(node, sizeof(JInt));
-            return;
-        case JKind::Float:
-            jpool::Free(node, sizeof(JFloat));
-            return;
-        case JKind::Long:
-            jpool::Free(node, sizeof(JLong));
-            return;
-        case JKind::Double:
-            jpool::Free(node, sizeof(JDouble));
-            return;
-        case JKind::Bool:
-            jpool::Free(node, sizeof(JBool));
-            return;
-        default:
-            break;
-        }
+// Frees a scalar. Numbers and booleans own nothing besides their block and their name, so both go
+// straight back to the pool (their destructors would do no more).
+inline void JToken::DestroyScalar(JToken* node) noexcept {
+    std::size_t size;
+    switch (node->Kind()) {
+    case JKind::Int:
+        size = sizeof(JInt);
+        break;
+    case JKind::Float:
+        size = sizeof(JFloat);
+        break;
+    case JKind::Long:
+        size = sizeof(JLong);
+        break;
+    case JKind::Double:
+        size = sizeof(JDouble);
+        break;
+    case JKind::Bool:
+        size = sizeof(JBool);
+        break;
+    default:
+        delete node;
+        return;
     }
-    delete node;
+    if (std::string* name = node->name) {
+        name->~basic_string();
+        jpool::Free(name, sizeof(std::string));
+    }
+    jpool::Free(node, size);
 }
 
 // Frees a node whose count reached zero. Children are released through an explicit stack, so freeing

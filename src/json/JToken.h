@@ -295,6 +295,7 @@ class JToken {
     template <class> friend class JPtr;
     friend class JObject;
     friend class JArray;
+    friend class JsonParser;
     static void Destroy(JToken* node) noexcept;
     static void DestroyScalar(JToken* node) noexcept;
     static const std::string& NoName() {

@@ -348,6 +348,18 @@ std::string_view JsonParser::ReadString() {
     return high ? Valid(text) : text;
 }
 
+inline JTokenPtr JsonParser::IntegerNode(std::uint64_t magnitude, bool negative) {
+    if (!negative) {
+        if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            return Node<JInt>(static_cast<std::int32_t>(magnitude));
+        return Node<JLong>(static_cast<std::int64_t>(magnitude)); // above INT64_MAX: the same 64 bits
+    }
+    if (magnitude <= 0x80000000ull)
+        return Node<JInt>(static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude)));
+    if (magnitude <= 0x8000000000000000ull) return Node<JLong>(static_cast<std::int64_t>(0 - magnitude));
+    return Node<JInt>(0);
+}
+
 // Number typing: a text with ".", "e" or "E" becomes a JFloat when it fits a float, else a JDouble;
 // an integer text becomes a JInt, else a JLong, else a JLong with the bits of an unsigned 64-bit value;
 // anything else (out of every range) becomes JInt 0.
@@ -388,18 +400,6 @@ JTokenPtr JsonParser::ReadNumber() {
         }
     }
     return ReadNumberGeneral();
-}
-
-JTokenPtr JsonParser::IntegerNode(std::uint64_t magnitude, bool negative) {
-    if (!negative) {
-        if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-            return Node<JInt>(static_cast<std::int32_t>(magnitude));
-        return Node<JLong>(static_cast<std::int64_t>(magnitude)); // above INT64_MAX: the same 64 bits
-    }
-    if (magnitude <= 0x80000000ull)
-        return Node<JInt>(static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude)));
-    if (magnitude <= 0x8000000000000000ull) return Node<JLong>(static_cast<std::int64_t>(0 - magnitude));
-    return Node<JInt>(0);
 }
 
 JTokenPtr JsonParser::ReadNumberGeneral() {
@@ -597,7 +597,8 @@ JTokenPtr JsonParser::ParseDocument() {
             if (p >= end) UnexpectedEnd();
             JObject::ParsedMember& member = members.emplace_back(JObject::ParsedMember{key, ReadValue()});
             node = member.value.Get();
-            node->SetName(key);
+            // The node is new and unnamed: its name is made in place (JToken::SetName checks both).
+            if (!key.empty()) node->name = jpool::Make<std::string>(key.data(), key.size());
         } else {
             elements.push_back(ReadValue());
             node = elements.back().Get();

@@ -12,6 +12,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define JSON_ESCAPE_SSSE3 1
+#endif
 
 using jtree::ThrowTooDeep;
 
@@ -478,6 +482,69 @@ inline std::size_t EscapedRoom(std::size_t size) {
     return size * 6 + 2;
 }
 
+#ifdef JSON_ESCAPE_SSSE3
+// Text that holds JSON of its own (the floor layouts: a quote every three bytes) is escaped sixteen
+// bytes per step: for each half, a byte shuffle picked by the mask of its quotes and backslashes
+// spreads its eight bytes out and puts a backslash (byte 8 of the source) before each of them.
+struct SpreadTable {
+    alignas(16) unsigned char shuffle[256][16];
+    unsigned char length[256]; // bytes out: 8 and a backslash per bit (popcnt is not in the baseline)
+    constexpr SpreadTable() : shuffle(), length() {
+        for (int mask = 0; mask < 256; ++mask) {
+            int at = 0;
+            for (int j = 0; j < 8; ++j) {
+                if (mask & (1 << j)) shuffle[mask][at++] = 8;
+                shuffle[mask][at++] = static_cast<unsigned char>(j);
+            }
+            length[mask] = static_cast<unsigned char>(at);
+            while (at < 16)
+                shuffle[mask][at++] = 0x80; // a zero byte, overwritten by what follows
+        }
+    }
+};
+constexpr SpreadTable SPREAD;
+
+// False until set (a document written by another static initializer takes the plain path).
+const bool HAS_SSSE3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+
+// Writes the escaped form of s[i..] sixteen bytes at a time while no byte needs more than a backslash
+// (each step stores 32 bytes at `o`: the caller's room of six bytes per input byte covers it). Returns
+// the end of the output and leaves in `i` the first byte not written.
+__attribute__((target("ssse3"))) char* SpreadQuotes(char* o, const unsigned char* s, std::size_t size,
+                                                    std::size_t& i) {
+    const __m128i backslashes = _mm_set1_epi8('\\');
+    while (i + 16 <= size) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i other =
+            _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F)));
+        if (_mm_movemask_epi8(other) != 0) break; // a control, 127 or UTF-8: the byte loop
+        const unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, backslashes))));
+        if (quotes == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+            o += 16;
+        } else {
+            const unsigned low = quotes & 0xFF, high = quotes >> 8;
+            const __m128i lowSource = _mm_unpacklo_epi64(x, backslashes);
+            const __m128i highSource = _mm_unpackhi_epi64(x, backslashes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                             _mm_shuffle_epi8(lowSource, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                             SPREAD.shuffle[low]))));
+            o += SPREAD.length[low];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                             _mm_shuffle_epi8(highSource, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                              SPREAD.shuffle[high]))));
+            o += SPREAD.length[high];
+        }
+        i += 16;
+    }
+    return o;
+}
+#endif
+
 // Writes `text` quoted and escaped at `o` (which has EscapedRoom bytes of room) and returns the end.
 char* PutEscaped(char* o, std::string_view text) {
     *o++ = '"';
@@ -485,6 +552,9 @@ char* PutEscaped(char* o, std::string_view text) {
     std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
+#ifdef JSON_ESCAPE_SSSE3
+        if (HAS_SSSE3) o = SpreadQuotes(o, s, size, i);
+#endif
         // Eight bytes at a time while none needs the long way (the room asked for covers the
         // whole-word stores). Quotes and backslashes, one every few bytes in text that holds JSON
         // of its own, get their backslash inside the word: the stretches between them are stored
