@@ -786,6 +786,9 @@ const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
         {"BtnDiscountBuy/Badge", "", "the discount badge sits on the offer button's corner"},
         {"WallPaper/Grid/Content/PaperlItem", "MainPanel/Btn",
          "the drawer's scrolled-off row is cut at the drawer's edge, above the menu's buttons it hides"},
+        {"BlockParent/Floor", "BlockParent/Floor",
+         "tiles of the floors overlap by design; in high contrast a covered tile's face carries the grey "
+         "look's switched-off selectable, which counts it as a button"},
     };
     return list;
 }
@@ -798,6 +801,8 @@ const std::vector<LayoutCheck::Allowed>& OpenCollisions() {
         {"OthersMask/Others", "BtnPiggyBank", "the settings drawer covers the piggy bank's button"},
         {"OthersMask/Others/BtnStats", "BtnLimitGift",
          "the settings drawer's statistics button over the time-limited gift's button it hides"},
+        {"OthersMask/Others/Tog", "MainPanel/Right",
+         "the settings drawer's readable-tiles switches over the right column's buttons they hide"},
         {"WallPaper/BtnBack", "BtnDailyChallenge",
          "the wallpaper drawer's back button over the daily button"},
     };
