@@ -8,6 +8,7 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Transform.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
@@ -20,6 +21,7 @@
 #include "progress/GameModule.h"
 #include "progress/NotifyMark.h"
 #include "screens/common/CommonRedPoint.h"
+#include "screens/common/ReadableTiles.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/LevelItem.h"
 #include "screens/startup/ModMenu.h"
@@ -344,6 +346,22 @@ TEST_F(MainBoardTest, TheSettingsDrawerSlidesUnderTheGearAndTheSwitchesSetTheVol
     Seconds(MainBoard::DRAWER_SECONDS + 0.1);
     EXPECT_FALSE(board->isClickSetting);
     EXPECT_NEAR(board->trsOthers->localPosition().y, closedY, 0.5f);
+}
+
+TEST_F(MainBoardTest, TheReadableTilesSwitchesOfBothDrawersKeepTheirSettingInThePreferences) {
+    Open(3);
+    for (Toggle* tog : {board->togLargeTiles.Get(), board->togContrast.Get(), board->togLargeTiles2.Get(),
+                        board->togContrast2.Get()}) {
+        ASSERT_TRUE(tog);
+        EXPECT_FALSE(tog->isOn());
+    }
+    board->togLargeTiles->SetIsOn(true);
+    board->togContrast2->SetIsOn(true);
+    EXPECT_TRUE(ReadableTiles::Large());
+    EXPECT_TRUE(ReadableTiles::HighContrast());
+    board->togContrast2->SetIsOn(false);
+    EXPECT_FALSE(ReadableTiles::HighContrast());
+    EXPECT_TRUE(PlayerPrefs::GetInt("ReadableTiles.Large") == 1) << "kept in the preferences";
 }
 
 TEST_F(MainBoardTest, TheWallpaperDrawerShowsItsBackButtonOnlyOnceOpen) {
