@@ -26,6 +26,7 @@
 #include "play/LevelInvariants.h"
 #include "play/LevelModule.h"
 #include "play/Solver.h"
+#include "screens/common/KeyFocus.h"
 #include "screens/common/Modules.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameBoard.h"
@@ -121,6 +122,21 @@ double Seconds(const std::string& text, const char* what) {
 double Round1(double v) {
     return std::round(v * 10) / 10;
 }
+
+// The keys `key NAME` presses, as a player's keyboard would.
+const std::pair<const char*, KeyCode> KEYS[] = {{"back", KeyCode::Escape},
+                                                {"escape", KeyCode::Escape},
+                                                {"up", KeyCode::UpArrow},
+                                                {"down", KeyCode::DownArrow},
+                                                {"left", KeyCode::LeftArrow},
+                                                {"right", KeyCode::RightArrow},
+                                                {"enter", KeyCode::Return},
+                                                {"space", KeyCode::Space},
+                                                {"z", KeyCode::Z},
+                                                {"m", KeyCode::M},
+                                                {"s", KeyCode::S},
+                                                {"p", KeyCode::P},
+                                                {"f11", KeyCode::F11}};
 
 // ---- objects and paths ----
 
@@ -460,12 +476,20 @@ class Session {
             return a;
         }
         if (command == "key") {
-            Expect(args, 1, "key back");
-            if (args[0] != "back") throw Refusal("unknown key \"" + args[0] + "\"; the keys are: back");
-            Input::InjectKeyPress(KeyCode::Escape);
+            Expect(args, 1, "key NAME");
+            const KeyCode* key = nullptr;
+            std::string names;
+            for (const auto& [name, code] : KEYS) {
+                names += (names.empty() ? "" : ", ") + std::string(name);
+                if (args[0] == name) key = &code;
+            }
+            if (!key) throw Refusal("unknown key \"" + args[0] + "\"; the keys are: " + names);
+            Input::InjectKeyPress(*key);
             Step();
             JObjectPtr a = Ok();
             a->Add("frame", static_cast<long long>(Time::frameCount()));
+            GameObject* focus = KeyFocus::Ins ? KeyFocus::Ins->Focused() : nullptr;
+            a->Add("focus", focus ? JToken::Create(PathOf(focus)) : JToken::Create(nullptr));
             return a;
         }
         if (command == "find") return Find(rest);

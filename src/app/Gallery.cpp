@@ -27,7 +27,9 @@
 #include "screens/ballsort/BallControllers.h"
 #include "screens/ballsort/BallEvents.h"
 #include "screens/ballsort/BallGameManager.h"
+#include "screens/common/KeyFocus.h"
 #include "screens/common/Modules.h"
+#include "screens/common/ReadableTiles.h"
 #include "screens/common/VideoPanel.h"
 #include "screens/features/ChristmasBoard.h"
 #include "screens/features/ChristmasTipsDialog.h"
@@ -106,6 +108,10 @@ void CloseAll() {
         while (stack && stack->TopGroup())
             stack->Back(true);
     Time::SetTimeScale(1);
+    // Entries that show the readable-tiles settings switch them on for themselves.
+    ReadableTiles::SetLarge(false);
+    ReadableTiles::SetHighContrast(false);
+    if (KeyFocus::Ins) KeyFocus::Ins->FocusOn(nullptr);
     Engine::RunFrames(2);
     // A toast of the entry before (its video's, or any) would stand over the next screen.
     if (CommonTip::Ins) CommonTip::Ins->gameObject()->SetActive(false);
@@ -280,6 +286,26 @@ std::vector<Entry> Entries() {
         {"play-level-1", "Play screen, level 1", [] { return Play(1); }},
         {"play-level-30", "Play screen, level 30 (mid game)", [] { return Play(30); }},
         {"play-level-500", "Play screen, level 500 (the largest board)", [] { return Play(500); }},
+        {"play-keyboard-focus", "Play screen, level 30: the keyboard's focus ring on a free tile, lifted",
+         [] {
+             if (!Play(30) || !KeyFocus::Ins) return false;
+             std::vector<BlockItem*> free = Clickable();
+             if (free.empty()) return false;
+             KeyFocus::Ins->FocusOn(free[free.size() / 2]->gameObject());
+             return KeyFocus::Ins->RingShown();
+         }},
+        {"play-large-tiles",
+         "Play screen, level 12 with large tiles (the board drawn larger where it has room)",
+         [] {
+             ReadableTiles::SetLarge(true);
+             return Play(12) && GameBoard::Ins->boardScale > 1;
+         }},
+        {"play-high-contrast",
+         "Play screen, level 30 with high contrast: covered tiles darker, grey, outlined",
+         [] {
+             ReadableTiles::SetHighContrast(true);
+             return Play(30);
+         }},
         {"play-tray", "Tiles on their way into the tray and landed",
          [] {
              if (!Play(60)) return false;
@@ -493,7 +519,16 @@ std::vector<Entry> Entries() {
              Client::Ins->Game->AdsColdTime = 75;
              return menu(true, 12);
          }},
-        {"main-menu-settings", "Main menu: the settings drawer (music, sound)",
+        {"main-menu-settings-readable",
+         "Main menu: the settings drawer with large tiles and high contrast on",
+         [menu] {
+             ReadableTiles::SetLarge(true);
+             ReadableTiles::SetHighContrast(true);
+             if (!menu(true, 12)) return false;
+             MainBoard::Ins->BtnOthers();
+             return true;
+         }},
+        {"main-menu-settings", "Main menu: the settings drawer (music, sound, readable tiles)",
          [menu] {
              if (!menu(true, 12)) return false;
              MainBoard::Ins->BtnOthers();
@@ -796,6 +831,9 @@ const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
         {"BtnDiscountBuy/Badge", "", "the discount badge sits on the offer button's corner"},
         {"WallPaper/Grid/Content/PaperlItem", "MainPanel/Btn",
          "the drawer's scrolled-off row is cut at the drawer's edge, above the menu's buttons it hides"},
+        {"BlockParent/Floor", "BlockParent/Floor",
+         "tiles of the floors overlap by design; in high contrast a covered tile's face carries the grey "
+         "look's switched-off selectable, which counts it as a button"},
     };
     return list;
 }

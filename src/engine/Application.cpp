@@ -3,9 +3,11 @@
 #include "engine/AtomicFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternal.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -205,6 +207,64 @@ int windowWidth() {
 }
 int windowHeight() {
     return static_cast<int>(Renderer::windowSize().y);
+}
+
+WindowPlacement SavedWindowPlacement() {
+    WindowPlacement p;
+    const int w = PlayerPrefs::GetInt("Window.Width"), h = PlayerPrefs::GetInt("Window.Height");
+    // A hand-edited or foreign file may hold anything: sizes out of reason are ignored.
+    if (w >= 90 && h >= 160 && w <= 16384 && h <= 16384) {
+        p.width = w;
+        p.height = h;
+    }
+    p.positioned = PlayerPrefs::HasKey("Window.X") && PlayerPrefs::HasKey("Window.Y");
+    p.x = PlayerPrefs::GetInt("Window.X");
+    p.y = PlayerPrefs::GetInt("Window.Y");
+    p.fullscreen = PlayerPrefs::GetInt("Window.Fullscreen") == 1;
+    return p;
+}
+
+void SaveWindowPlacement(const WindowPlacement& p) {
+    if (p.width > 0 && p.height > 0) {
+        PlayerPrefs::SetInt("Window.Width", p.width);
+        PlayerPrefs::SetInt("Window.Height", p.height);
+    }
+    if (p.positioned) {
+        PlayerPrefs::SetInt("Window.X", p.x);
+        PlayerPrefs::SetInt("Window.Y", p.y);
+    }
+    PlayerPrefs::SetInt("Window.Fullscreen", p.fullscreen ? 1 : 0);
+}
+
+WindowPlacement PlaceWindow(const WindowPlacement& saved, int defaultWidth, int defaultHeight,
+                            const std::vector<DisplayArea>& displays) {
+    WindowPlacement out = saved;
+    if (out.width <= 0 || out.height <= 0) {
+        out.width = defaultWidth;
+        out.height = defaultHeight;
+    }
+    out.width = std::max(90, out.width);
+    out.height = std::max(160, out.height);
+    // The display the title bar lies on, when it shows enough of it to be grabbed.
+    const DisplayArea* home = nullptr;
+    if (out.positioned)
+        for (const DisplayArea& d : displays) {
+            const int left = std::max(out.x, d.x), right = std::min(out.x + out.width, d.x + d.width);
+            if (right - left >= MIN_VISIBLE && out.y >= d.y && out.y < d.y + d.height - MIN_VISIBLE / 2) {
+                home = &d;
+                break;
+            }
+        }
+    if (!home) out.positioned = false;
+    const DisplayArea* fit = home ? home : (displays.empty() ? nullptr : &displays.front());
+    if (fit && fit->width > 0 && fit->height > 0 && (out.width > fit->width || out.height > fit->height)) {
+        // Keep the proportions: the portrait screen stays portrait.
+        const float k = std::min(fit->width / static_cast<float>(out.width),
+                                 fit->height / static_cast<float>(out.height));
+        out.width = std::max(90, static_cast<int>(out.width * k));
+        out.height = std::max(160, static_cast<int>(out.height * k));
+    }
+    return out;
 }
 
 bool hasBackKey() {

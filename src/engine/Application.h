@@ -39,6 +39,26 @@ int screenHeight();
 int windowWidth();
 int windowHeight();
 
+// Where the window was last left, kept in the preferences ("Window.X", "Window.Y", "Window.Width",
+// "Window.Height" in window units, "Window.Fullscreen" 0 or 1) so the next start opens it there.
+struct WindowPlacement {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool fullscreen = false;
+    bool positioned = false; // x, y are known; otherwise the window is centred
+};
+struct DisplayArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The placement kept in the preferences; width and height 0 when none was kept (or it was not sane).
+WindowPlacement SavedWindowPlacement();
+void SaveWindowPlacement(const WindowPlacement& placement);
+// The window to open: the kept size (else `defaultWidth` x `defaultHeight`) shrunk to fit the usable
+// area of the display it lies on, at the kept position when at least MIN_VISIBLE window units of its
+// title bar stay on one of `displays` (a monitor unplugged since leaves it centred instead).
+inline constexpr int MIN_VISIBLE = 64;
+WindowPlacement PlaceWindow(const WindowPlacement& saved, int defaultWidth, int defaultHeight,
+                            const std::vector<DisplayArea>& displays);
+
 // The platform answers the back key as a phone does (Escape on the desktop build). True by
 // default; tests may switch it off to exercise code paths of platforms without one.
 bool hasBackKey();

@@ -333,3 +333,16 @@ TEST(CommandsTest, TheGalleryFindsNoLayoutCollision) {
     EXPECT_TRUE(Has(r.out, " 0 not reached, 0 layout collisions")) << r.out;
     EXPECT_EQ(ReadFile(dir.File("shots/collisions.txt")), "");
 }
+
+// The shipped languages' texts fit the screens: the same check over the gallery in the longest Latin
+// texts, Cyrillic, Thai, Japanese and Korean (each gallery takes seconds; the others were checked
+// when their tables were written, with `tiletrio gallery DIR --lang all`).
+TEST(CommandsTest, EveryLanguageFitsTheScreens) {
+    for (const char* lang : {"de", "ru", "th", "ja", "ko"}) {
+        SCOPED_TRACE(lang);
+        TempDir dir;
+        const Result r = RunTiletrio("gallery " + dir.File("shots") + " --lang " + lang);
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_EQ(ReadFile(dir.File("shots/collisions.txt")), "");
+    }
+}

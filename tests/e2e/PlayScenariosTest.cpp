@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -120,7 +121,49 @@ class Player {
         return "gone";
     }
 
+    // A key pressed; the answer's focus (the focused object's path, "" for none).
+    std::string Key(const std::string& name) {
+        JObjectPtr r = a.Send("key " + name);
+        EXPECT_TRUE(Ok(r)) << name << ": " << Error(r);
+        return r->Get("focus")->OptString("");
+    }
+    // Moves the keyboard focus onto the object at `path` with the arrow keys alone, as a player who
+    // looks at the screen: towards it along the longer way first, the other way when that does not
+    // move. Names are compared, not paths: the focused tile lifts above the floors.
+    bool KeyTo(const std::string& path) {
+        const std::string name = path.substr(path.rfind('/') + 1);
+        std::string focus = Key("up");
+        for (int step = 0; step < 60; ++step) {
+            if (focus.empty()) return false;
+            if (focus.substr(focus.rfind('/') + 1) == name) return true;
+            JTokenPtr from = RectOf(focus), to = RectOf("**/" + name);
+            if (!from || !to) return false;
+            const double dx = to->Get(0)->OptDouble(0) + to->Get(2)->OptDouble(0) / 2 -
+                              from->Get(0)->OptDouble(0) - from->Get(2)->OptDouble(0) / 2;
+            const double dy = to->Get(1)->OptDouble(0) + to->Get(3)->OptDouble(0) / 2 -
+                              from->Get(1)->OptDouble(0) - from->Get(3)->OptDouble(0) / 2;
+            const std::string across = dx > 0 ? "right" : "left", along = dy > 0 ? "down" : "up";
+            const bool wide = std::abs(dx) > std::abs(dy);
+            std::string next = Key(wide ? across : along);
+            if (next == focus) next = Key(wide ? along : across);
+            if (next == focus) return false;
+            focus = next;
+        }
+        return false;
+    }
+    // Focuses what `glob` finds with the arrows and presses Enter.
+    void KeyTap(const std::string& glob, double seconds = 0.6) {
+        const std::string path = Find(glob);
+        ASSERT_TRUE(KeyTo(path)) << "the arrows do not reach " << path;
+        Key("enter");
+        Wait(seconds);
+    }
+
   private:
+    JTokenPtr RectOf(const std::string& path) {
+        JTokenPtr objects = a.Send("find " + path)->Get("objects");
+        return objects && objects->Count() ? objects->Get(0)->Get("rect") : nullptr;
+    }
     Automation& a;
 };
 
@@ -237,6 +280,41 @@ TEST(PlayScenarios, AFullTrayFailsThenTheFreeContinueAndTheCoinContinueTakeThree
     p.Tap("**/GameFailedProDialog/Panel/ExtraBtnForCoin", 1.5);
     EXPECT_EQ(p.Tray().size(), 5u);
     EXPECT_LT(p.Coins(), coins);
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, AWholeFirstLevelIsPlayedWithTheKeyboardAlone) {
+    TempDir dir;
+    Automation a(dir);
+    Player p(a);
+    p.Wait(1);
+    p.KeyTap("**/MainBoard/MainPanel/BtnPlay", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/CellAddDialog");
+    p.KeyTap("**/CellAddDialog/Panel/BtnPlay", 2.5);
+    ASSERT_EQ(p.Top(), "UI/Menu/NewGuideOneDialog");
+    for (const char* n : {"One", "Two", "Three"})
+        p.KeyTap("**/NewGuideOneDialog/Squares/" + std::string(n), 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/GameBoard");
+    // The solver's order, each tile reached with the arrows and tapped with Enter.
+    for (int taps = 0; taps < 60 && p.Top() == "UI/Menu/GameBoard"; ++taps) {
+        JObjectPtr r = a.Send("solution");
+        JTokenPtr order = r->Get("solution");
+        if (!order || order->Count() == 0) break;
+        const std::string tile = order->Get(0)->OptString("");
+        ASSERT_TRUE(p.KeyTo(tile)) << "the arrows do not reach " << tile;
+        p.Key("enter");
+        p.Wait(0.6);
+    }
+    p.Wait(2.5);
+    // The first win brings the day's wheels first; the back key closes each.
+    for (int i = 0; i < 2 && p.Top().find("LuckyTurnDialog") != std::string::npos; ++i) {
+        p.Key("back");
+        p.Wait(1);
+    }
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
+    EXPECT_GT(p.State()["save"]["ModLevel"]["LevelInfo"]["1"]["Stars"]->OptInt(0), 0);
+    p.KeyTap("**/GameWinDialog/Content/BtnNextLevel", 1);
+    EXPECT_NE(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
     EXPECT_EQ(a.Finish(), 0);
 }
 

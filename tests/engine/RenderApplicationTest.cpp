@@ -3,9 +3,11 @@
 #include "EngineFixture.h"
 
 #include "engine/Application.h"
+#include "engine/PlayerPrefs.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -100,4 +102,82 @@ TEST_F(EngineTest, ScreenSizeIsTheReferenceScreenAndTheBackKeyIsAnswered) {
     EXPECT_FALSE(Application::hasBackKey());
     Start();
     EXPECT_TRUE(Application::hasBackKey()) << "a new run starts from the platform's answer";
+}
+
+TEST(WindowPlacement, TheKeptPlacementIsUsedWhereADisplayStillShowsIt) {
+    using Application::DisplayArea;
+    using Application::WindowPlacement;
+    const std::vector<DisplayArea> one = {{0, 0, 1920, 1040}};
+    const std::vector<DisplayArea> two = {{0, 0, 1920, 1040}, {1920, 0, 1280, 984}};
+    struct Case {
+        const char* what;
+        WindowPlacement saved;
+        std::vector<DisplayArea> displays;
+        WindowPlacement expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing kept: the default size, centred", {}, one, {0, 0, 540, 960, false, false}},
+        {"kept on the first display",
+         {100, 50, 600, 1000, false, true},
+         one,
+         {100, 50, 600, 1000, false, true}},
+        {"kept on the second display",
+         {2000, 10, 500, 900, true, true},
+         two,
+         {2000, 10, 500, 900, true, true}},
+        {"the second display is gone: centred on the first",
+         {2000, 10, 500, 900, false, true},
+         one,
+         {2000, 10, 500, 900, false, false}},
+        {"taller than the display: shrunk keeping its shape",
+         {10, 0, 1080, 1920, false, true},
+         one,
+         {10, 0, 585, 1040, false, true}},
+        {"20 units left on the screen: centred",
+         {1900, 100, 540, 960, false, true},
+         one,
+         {0, 0, 540, 960, false, false}},
+        {"64 units left on the screen: kept",
+         {1856, 100, 540, 960, false, true},
+         one,
+         {1856, 100, 540, 960, false, true}},
+        {"its title bar above the display: centred",
+         {10, -5, 540, 960, false, true},
+         one,
+         {0, 0, 540, 960, false, false}},
+        {"no display reported: the size as kept",
+         {0, 0, 700, 1200, false, false},
+         {},
+         {0, 0, 700, 1200, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowPlacement p = Application::PlaceWindow(c.saved, 540, 960, c.displays);
+        EXPECT_EQ(p.width, c.expected.width);
+        EXPECT_EQ(p.height, c.expected.height);
+        EXPECT_EQ(p.positioned, c.expected.positioned);
+        if (p.positioned) {
+            EXPECT_EQ(p.x, c.expected.x);
+            EXPECT_EQ(p.y, c.expected.y);
+        }
+        EXPECT_EQ(p.fullscreen, c.expected.fullscreen);
+    }
+}
+
+TEST_F(EngineTest, TheWindowPlacementIsKeptInThePreferencesAndNonsenseIsIgnored) {
+    EXPECT_EQ(Application::SavedWindowPlacement().width, 0) << "nothing kept yet";
+    Application::SaveWindowPlacement({-20, 30, 620, 1100, true, true});
+    Engine::Shutdown();
+    Start();
+    Application::WindowPlacement p = Application::SavedWindowPlacement();
+    EXPECT_EQ(p.x, -20);
+    EXPECT_EQ(p.y, 30);
+    EXPECT_EQ(p.width, 620);
+    EXPECT_EQ(p.height, 1100);
+    EXPECT_TRUE(p.fullscreen);
+    EXPECT_TRUE(p.positioned);
+    PlayerPrefs::SetInt("Window.Width", 5);
+    PlayerPrefs::SetInt("Window.Height", 1 << 30);
+    EXPECT_EQ(Application::SavedWindowPlacement().width, 0);
+    EXPECT_EQ(Application::SavedWindowPlacement().height, 0);
 }

@@ -2,6 +2,8 @@
 // frame-delayed screenshot, and the window with its event pump (SDL's dummy video driver).
 #include "EngineFixture.h"
 
+#include "engine/Application.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
@@ -222,4 +224,46 @@ TEST_F(RenderSceneTest, TheWindowLetterboxesAndFeedsInput) {
     EXPECT_FALSE(Engine::IsRunning()) << "closing the window quits";
     Renderer::Shutdown();
     EXPECT_FALSE(Renderer::HasWindow());
+}
+
+TEST_F(RenderSceneTest, TheWindowOpensWhereItWasLeftAndF11SwitchesFullScreen) {
+    RendererOptions o;
+    o.window = true;
+    o.vsync = false;
+    if (!Renderer::Init(o)) GTEST_SKIP() << "no video driver";
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    for (Uint32 id = 1; !window && id < 16; ++id)
+        window = SDL_GetWindowFromID(id);
+    ASSERT_TRUE(window);
+    SDL_SetWindowSize(window, 500, 700);
+    Engine::Step(1.0 / 60);
+    EXPECT_EQ(PlayerPrefs::GetInt("Window.Width"), 500);
+    EXPECT_EQ(PlayerPrefs::GetInt("Window.Height"), 700);
+
+    auto f11 = [] {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_F11;
+        SDL_PushEvent(&key);
+        key.type = SDL_KEYUP;
+        SDL_PushEvent(&key);
+        Engine::Step(1.0 / 60);
+    };
+    f11();
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_EQ(PlayerPrefs::GetInt("Window.Fullscreen"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("Window.Width"), 500) << "full screen keeps the windowed size to return to";
+    f11();
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_EQ(PlayerPrefs::GetInt("Window.Fullscreen"), 0);
+
+    // The next start opens at the kept size, and the portrait screen stays letterboxed in it.
+    Renderer::Shutdown();
+    ASSERT_TRUE(Renderer::Init(o));
+    Vector2 size = Renderer::windowSize();
+    EXPECT_EQ(size.x, 500);
+    EXPECT_EQ(size.y, 700);
+    Rect vp = Renderer::viewport();
+    EXPECT_NEAR(vp.width / vp.height, 1080.0f / 1920.0f, 0.01f);
+    Renderer::Shutdown();
 }

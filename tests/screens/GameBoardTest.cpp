@@ -10,12 +10,17 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/ItemData.h"
 #include "progress/ItemModule.h"
 #include "screens/common/Juice.h"
+#include "screens/common/KeyFocus.h"
+#include "screens/common/Navigator.h"
+#include "screens/common/ReadableTiles.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/GameFailedProDialog.h"
 #include "screens/progress/GameWinDialog.h"
@@ -253,6 +258,156 @@ TEST_F(GameBoardTest, AFingerOnACoveredTileNeitherLiftsNorGrowsIt) {
     Seconds(0.3);
     EXPECT_EQ(free->transform()->parent(), free->trsPreParent.Get());
     EXPECT_NEAR(free->trsImg->localScale().x, 1.0f, 1e-3);
+}
+
+TEST_F(GameBoardTest, TheKeyboardFocusWalksTheTappableTilesLiftingThemAndTapsLikeAFinger) {
+    Open(30);
+    ASSERT_TRUE(KeyFocus::Ins);
+    KeyFocus* focus = KeyFocus::Ins.Get();
+    auto press = [this](KeyCode key) {
+        Input::InjectKeyPress(key);
+        Seconds(0.3);
+    };
+    // A walk over the board in every direction: the focus lies on a tappable tile (lifted as under a
+    // finger) or a button of the screen, never on a covered tile.
+    std::set<BlockItem*> visited;
+    const KeyCode walk[] = {KeyCode::RightArrow, KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::UpArrow};
+    for (int i = 0; i < 24; ++i) {
+        press(walk[(i / 3) % 4]);
+        GameObject* g = focus->Focused();
+        ASSERT_TRUE(g) << "step " << i;
+        if (BlockItem* tile = g->GetComponent<BlockItem>()) {
+            EXPECT_TRUE(tile->IsCanClick) << g->name;
+            EXPECT_EQ(tile->transform()->parent(), GameBoard::Ins->Above()) << g->name;
+            visited.insert(tile);
+        } else {
+            EXPECT_TRUE(g->GetComponent<Button>()) << g->name;
+        }
+    }
+    EXPECT_GE(visited.size(), 3u);
+    // Onto a tile again and tapped with Enter: it flies to the tray as a tapped tile does, and the
+    // focus moves on to a tappable tile nearby.
+    while (!focus->Focused()->GetComponent<BlockItem>())
+        press(KeyCode::UpArrow);
+    BlockItem* tapped = focus->Focused()->GetComponent<BlockItem>();
+    press(KeyCode::Return);
+    Seconds(0.4);
+    ASSERT_EQ(level->Play().listStoreBlockData().size(), 1u);
+    EXPECT_EQ(level->Play().GetStoreBlockIndex(*tapped->data), 0);
+    ASSERT_TRUE(focus->Focused());
+    EXPECT_NE(focus->Focused(), tapped->gameObject());
+    // Z is the undo button.
+    press(KeyCode::Z);
+    Seconds(1.2);
+    EXPECT_TRUE(level->Play().listStoreBlockData().empty());
+    // P pauses: the focus then moves over the pause dialog's buttons only, and the back key closes it.
+    press(KeyCode::P);
+    Seconds(0.5);
+    const auto pauseGroup = Navigator::Active()->TopGroup();
+    ASSERT_NE(pauseGroup, nullptr);
+    press(KeyCode::DownArrow);
+    ASSERT_TRUE(focus->Focused());
+    EXPECT_TRUE(Navigator::Active()->IsInTopGroup(focus->Focused())) << focus->Focused()->name;
+    EXPECT_FALSE(focus->Focused()->GetComponent<BlockItem>());
+    press(KeyCode::Escape);
+    Seconds(0.5);
+    EXPECT_NE(Navigator::Active()->TopGroup(), pauseGroup);
+}
+
+TEST_F(GameBoardTest, TheMouseOverATappableTileLiftsItAndTakesTheLeadFromTheKeyboard) {
+    Open(30);
+    BlockItem* free = nullptr;
+    for (BlockItem* v : Views())
+        if (v->IsCanClick) free = v;
+    ASSERT_TRUE(free && KeyFocus::Ins);
+    Input::InjectKeyPress(KeyCode::DownArrow);
+    Seconds(0.1);
+    ASSERT_TRUE(KeyFocus::Ins->RingShown());
+    Input::OnPointerMove(Input::MOUSE_POINTER_ID, RectTransform::Of(free->gameObject())->worldCenter());
+    Seconds(0.3);
+    EXPECT_FALSE(KeyFocus::Ins->RingShown());
+    EXPECT_EQ(free->transform()->parent(), GameBoard::Ins->Above());
+    EXPECT_NEAR(free->trsImg->localScale().x, 1.05f, 1e-3);
+}
+
+TEST(ReadableTiles, TheBoardGrowsAsFarAsTheGridLeavesRoomAndNoFurther) {
+    struct Case {
+        const char* what;
+        bool large;
+        float usedW, usedH;
+        float expected;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"switched off", false, 300, 300, 1},
+                           {"a small level: the largest scale", true, 300, 300, ReadableTiles::MAX_SCALE},
+                           {"room for 1.2 across", true, 825, 300, 1.2f},
+                           {"the full grid: no room", true, 990, 990, 1},
+                           {"wider than the grid: never smaller", true, 1100, 500, 1},
+                           {"nothing dealt", true, 0, 0, 1}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(ReadableTiles::BoardScale(c.large, c.usedW, c.usedH, 990, 990), c.expected, 1e-4);
+    }
+}
+
+TEST_F(GameBoardTest, LargeTilesDrawASmallBoardLargerAndTheTrayKeepsItsSize) {
+    ReadableTiles::SetLarge(true);
+    Open(12);
+    const float k = GameBoard::Ins->boardScale;
+    EXPECT_GT(k, 1.0f);
+    BlockItem* tile = nullptr;
+    for (BlockItem* v : Views())
+        if (v->IsCanClick) tile = v;
+    ASSERT_TRUE(tile);
+    EXPECT_NEAR(tile->transform()->lossyScale().x, k, 1e-3) << "the tile is drawn larger on the board";
+    const Vector3 home = tile->transform()->position();
+    // Every free tile stays inside the screen's width.
+    for (BlockItem* v : Views()) {
+        const Rect r = RectTransform::Of(v->gameObject())->worldRect();
+        EXPECT_GE(r.x, 0) << v->gameObject()->name;
+        EXPECT_LE(r.x + r.width, 1080) << v->gameObject()->name;
+    }
+    tile->Tap();
+    Seconds(0.6);
+    EXPECT_NEAR(tile->transform()->lossyScale().x, 1.0f, 1e-3) << "in the tray at the tray's size";
+    GameBoard::Ins->BtnRevoke();
+    Seconds(1.2);
+    EXPECT_TRUE(tile->IsCanClick);
+    EXPECT_NEAR(tile->transform()->lossyScale().x, k, 1e-3) << "back on the board at the board's size";
+    EXPECT_LT((tile->transform()->position() - home).magnitude(), 1.0f);
+
+    ReadableTiles::SetLarge(false);
+    Open(12);
+    EXPECT_FLOAT_EQ(GameBoard::Ins->boardScale, 1.0f);
+    ReadableTiles::SetLarge(true);
+    Open(500);
+    EXPECT_FLOAT_EQ(GameBoard::Ins->boardScale, 1.0f) << "the largest board has no room to grow";
+}
+
+TEST_F(GameBoardTest, HighContrastDarkensGreysAndOutlinesOnlyCoveredTilesWhichStillUncover) {
+    ReadableTiles::SetHighContrast(true);
+    Open(30);
+    int covered = 0;
+    for (BlockItem* v : Views()) {
+        EXPECT_EQ(v->HighContrastShown(), !v->IsCanClick) << v->gameObject()->name;
+        if (!v->IsCanClick) {
+            ++covered;
+            EXPECT_NEAR(v->imgIcon->color().r, ReadableTiles::COVERED_TINT_HIGH_CONTRAST, 1e-3);
+        }
+    }
+    EXPECT_GT(covered, 0);
+    // Taps still reach free tiles, and the tiles they uncover drop the look.
+    for (int i = 0; i < 2; ++i) {
+        BlockItem* free = nullptr;
+        for (BlockItem* v : Views())
+            if (v->IsCanClick && level->Play().GetStoreBlockIndex(*v->data) < 0) free = v;
+        ASSERT_TRUE(free);
+        free->Tap();
+        Seconds(0.6);
+        EXPECT_GE(level->Play().GetStoreBlockIndex(*free->data), 0);
+    }
+    for (BlockItem* v : Views())
+        if (level->Play().GetStoreBlockIndex(*v->data) < 0)
+            EXPECT_EQ(v->HighContrastShown(), !v->IsCanClick) << v->gameObject()->name;
 }
 
 TEST_F(GameBoardTest, FloorsFlyInFromTheFourSidesInTurn) {

@@ -8,6 +8,7 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Transform.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
@@ -22,6 +23,7 @@
 #include "progress/GameModule.h"
 #include "progress/NotifyMark.h"
 #include "screens/common/CommonRedPoint.h"
+#include "screens/common/ReadableTiles.h"
 #include "screens/menu/ExitGameDialog.h"
 #include "screens/menu/LevelItem.h"
 #include "screens/startup/ModMenu.h"
@@ -381,6 +383,22 @@ TEST_F(MainBoardTest, TheSettingsDrawerFitsItsEntriesAndATapOutsideClosesIt) {
         EXPECT_FALSE(Shown(board->goOthersShade));
         EXPECT_GT(drawer->localPosition().y, 0) << "iap " << iap;
     }
+}
+
+TEST_F(MainBoardTest, TheReadableTilesSwitchesOfBothDrawersKeepTheirSettingInThePreferences) {
+    Open(3);
+    for (Toggle* tog : {board->togLargeTiles.Get(), board->togContrast.Get(), board->togLargeTiles2.Get(),
+                        board->togContrast2.Get()}) {
+        ASSERT_TRUE(tog);
+        EXPECT_FALSE(tog->isOn());
+    }
+    board->togLargeTiles->SetIsOn(true);
+    board->togContrast2->SetIsOn(true);
+    EXPECT_TRUE(ReadableTiles::Large());
+    EXPECT_TRUE(ReadableTiles::HighContrast());
+    board->togContrast2->SetIsOn(false);
+    EXPECT_FALSE(ReadableTiles::HighContrast());
+    EXPECT_TRUE(PlayerPrefs::GetInt("ReadableTiles.Large") == 1) << "kept in the preferences";
 }
 
 TEST_F(MainBoardTest, TheWallpaperDrawerShowsItsBackButtonOnlyOnceOpen) {

@@ -4,6 +4,7 @@
 #include "core/Client.h"
 #include "engine/Time.h"
 #include "progress/ItemType.h"
+#include "screens/common/KeyFocus.h"
 #include "screens/play/BuyPropDialog.h"
 #include "screens/progress/AddDiamondDialog.h"
 #include "screens/startup/ModMenu.h"
@@ -19,6 +20,33 @@
 using testing_support::ClientHarness;
 
 namespace {
+
+TEST(KeyFocus, AnArrowReachesTheNearestObjectAheadCountingTheSidewaysDistanceTwice) {
+    // Candidates around a 100 x 100 rect at the origin (canvas units, y up).
+    const std::vector<Rect> around = {
+        {300, 0, 100, 100},   // 0: right, level
+        {200, 150, 100, 100}, // 1: right and up (aside 200, ahead 150: still ahead)
+        {0, 400, 100, 100},   // 2: straight up, far
+        {60, 250, 100, 100},  // 3: up, a little right
+        {-300, -20, 100, 100} // 4: left, a little down
+    };
+    const Rect from{0, 0, 100, 100};
+    struct Case {
+        const char* what;
+        Vector2 direction;
+        int expected;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"right takes the level one over the nearer slanted one", {1, 0}, 0},
+                           {"up takes the near slanted one over the far straight one", {0, 1}, 3},
+                           {"left", {-1, 0}, 4},
+                           {"down: nothing lies ahead", {0, -1}, -1},
+                           {"no direction", {0, 0}, -1}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(KeyFocus::Next(around, from, c.direction), c.expected);
+    }
+    EXPECT_EQ(KeyFocus::Next({}, from, {1, 0}), -1);
+}
 
 TEST(Navigator, TimeScaleIsZeroFromTheFirstHoldToTheLastOwnersRelease) {
     int a = 0, b = 0;

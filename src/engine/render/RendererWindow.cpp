@@ -1,9 +1,12 @@
 // The window, the frame hooks and the SDL event pump.
 //
-// Supports: one resizable window (letterboxed reference screen), vsync on request (Engine::Run caps
-// the frame rate as well), mouse, touch, wheel, keys and text input turned into Input events in
-// canvas units, window close as Engine::Quit, minimizing as application pause. Headless the pump
-// and the window drawing do not run; screenshots still do. Depends on SDL2 video and events.
+// Supports: one resizable window (letterboxed reference screen, drawn at the display's full pixel
+// density), vsync on request (Engine::Run caps the frame rate as well), mouse, touch, wheel, keys and
+// text input turned into Input events in canvas units, window close as Engine::Quit, minimizing as
+// application pause, F11 as full screen on and off. The window opens where it was left (size,
+// position and full screen kept in the preferences, see Application::WindowPlacement). Headless the
+// pump and the window drawing do not run; screenshots still do. Depends on SDL2 video and events.
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
@@ -49,6 +52,8 @@ struct RendererState {
     bool pausedByWindow = false;
     bool textInput = false;
     bool presented = false; // the window's first frame was logged
+    // The windowed size and position last seen (window units): what full screen returns to.
+    Application::WindowPlacement placement;
     Color clear{0.08f, 0.06f, 0.05f, 1};
     std::vector<Color> letterbox;
 };
@@ -126,16 +131,24 @@ bool OpenWindow(const RendererOptions& o) {
     // Touch arrives as finger events; the mouse copies SDL would make of them would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     int w = std::max(90, o.windowWidth), h = std::max(160, o.windowHeight);
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && (h > usable.h - 40 || w > usable.w)) {
-        float k = std::min((usable.h - 40) / static_cast<float>(h), usable.w / static_cast<float>(w));
-        if (k > 0.1f) {
-            w = static_cast<int>(w * k);
-            h = static_cast<int>(h * k);
-        }
+    std::vector<Application::DisplayArea> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect usable;
+        // 40 units of the height for the title bar the usable area does not count.
+        if (SDL_GetDisplayUsableBounds(i, &usable) == 0 && usable.w > 0 && usable.h > 40)
+            displays.push_back({usable.x, usable.y, usable.w, usable.h - 40});
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    const Application::WindowPlacement placed =
+        Application::PlaceWindow(Application::SavedWindowPlacement(), w, h, displays);
+    w = placed.width;
+    h = placed.height;
+    s.placement = placed;
+    s.placement.fullscreen = o.fullscreen || placed.fullscreen;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (s.placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const int x = placed.positioned ? placed.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = placed.positioned ? placed.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    s.window = SDL_CreateWindow(o.title.c_str(), x, y, w, h, flags);
     if (!s.window) {
         Debug::LogError(std::string("Renderer: cannot open a window: ") + SDL_GetError());
         CloseWindow();
@@ -168,6 +181,41 @@ Vector2 WindowPoint(float x, float y) {
     return Renderer::WindowToCanvas({x, y});
 }
 
+// Keeps the windowed size and position in the preferences; a full-screen, maximized or minimized
+// window keeps the placement it will return to.
+void KeepPlacement() {
+    auto& s = S();
+    if (!s.window) return;
+    const Uint32 flags = SDL_GetWindowFlags(s.window);
+    s.placement.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {
+        SDL_GetWindowPosition(s.window, &s.placement.x, &s.placement.y);
+        SDL_GetWindowSize(s.window, &s.placement.width, &s.placement.height);
+        s.placement.positioned = true;
+    }
+    Application::SaveWindowPlacement(s.placement);
+}
+
+void ToggleFullscreen() {
+    auto& s = S();
+    if (!s.window) return;
+    const bool on = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) == 0;
+    if (on) KeepPlacement(); // the windowed placement to come back to
+    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Debug::LogWarning(std::string("Renderer: full screen cannot be switched ") + (on ? "on" : "off") +
+                          ": " + SDL_GetError());
+        return;
+    }
+    // Not every window manager gives the old size back, and a late resize of the full-screen
+    // window must not be kept as the windowed size.
+    if (!on && s.placement.width > 0 && s.placement.height > 0) {
+        SDL_SetWindowSize(s.window, s.placement.width, s.placement.height);
+        if (s.placement.positioned) SDL_SetWindowPosition(s.window, s.placement.x, s.placement.y);
+    }
+    s.placement.fullscreen = on;
+    Application::SaveWindowPlacement(s.placement);
+}
+
 void Pump() {
     auto& s = S();
     if (!s.window) return;
@@ -184,6 +232,10 @@ void Pump() {
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 Input::OnFocusLost();
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                KeepPlacement();
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
@@ -206,6 +258,7 @@ void Pump() {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
             Input::OnKey(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
             break;
         case SDL_TEXTINPUT:
@@ -435,7 +488,13 @@ void StartTextInput(Rect canvasRect) {
     auto& s = S();
     s.textInput = true;
     if (!s.window) return;
+    // SDL wants window units, which are not drawable pixels on a dense display.
     Rect vp = viewport();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    const Vector2 pixels = windowSize();
+    const float density = pixels.x > 0 && ww > 0 ? ww / pixels.x : 1.0f;
+    vp = {vp.x * density, vp.y * density, vp.width * density, vp.height * density};
     float k = vp.width / REFERENCE_WIDTH;
     SDL_Rect r{static_cast<int>(vp.x + canvasRect.x * k),
                static_cast<int>(vp.y + (REFERENCE_HEIGHT - canvasRect.yMax()) * k),

@@ -1,6 +1,7 @@
 #include "screens/menu/MainBoard.h"
 
 #include "screens/common/Modules.h"
+#include "screens/common/ReadableTiles.h"
 #include "screens/common/ScreenKit.h"
 
 #include "config/ClientConfig.h"
@@ -137,6 +138,10 @@ void MainBoard::Bind(TemplateBinder& b) {
         .Bind("Top/OthersMask/Others/TogMusic/Icon", imgMusic)
         .Bind("Top/OthersMask/Others/TogSound/Icon", imgSound)
         .Bind("Top/OthersMask/Others/BtnCMP", btnCMP)
+        .Bind("Top/OthersMask/Others/TogLargeTiles", togLargeTiles)
+        .Bind("Top/OthersMask/Others/TogContrast", togContrast)
+        .Bind("Top/OthersMask/Others2/TogLargeTiles", togLargeTiles2)
+        .Bind("Top/OthersMask/Others2/TogContrast", togContrast2)
         .Bind("Top/OthersMask/Others2/TogMusic", togMusic2)
         .Bind("Top/OthersMask/Others2/TogSound", togSound2)
         .Bind("Top/OthersMask/Others2/TogMusic/Icon", imgMusic2)
@@ -201,6 +206,16 @@ void MainBoard::Awake() {
             });
     ApplySoundToggles();
     RefreshConsentButton();
+    for (const Ref<Toggle>& tog : {togLargeTiles, togLargeTiles2})
+        if (tog) {
+            tog->SetIsOnWithoutNotify(ReadableTiles::Large());
+            tog->onValueChanged.AddListener([](bool isOn) { ReadableTiles::SetLarge(isOn); });
+        }
+    for (const Ref<Toggle>& tog : {togContrast, togContrast2})
+        if (tog) {
+            tog->SetIsOnWithoutNotify(ReadableTiles::HighContrast());
+            tog->onValueChanged.AddListener([](bool isOn) { ReadableTiles::SetHighContrast(isOn); });
+        }
 
     // The settings drawers start closed: up by their mask's height, past the tallest drawer (each
     // fits its shown entries).

@@ -120,6 +120,8 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     Ref<RectTransform> trsOthers, trsOthers2;
     Ref<Transform> trsOthersIcon, trsOthersIcon2;
     Ref<Toggle> togMusic, togSound, togMusic2, togSound2;
+    // The readable-tiles switches of both drawers (ReadableTiles).
+    Ref<Toggle> togLargeTiles, togContrast, togLargeTiles2, togContrast2;
     Ref<Image> imgMusic, imgSound, imgMusic2, imgSound2;
     Ref<GameObject> btnCMP, btnCMP2;
     // Dims the menu under an open settings drawer; a tap on it closes the drawer.

@@ -1,6 +1,7 @@
 #include "screens/play/BlockItem.h"
 
 #include "screens/common/Modules.h"
+#include "screens/common/ReadableTiles.h"
 #include "screens/common/ScreenKit.h"
 
 #include "core/Client.h"
@@ -10,6 +11,8 @@
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Shadow.h"
 #include "play/BlockItemCommand.h"
 #include "play/LevelData.h"
 #include "play/LevelModule.h"
@@ -28,7 +31,14 @@ using ScreenKit::PlaySfx;
 
 namespace {
 
-constexpr float COVERED_TINT = 0.5f;
+// The high-contrast rim of a covered tile: the body text's brown, a few units wide.
+constexpr Color CONTRAST_OUTLINE{0.353f, 0.227f, 0.102f, 1};
+constexpr float CONTRAST_OUTLINE_WIDTH = 4;
+
+float CoveredTint() {
+    return ReadableTiles::HighContrast() ? ReadableTiles::COVERED_TINT_HIGH_CONTRAST
+                                         : ReadableTiles::COVERED_TINT;
+}
 
 } // namespace
 
@@ -64,8 +74,37 @@ void BlockItem::Tint(float value) {
 
 void BlockItem::SetState(bool _isCanClick) {
     IsCanClick = _isCanClick;
-    Tint(_isCanClick ? 1.0f : COVERED_TINT);
+    Tint(_isCanClick ? 1.0f : CoveredTint());
+    SetContrast(!_isCanClick && ReadableTiles::HighContrast());
     prePosition = transform()->position();
+}
+
+void BlockItem::SetContrast(bool on) {
+    GameObject* face = trsImg ? trsImg->gameObject() : nullptr;
+    if (!face) return;
+    // The face's subtree drawn without colour: the engine's grey look of a switched-off selectable.
+    // It is enabled only while the tile is covered, so it never takes a tap from a free tile.
+    auto* grey = face->GetComponent<Selectable>();
+    if (!grey && on) {
+        grey = face->AddComponent<Selectable>();
+        grey->SetTransition(Selectable::Transition::None);
+        grey->SetInteractable(false);
+        grey->SetGreyWhenDisabled(true);
+    }
+    if (grey) grey->SetEnabled(on);
+    auto* rim = face->GetComponent<Outline>();
+    if (!rim && on) {
+        rim = face->AddComponent<Outline>();
+        rim->SetEffectColor(CONTRAST_OUTLINE);
+        rim->SetEffectDistance({CONTRAST_OUTLINE_WIDTH, -CONTRAST_OUTLINE_WIDTH});
+    }
+    if (rim) rim->SetEnabled(on);
+}
+
+bool BlockItem::HighContrastShown() const {
+    const GameObject* face = trsImg ? trsImg->gameObject() : nullptr;
+    const auto* grey = face ? face->GetComponent<Selectable>() : nullptr;
+    return grey && grey->enabled();
 }
 
 void BlockItem::FlyShow(bool flag) {
@@ -74,7 +113,7 @@ void BlockItem::FlyShow(bool flag) {
         Tint(1);
         return;
     }
-    const float v = IsCanClick ? 1.0f : COVERED_TINT;
+    const float v = IsCanClick ? 1.0f : CoveredTint();
     const Color target(v, v, v, 1);
     if (imgIcon) Tween::ColorTo(imgIcon.Get(), target, 0.3f);
     if (face) Tween::ColorTo(face, target, 0.3f);
@@ -125,6 +164,9 @@ void BlockItem::Tap() {
     Sequence* seq = Sequence::Create();
     seq->SetTarget(gameObject());
     if (trsImg) seq->Insert(0, Tween::Scale(trsImg.Get(), 0.9f, 0.2f));
+    // From a board drawn larger, the tile shrinks to the tray's size on its way.
+    if (transform()->localScale().x != initItemScale.x)
+        seq->Insert(0, Tween::Scale(transform(), initItemScale, FLY_TIME));
     seq->Insert(0, Tween::MoveLocal(transform(), board->GetStorePos(answer->slot + 1), FLY_TIME));
     seq->OnComplete([self] {
         if (self) self->Land();
@@ -171,6 +213,10 @@ void BlockItem::RevokeCommand(BlockItemCommand& command) {
     item->InTray = false;
     if (item->board) item->board->MoveToBoardList(item);
     Ref<BlockItem> self(item);
+    // Back to the board's size (the tray holds tiles at their own size).
+    if (item->board && item->board->boardScale != 1)
+        Tween::Scale(item->transform(), item->initItemScale * item->board->boardScale, 0.5f)
+            ->SetTarget(item->gameObject());
     Tween::Move(item->transform(), item->prePosition, 0.5f)
         ->SetTarget(item->gameObject())
         ->OnComplete([self] {

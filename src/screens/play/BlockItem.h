@@ -50,6 +50,8 @@ class BlockItem : public MonoBehaviour,
     void ShufflingRefresh();
     // Clickable (white) or covered (half brightness); remembers the world position for the undo.
     void SetState(bool _isCanClick);
+    // The high-contrast look of a covered tile is on (ReadableTiles::HighContrast).
+    bool HighContrastShown() const;
     // true: both images fully white at once (floors flying in); false: fade to the state's tint over
     // 0.3 s.
     void FlyShow(bool flag);
@@ -76,4 +78,5 @@ class BlockItem : public MonoBehaviour,
     void SetRaycast(bool on);
     void Land();
     void Tint(float value);
+    void SetContrast(bool on);
 };

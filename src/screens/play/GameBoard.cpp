@@ -32,6 +32,7 @@
 #include "screens/common/Juice.h"
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
+#include "screens/common/ReadableTiles.h"
 #include "screens/common/ScreenLinks.h"
 #include "screens/play/BlockItem.h"
 #include "screens/play/BuyPropDialog.h"
@@ -174,6 +175,7 @@ void GameBoard::Bind(TemplateBinder& b) {
         .Bind("BottomUI/Revoke/Btn", revoke)
         .Bind("BottomUI/Magic/Btn", magic)
         .Bind("Gift", gift);
+    if (pause) goPauseBtn = pause->gameObject();
     PlayDialogs::Wire(pause, this, &GameBoard::BtnPause);
     PlayDialogs::Wire(guide, this, &GameBoard::BtnGuide);
     PlayDialogs::Wire(revoke, this, &GameBoard::BtnRevoke);
@@ -226,11 +228,29 @@ void GameBoard::OnEnable() {
                      level->Play().TraySize();
     InitData();
     if (listeners.Empty()) Listen();
+    RegisterKeys();
     RefreshPiggyBankIcon();
 }
 
 void GameBoard::OnDisable() {
     listeners.Clear();
+    keys.reset();
+}
+
+void GameBoard::RegisterKeys() {
+    auto object = [](const Ref<Transform>& t) { return Ref<GameObject>(t ? t->gameObject() : nullptr); };
+    keys = KeyFocus::Register(
+        [this] {
+            std::vector<GameObject*> tiles;
+            for (const Ref<BlockItem>& view : listBlocks)
+                if (BlockItem* v = view.Get(); v && v->IsCanClick && !v->InTray && !v->IsInDestroy)
+                    tiles.push_back(v->gameObject());
+            return tiles;
+        },
+        {{KeyCode::P, goPauseBtn},
+         {KeyCode::Z, object(trsRevoke)},
+         {KeyCode::M, object(trsMagic)},
+         {KeyCode::S, Ref<GameObject>(btnShuffling ? btnShuffling->gameObject() : nullptr)}});
 }
 
 void GameBoard::Listen() {
@@ -359,7 +379,25 @@ void GameBoard::InitData() {
     const Vector2 v = level->Play().GetBlockParentOffset();
     if (goBlockParent) {
         Transform* t = goBlockParent->transform();
-        t->SetLocalPosition({v.x * squareSizeX * 0.5f, -v.y * squareSizeY * 0.5f, 0});
+        const Vector3 at{v.x * squareSizeX * 0.5f, -v.y * squareSizeY * 0.5f, 0};
+        // Large tiles: the floors grow about the middle of the tiles dealt, as far as the grid
+        // leaves room for them.
+        float minX = 0, maxX = 0, minY = 0, maxY = 0;
+        bool any = false;
+        for (const BlockData* d : tiles) {
+            const float x = squareLeft + squareSizeX * (d->Y + 0.5f * (d->Floor - 1));
+            const float y = squareBottom - squareSizeY * (d->X + 0.5f * (d->Floor - 1));
+            minX = any ? std::min(minX, x) : x, maxX = any ? std::max(maxX, x) : x;
+            minY = any ? std::min(minY, y) : y, maxY = any ? std::max(maxY, y) : y;
+            any = true;
+        }
+        const float grid = static_cast<float>(LevelModule::MAX_COLROW_NUM);
+        boardScale =
+            ReadableTiles::BoardScale(ReadableTiles::Large() && any, maxX - minX + squareSizeX,
+                                      maxY - minY + squareSizeY, grid * squareSizeX, grid * squareSizeY);
+        const Vector3 middle{(minX + maxX) / 2, (minY + maxY) / 2, 0};
+        t->SetLocalScale({boardScale, boardScale, 1});
+        t->SetLocalPosition(at + middle * (1 - boardScale));
     }
     RefreshBlocks();
     RefreshPropState();

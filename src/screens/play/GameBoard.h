@@ -15,6 +15,7 @@
 #include "play/LevelPlay.h"
 #include "progress/ItemType.h"
 #include "screens/common/Juice.h"
+#include "screens/common/KeyFocus.h"
 #include "ui/UIBehaviour.h"
 
 #include <array>
@@ -82,6 +83,8 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     bool isCanPause = true;
     bool IsGiftFlying = false;
     Ref<Transform> fingerRowPos;
+    // The floors' scale: above 1 with large tiles where the level leaves room (ReadableTiles).
+    float boardScale = 1;
 
     // ---- board ----
     void InitData();
@@ -186,4 +189,8 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     Juice::LandingCounter bankCounter;
     Juice::RollingNumber bankLabel;
     TweenRef bankPunch;
+    // The tappable tiles for the keyboard's focus, and the keys of the pause and prop buttons.
+    std::unique_ptr<KeyFocus::Registration> keys;
+    Ref<GameObject> goPauseBtn;
+    void RegisterKeys();
 };

@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "platform/NativeModule.h"
 #include "play/LevelModule.h"
+#include "screens/common/KeyFocus.h"
 #include "screens/common/NoticeRelay.h"
 #include "screens/progress/ShopScreens.h"
 #include "storage/PlayerPrefsAES.h"
@@ -83,6 +84,7 @@ void ModMenu::Start() {
     // coin offers reach the player from the first rule that fires.
     NoticeRelay::Attach();
     ShopScreens::Attach();
+    KeyFocus::Attach();
 }
 
 void ModMenu::OnStartupDone(const std::optional<std::string>& error) {
