@@ -43,6 +43,7 @@
 #include "screens/features/TimeLimitGiftDialog.h"
 #include "screens/features/WallpaperDialog.h"
 #include "screens/menu/ExitGameDialog.h"
+#include "screens/menu/LevelItem.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/platform/FacebookCloudDialog.h"
 #include "screens/platform/FacebookDeleteCloudDataDialog.h"
@@ -75,6 +76,7 @@
 #include "ui/CommonTip.h"
 #include "ui/LayoutCheck.h"
 #include "ui/Localization.h"
+#include "ui/LocalizedUtil.h"
 #include "ui/ModTip.h"
 
 #include <cstdio>
@@ -98,7 +100,7 @@ struct Entry {
 };
 
 void CloseAll() {
-    // A video still running from an earlier entry is cut short (nothing is paid), its toast hidden.
+    // A video still running from an earlier entry is cut short (nothing is paid).
     const bool cutVideo = VideoPanel::Ins && VideoPanel::Ins->gameObject()->activeSelf();
     if (cutVideo) VideoPanel::Ins->BtnClose();
     for (UIStack* stack :
@@ -111,7 +113,8 @@ void CloseAll() {
     ReadableTiles::SetHighContrast(false);
     if (KeyFocus::Ins) KeyFocus::Ins->FocusOn(nullptr);
     Engine::RunFrames(2);
-    if (cutVideo && CommonTip::Ins) CommonTip::Ins->gameObject()->SetActive(false);
+    // A toast of the entry before (its video's, or any) would stand over the next screen.
+    if (CommonTip::Ins) CommonTip::Ins->gameObject()->SetActive(false);
 }
 
 // The sign-in ladder with `signed` days done, the last of them `daysAgo` days before today.
@@ -480,6 +483,22 @@ std::vector<Entry> Entries() {
              return true;
          },
          12},
+        {"toast-pre-level", "A toast over the pre-level dialog (too few coins for a prop)",
+         [] {
+             LevelModule* model = Level();
+             model->ResetLevel("Gallery", false);
+             model->InitLevel(12, PlayType::Normal);
+             CellAddDialog::Show(true, PlayType::Normal, false);
+             Engine::RunFrames(30);
+             CommonTip::Show(LocalizedUtil::T("UI_COIN_NOT_ENOUGH"));
+             return true;
+         }},
+        {"toast-board", "A toast over the largest board (no video to watch)",
+         [] {
+             if (!Play(500)) return false;
+             CommonTip::Show(LocalizedUtil::T("UI_MAINBOARD_BTNADDDIAMOND"));
+             return true;
+         }},
         {"main-menu-no-iap", "Main menu without purchases", [menu] { return menu(false, 12); }},
         {"settings-no-iap", "Main menu without purchases: the settings drawer",
          [menu] {
@@ -496,6 +515,18 @@ std::vector<Entry> Entries() {
              if (!menu(true, 12)) return false;
              MainBoard::Ins->BtnOthers();
              return true;
+         }},
+        {"toast-menu", "A toast over the main menu (no video to watch)",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             Engine::RunFrames(2);
+             CommonTip::Show(LocalizedUtil::T("UI_MAINBOARD_BTNADDDIAMOND"));
+             return true;
+         }},
+        {"main-menu-cooling", "Main menu during the free coins' cool-down (its clock in the icon's place)",
+         [menu] {
+             Client::Ins->Game->AdsColdTime = 75;
+             return menu(true, 12);
          }},
         {"main-menu-settings", "Main menu: the settings drawer (music, sound, readable tiles)",
          [menu] {
@@ -618,6 +649,18 @@ std::vector<Entry> Entries() {
              if (!menu(true, 480)) return false;
              MainBoard::Ins->BtnOpenSelectLevel();
              return true;
+         }},
+        {"level-panel-locked", "Level panel: a locked level tapped (the shake and its toast)",
+         [menu] {
+             if (!menu(true, 20)) return false;
+             MainBoard::Ins->BtnOpenSelectLevel();
+             Engine::RunFrames(30);
+             for (LevelItem* cell : MainBoard::Ins->gameObject()->GetComponentsInChildren<LevelItem>())
+                 if (cell->Info && cell->Info->IsLock()) {
+                     cell->OnClick();
+                     return true;
+                 }
+             return false;
          }},
         {"calendar",
          "Daily challenge: March with passed, missed and future days; 10 days claimed, 20 to claim",
@@ -777,6 +820,8 @@ const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
         {"NewGuideOneDialog/Squares", "Hint", "the lesson's ring marks the tile to tap"},
         {"BtnChallenge", "", "each day's play tab hangs under its day"},
         {"Wheel/Sectors", "", "the wheel's labels are turned; their upright bounds touch, the labels do not"},
+        {"CommonTip/Panel/Text", "SelectLevel/Stars",
+         "the level panel has no free band: the toast hides its star count a moment, not a cell"},
         {"Chests/Chest", "/Btn", "each chest's open tab hangs under it"},
         {"PaperMan/Tile", "", "the tile figure is one button; its tiles stand side by side inside it"},
         {"PaperlItem/Select", "",
@@ -797,12 +842,6 @@ const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
 // fails on any other. Each entry is a known fault to remove from here once fixed.
 const std::vector<LayoutCheck::Allowed>& OpenCollisions() {
     static const std::vector<LayoutCheck::Allowed> list = {
-        {"OthersMask/Others", "MainPanel/Title", "the settings drawer covers the title"},
-        {"OthersMask/Others", "BtnPiggyBank", "the settings drawer covers the piggy bank's button"},
-        {"OthersMask/Others/BtnStats", "BtnLimitGift",
-         "the settings drawer's statistics button over the time-limited gift's button it hides"},
-        {"OthersMask/Others/Tog", "MainPanel/Right",
-         "the settings drawer's readable-tiles switches over the right column's buttons they hide"},
         {"WallPaper/BtnBack", "BtnDailyChallenge",
          "the wallpaper drawer's back button over the daily button"},
     };
@@ -818,6 +857,15 @@ std::vector<std::string> LayoutCollisions(std::vector<std::string>& open) {
     const std::vector<LayoutCheck::Collision> found = LayoutCheck::Find(elements, IntendedOverlaps());
     for (const LayoutCheck::Collision& c : found)
         (LayoutCheck::Allows(OpenCollisions(), *c.a, *c.b) ? open : out).push_back(c.Describe());
+    // A toast over anything a player taps (tiles too, which are no buttons to the check above).
+    if (CommonTip* tip = CommonTip::Ins.Get();
+        tip && tip->gameObject()->activeInHierarchy() && tip->alpha() > 0)
+        for (const Rect& r : tip->CoveredControls()) {
+            char line[128];
+            std::snprintf(line, sizeof line, "the toast covers a control at [%.0f,%.0f %.0fx%.0f]", r.xMin(),
+                          r.yMin(), r.width, r.height);
+            out.push_back(line);
+        }
     return out;
 }
 

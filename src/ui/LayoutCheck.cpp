@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace LayoutCheck {
 
@@ -117,6 +118,9 @@ std::string Collision::Describe() const {
     };
     if (what == "outside")
         return a->path + " " + rect(a->bounds) + " reaches past its button " + rect(b->bounds);
+    if (what == "over")
+        return a->path + " " + rect(a->bounds) + " is drawn over its button's text " + b->path + " " +
+               rect(b->bounds);
     return a->path + " " + rect(a->bounds) + " overlaps " + b->path + " " + rect(b->bounds);
 }
 
@@ -141,6 +145,13 @@ std::vector<Collision> Find(const std::vector<Element>& elements, const std::vec
             if (own != buttons.end() && !Contains(own->second->bounds, a.bounds, TOLERANCE) &&
                 !allowedPair(a, *own->second))
                 out.push_back({&a, own->second, "outside"});
+            // A picture drawn over a text of its own button (a padlock on the number).
+            for (size_t j = 0; j < i; ++j) {
+                const Element& t = elements[j];
+                if (t.kind != Kind::Text || t.covered || t.unit != a.unit || a.unit.empty()) continue;
+                if (Within(t.path, a.path) || !Overlaps(a.bounds, t.bounds) || allowedPair(a, t)) continue;
+                out.push_back({&a, &t, "over"});
+            }
             continue;
         }
         for (size_t j = i + 1; j < elements.size(); ++j) {
@@ -178,6 +189,7 @@ std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCou
     std::vector<size_t> drawIndex;         // of each element, into items
     std::vector<const GameObject*> owners; // of each element: its unit, else its own object
     std::map<const GameObject*, size_t> unitElement;
+    std::set<const GameObject*> drawnParts; // buttons bounded by the union of their pictures
     for (size_t i = 0; i < items.size(); ++i) {
         const UiSystem::LaidOut& item = items[i];
         if (!item.drawn || item.alpha < INVISIBLE) continue;
@@ -196,12 +208,14 @@ std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCou
         if (!unit) continue;
         auto found = unitElement.find(unit);
         if (found == unitElement.end()) {
-            // A button is its own graphic's rect; a counter the union of what it draws.
+            // A button is its own graphic's rect; a counter, and a button whose own graphic is not
+            // seen (a figure made of its pictures), the union of what it draws.
+            if (unitKind == Kind::Button && g != unit) drawnParts.insert(unit);
             unitElement.emplace(unit, out.size());
             out.push_back({unitKind, PathOf(unit), item.bounds, unitPath});
             drawIndex.push_back(i);
             owners.push_back(unit);
-        } else if (unitKind == Kind::Counter) {
+        } else if (unitKind == Kind::Counter || drawnParts.count(unit)) {
             out[found->second].bounds = Union(out[found->second].bounds, item.bounds);
         } else if (unitKind == Kind::Button && g != unit && dynamic_cast<Image*>(item.graphic)) {
             out.push_back({Kind::Picture, PathOf(g), item.bounds, unitPath});

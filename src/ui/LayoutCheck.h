@@ -29,7 +29,8 @@ struct Element {
 struct Collision {
     const Element* a = nullptr;
     const Element* b = nullptr;
-    // "overlap" (two elements), "outside" (a picture past its button: a is the picture).
+    // "overlap" (two elements), "outside" (a picture past its button: a is the picture), "over" (a
+    // picture drawn over a text of its own button: a is the picture).
     std::string what;
     std::string Describe() const;
 };

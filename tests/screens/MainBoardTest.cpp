@@ -11,11 +11,13 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Transform.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UiSystem.h"
 #include "platform/UpdateManager.h"
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
@@ -28,6 +30,7 @@
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
 #include "ui/AudioManager.h"
+#include "ui/CommonTip.h"
 #include "ui/RecycleGrid.h"
 
 #include <gtest/gtest.h>
@@ -224,7 +227,7 @@ TEST_F(MainBoardTest, ACellShowsStarsLockAndPassMarkByItsLevel) {
     }
 }
 
-TEST_F(MainBoardTest, TappingALockedCellOnlyShakesItAndAnOpenOneStartsItsLevel) {
+TEST_F(MainBoardTest, TappingALockedCellShakesItAndSaysWhatOpensItAndAnOpenOneStartsItsLevel) {
     Open(10);
     board->BtnOpenSelectLevel();
     Seconds(1);
@@ -233,6 +236,8 @@ TEST_F(MainBoardTest, TappingALockedCellOnlyShakesItAndAnOpenOneStartsItsLevel) 
     const int before = level->CurrentLevel;
     locked->OnClick();
     EXPECT_TRUE(locked->tw);
+    ASSERT_TRUE(CommonTip::Ins);
+    EXPECT_EQ(CommonTip::Ins->text(), "Locked: win level 10 first!");
     EXPECT_EQ(level->CurrentLevel, before);
     EXPECT_FALSE(LevelItem::isChooseLevel);
     Seconds(1.1);
@@ -305,7 +310,9 @@ TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirO
     board->BtnOthers2();
     Seconds(MainBoard::DRAWER_SECONDS + 0.1);
     EXPECT_TRUE(board->isClickSetting);
-    EXPECT_NEAR(board->trsOthers2->localPosition().y, 0, 0.5f);
+    // Open, the drawer's top edge meets its mask's, under the gear.
+    EXPECT_NEAR(board->trsOthers2->localPosition().y,
+                RectTransform::Of(board->trsOthers2->parent()->gameObject())->rect().height / 2, 0.5f);
 }
 
 TEST_F(MainBoardTest, TheBackKeyOpensTheExitDialogOnceAndClosesThePanelFirst) {
@@ -335,8 +342,12 @@ TEST_F(MainBoardTest, TheSettingsDrawerSlidesUnderTheGearAndTheSwitchesSetTheVol
     Seconds(MainBoard::DRAWER_SECONDS + 0.1);
     EXPECT_TRUE(board->isOthersOpen);
     EXPECT_TRUE(board->isClickSetting);
-    EXPECT_NEAR(closedY - board->trsOthers->localPosition().y, board->trsOthers->rect().height, 0.5f);
+    // Closed, the drawer waits above its mask, out of sight however many entries it has.
+    const RectTransform* mask = RectTransform::Of(board->trsOthers->parent()->gameObject());
+    EXPECT_NEAR(closedY - board->trsOthers->localPosition().y, mask->rect().height, 0.5f);
+    EXPECT_GT(mask->rect().height, board->trsOthers->rect().height);
     EXPECT_NEAR(board->trsOthersIcon->localEulerAngles().z, -90, 0.5f);
+    EXPECT_TRUE(Shown(board->goOthersShade));
     board->togSound->SetIsOn(false);
     EXPECT_FALSE(AudioManager::Ins->IsSoundOn());
     EXPECT_EQ(board->imgSound->sprite()->name(), "Icon_Sound_Off");
@@ -345,6 +356,7 @@ TEST_F(MainBoardTest, TheSettingsDrawerSlidesUnderTheGearAndTheSwitchesSetTheVol
     board->BtnOthers();
     Seconds(MainBoard::DRAWER_SECONDS + 0.1);
     EXPECT_FALSE(board->isClickSetting);
+    EXPECT_FALSE(Shown(board->goOthersShade));
     EXPECT_NEAR(board->trsOthers->localPosition().y, closedY, 0.5f);
 }
 
@@ -362,6 +374,31 @@ TEST_F(MainBoardTest, TheReadableTilesSwitchesOfBothDrawersKeepTheirSettingInThe
     board->togContrast2->SetIsOn(false);
     EXPECT_FALSE(ReadableTiles::HighContrast());
     EXPECT_TRUE(PlayerPrefs::GetInt("ReadableTiles.Large") == 1) << "kept in the preferences";
+}
+
+TEST_F(MainBoardTest, TheSettingsDrawerFitsItsEntriesAndATapOutsideClosesIt) {
+    for (const bool iap : {true, false}) {
+        Client::Ins->Config->SupportIAP = iap;
+        Open(3);
+        RectTransform* drawer = (iap ? board->trsOthers : board->trsOthers2).Get();
+        const Ref<GameObject> consent = iap ? board->btnCMP : board->btnCMP2;
+        iap ? board->BtnOthers() : board->BtnOthers2();
+        Seconds(MainBoard::DRAWER_SECONDS + 0.1);
+        // No empty slot: the drawer ends under its last shown entry.
+        UiSystem::RebuildLayout(drawer);
+        const float tall = drawer->rect().height;
+        consent->SetActive(!consent->activeSelf());
+        UiSystem::RebuildLayout(drawer);
+        EXPECT_NE(drawer->rect().height, tall) << "iap " << iap;
+        consent->SetActive(!consent->activeSelf());
+        // A tap anywhere off the drawer (the shade over the menu) closes it.
+        ASSERT_TRUE(Shown(board->goOthersShade));
+        board->goOthersShade->GetComponent<Button>()->onClick.Invoke();
+        Seconds(MainBoard::DRAWER_SECONDS + 0.1);
+        EXPECT_FALSE(board->isOthersOpen) << "iap " << iap;
+        EXPECT_FALSE(Shown(board->goOthersShade));
+        EXPECT_GT(drawer->localPosition().y, 0) << "iap " << iap;
+    }
 }
 
 TEST_F(MainBoardTest, TheWallpaperDrawerShowsItsBackButtonOnlyOnceOpen) {
@@ -396,13 +433,19 @@ TEST_F(MainBoardTest, TheFreeCoinsHintFollowsTheCoolDownEveryTenSeconds) {
 
     game->AdsColdTime = 100;
     Frames(1);
+    // The clock shows in the icon's place, and the red dot goes out with it, not at the next look.
     EXPECT_FALSE(board->txtAdsColdTime->text().empty());
-    Seconds(MainBoard::HINT_SECONDS);
     EXPECT_FALSE(Shown(board->addDiamondRedPoint));
+    EXPECT_FALSE(board->trsAddDiamondIcon->gameObject()->activeInHierarchy());
     EXPECT_FALSE(board->IsFreeCoinsHintRunning());
     EXPECT_FLOAT_EQ(board->trsAddDiamondIcon->localEulerAngles().z, 0);
     board->BtnAddDiamond(); // in the cool-down: a toast, no dialog
     EXPECT_EQ(opened.size(), 1u);
+    game->AdsColdTime = 0;
+    Frames(1);
+    EXPECT_TRUE(board->txtAdsColdTime->text().empty());
+    EXPECT_TRUE(board->trsAddDiamondIcon->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(Shown(board->addDiamondRedPoint));
 }
 
 TEST_F(MainBoardTest, WhenTheGiftClockRunsOutTheNewPlayerPackTakesItsPlace) {

@@ -203,7 +203,7 @@ TEST_F(TutorialTest, EachLessonOpensOnItsLevelFinishesOnceAndIsSavedWithTheTimer
     }
 }
 
-TEST_F(TutorialTest, NoLessonOpensWhileTheHighestUnlockedLevelHasNone) {
+TEST_F(TutorialTest, NoLessonOpensWhileTheHighestUnlockedLevelHasNoneNorTheFirstOverAnotherBoard) {
     for (int unlocked : {2, 4, 6, 9}) {
         SCOPED_TRACE(unlocked);
         level->UnlockMaxLevel = unlocked;
@@ -212,6 +212,12 @@ TEST_F(TutorialTest, NoLessonOpensWhileTheHighestUnlockedLevelHasNone) {
         RunEveryHook();
         EXPECT_FALSE(AnyLesson());
     }
+    // A new save on another level's board (asked for on the command line): the first lesson, which
+    // rings level 1's tiles, stays shut.
+    level->UnlockMaxLevel = 1;
+    Open(7);
+    RunEveryHook();
+    EXPECT_FALSE(NewGuideOneDialog::Ins);
     // The highest unlocked level decides, not the level being played.
     level->UnlockMaxLevel = 8;
     Open(2);

@@ -21,6 +21,8 @@
 #include "ui/UIFadeIn.h"
 #include "ui/WaitingDialog.h"
 
+#include <array>
+
 using namespace screens_test;
 using testing_support::LogCapture;
 
@@ -183,6 +185,55 @@ TEST_F(MenuScreensTest, ANewToastReplacesTheRunningOneOnTheRealTimeClock) {
     CommonTip::Show("third");
     EXPECT_TRUE(toast->activeSelf());
     EXPECT_EQ(CommonTip::Ins->text(), "third");
+}
+
+TEST_F(MenuScreensTest, TheToastStandsWhereItCoversNoButton) {
+    // A screen of buttons (canvas units from the centre: y, width, height), and where the toast's
+    // panel goes over it.
+    struct Case {
+        const char* what;
+        std::vector<std::array<float, 3>> buttons;
+        float y, width;
+    };
+    const Case cases[] = {
+        {"nothing in the way: above the tray", {}, CommonTip::PLACE, 900},
+        {"a button at its place: the nearest free height below", {{-345, 400, 150}}, -345 - 160, 900},
+        {"a wide button at its place and one under it: above them",
+         {{-345, 900, 150}, {-500, 900, 160}},
+         -345 + 160,
+         900},
+        {"side columns the screen's height: narrow between them",
+         {{-800, 1080, 200}, {0, 120, 1920}},
+         CommonTip::PLACE,
+         620},
+    };
+    for (const Case& c : cases) {
+        std::string json = R"({"name":"Btns","rect":{"stretch":true},"children":[)";
+        for (size_t i = 0; i < c.buttons.size(); ++i) {
+            const auto& [y, w, h] = c.buttons[i];
+            // A column: one at each side, 120 wide, leaving the middle free.
+            if (w == 120)
+                for (const int x : {-480, 480})
+                    json += std::string(i || x > 0 ? "," : "") + R"({"rect":{"size":[120,)" +
+                            std::to_string(h) + R"(],"position":[)" + std::to_string(x) + "," +
+                            std::to_string(y) + R"(]},"components":[{"type":"Image"},{"type":"Button"}]})";
+            else
+                json += std::string(i ? "," : "") + R"({"rect":{"size":[)" + std::to_string(w) + "," +
+                        std::to_string(h) + R"(],"position":[0,)" + std::to_string(y) +
+                        R"(]},"components":[{"type":"Image"},{"type":"Button"}]})";
+        }
+        json += "]}";
+        ModMenu::Ins->UIStack::Overlay({Template::Parse(json, "Test/Btns")});
+        Seconds(0.1);
+        CommonTip::Show(c.what);
+        const auto* panel =
+            RectTransform::Of(CommonTip::Ins->gameObject()->transform()->Find("Panel")->gameObject());
+        EXPECT_NEAR(panel->anchoredPosition().y, c.y, 0.5f) << c.what;
+        EXPECT_NEAR(panel->rect().width, c.width, 0.5f) << c.what;
+        EXPECT_TRUE(CommonTip::Ins->CoveredControls().empty()) << c.what;
+        ModMenu::Ins->Back(true);
+        Seconds(0.1);
+    }
 }
 
 TEST_F(MenuScreensTest, TheWaitingDialogOffersItsCloseButtonAfterTenSecondsOfGameTime) {

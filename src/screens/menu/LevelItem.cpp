@@ -8,6 +8,9 @@
 #include "engine/ui/Text.h"
 #include "play/LevelModule.h"
 #include "screens/common/Navigator.h"
+#include "ui/CommonTip.h"
+#include "ui/LocalizedUtil.h"
+#include "ui/StringFormat.h"
 #include "ui/UIButtonFeedback.h"
 
 #include <string>
@@ -68,7 +71,12 @@ void LevelItem::SetData(const LevelInfo* info) {
 void LevelItem::OnClick() {
     if (!tw) tw = Tween::ShakePosition(transform(), 1.0f, 20, 20, 50, true, true);
     LevelModule* level = Client::Ins ? Client::Ins->Level : nullptr;
-    if (!Info || Info->IsLock() || !level) return;
+    if (!Info || !level) return;
+    if (Info->IsLock()) {
+        // The shake says no; the toast says what opens it.
+        CommonTip::Show(StringFormat(LocalizedUtil::T("UI_MAINBOARD_LEVEL_LOCKED"), {level->UnlockMaxLevel}));
+        return;
+    }
     level->InitLevel(Info->LevelIndex, PlayType::Normal);
     isChooseLevel = true;
     Navigator::Open(ScreenId::PreLevel, {true, PlayType::Normal, false});

@@ -147,6 +147,7 @@ void MainBoard::Bind(TemplateBinder& b) {
         .Bind("Top/OthersMask/Others2/TogMusic/Icon", imgMusic2)
         .Bind("Top/OthersMask/Others2/TogSound/Icon", imgSound2)
         .Bind("Top/OthersMask/Others2/BtnCMP", btnCMP2)
+        .Bind("Top/OthersShade", goOthersShade)
         .Bind("WallPaper", trsWallPaper)
         .Bind("WallPaperOpenPos", wallPaperOpenPos)
         .Bind("WallPaperClosePos", wallPaperClosePos)
@@ -180,6 +181,7 @@ void MainBoard::Bind(TemplateBinder& b) {
     on("MainPanel/ChristmasTree", &MainBoard::OnChristmasTreeClick);
     on("Top/BtnOthers", &MainBoard::BtnOthers);
     on("Top/BtnOthers2", &MainBoard::BtnOthers2);
+    on("Top/OthersShade", &MainBoard::CloseOthers);
     on("Top/OthersMask/Others/BtnCMP", &MainBoard::showCMP);
     on("Top/OthersMask/Others2/BtnCMP", &MainBoard::showCMP);
     on("Top/OthersMask/Others/BtnStats", &MainBoard::BtnStats);
@@ -215,8 +217,11 @@ void MainBoard::Awake() {
             tog->onValueChanged.AddListener([](bool isOn) { ReadableTiles::SetHighContrast(isOn); });
         }
 
-    // The settings drawers start closed: up by the first drawer's own height.
-    othersHeight = trsOthers ? trsOthers->rect().height : 0;
+    // The settings drawers start closed: up by their mask's height, past the tallest drawer (each
+    // fits its shown entries).
+    const RectTransform* othersMask =
+        trsOthers ? RectTransform::Of(trsOthers->parent()->gameObject()) : nullptr;
+    othersHeight = othersMask ? othersMask->rect().height : 0;
     if (trsOthers) {
         othersOpenPos = trsOthers->localPosition();
         trsOthers->SetLocalPosition(othersOpenPos + Vector3(0, othersHeight, 0));
@@ -325,7 +330,16 @@ void MainBoard::OnUIClose() {
 void MainBoard::Update() {
     if (GameModule* game = Game(); game && txtAdsColdTime) {
         const std::string left = game->AdsColdTime > 0 ? SUtility::Kit_NumToTime(game->AdsColdTime) : "";
-        if (txtAdsColdTime->text() != left) txtAdsColdTime->SetText(left);
+        if (txtAdsColdTime->text() != left) {
+            const bool started = txtAdsColdTime->text().empty() != left.empty();
+            txtAdsColdTime->SetText(left);
+            // The clock takes the icon's place while it runs; the red dot answers at once.
+            if (started) {
+                if (trsAddDiamondIcon)
+                    SetActive(Ref<GameObject>(trsAddDiamondIcon->gameObject()), left.empty());
+                RefreshFreeCoinsHint();
+            }
+        }
     }
     if (!Application::hasBackKey() || !Input::GetKeyUp(KeyCode::Escape) ||
         MenuBackBtn::BackKeyUsedThisFrame())
@@ -599,7 +613,16 @@ void MainBoard::ToggleOthers(RectTransform* drawer, Transform* gear) {
     isClickSetting = isOthersOpen;
     const Vector3 to = isOthersOpen ? open : open + Vector3(0, othersHeight, 0);
     twOthers = Tween::MoveLocal(drawer, to, DRAWER_SECONDS);
+    SetActive(goOthersShade, isOthersOpen);
     if (gear) twOthersIcon = Tween::RotateLocal(gear, isOthersOpen ? -90.f : 0.f, DRAWER_SECONDS);
+}
+
+void MainBoard::CloseOthers() {
+    if (!isOthersOpen) return;
+    if (SupportIAP())
+        BtnOthers();
+    else
+        BtnOthers2();
 }
 
 void MainBoard::BtnWallPaper() {

@@ -124,6 +124,8 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     Ref<Toggle> togLargeTiles, togContrast, togLargeTiles2, togContrast2;
     Ref<Image> imgMusic, imgSound, imgMusic2, imgSound2;
     Ref<GameObject> btnCMP, btnCMP2;
+    // Dims the menu under an open settings drawer; a tap on it closes the drawer.
+    Ref<GameObject> goOthersShade;
     // The wallpaper drawer, its places, its back button and the content its grid goes under.
     Ref<RectTransform> trsWallPaper;
     Ref<Transform> wallPaperOpenPos, wallPaperClosePos, wallPaperContent;
@@ -200,6 +202,7 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     void RefreshFeatureButtons();
     void ChristmasAndPaperMan();
     void ToggleOthers(RectTransform* drawer, Transform* gear);
+    void CloseOthers();
     void AttachGiftClock(bool on);
     void Listen(bool on);
     Routine FreeCoinsHintLoop();

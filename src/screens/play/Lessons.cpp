@@ -62,7 +62,10 @@ void OnBoardShown() {
 }
 
 void TmpTest() {
-    if (IsDue(1) && !NewGuideOneDialog::Ins) NewGuideOneDialog::Show();
+    // The first lesson rings tiles of level 1's board: over another board (a level asked for on the
+    // command line on a new save) it would point at nothing.
+    LevelModule* model = Level();
+    if (IsDue(1) && model && model->CurrentLevel == 1 && !NewGuideOneDialog::Ins) NewGuideOneDialog::Show();
 }
 
 void AfterFlyIn() {
