@@ -507,6 +507,15 @@ std::vector<Entry> Entries() {
              return true;
          }},
         {"main-menu", "Main menu (the first screen after start-up)", [menu] { return menu(true, 12); }},
+        {"main-menu-settings-readable",
+         "Main menu: the settings drawer with large tiles and high contrast on",
+         [menu] {
+             ReadableTiles::SetLarge(true);
+             ReadableTiles::SetHighContrast(true);
+             if (!menu(true, 12)) return false;
+             MainBoard::Ins->BtnOthers();
+             return true;
+         }},
         {"toast-menu", "A toast over the main menu (no video to watch)",
          [menu] {
              if (!menu(true, 12)) return false;
@@ -518,15 +527,6 @@ std::vector<Entry> Entries() {
          [menu] {
              Client::Ins->Game->AdsColdTime = 75;
              return menu(true, 12);
-         }},
-        {"main-menu-settings-readable",
-         "Main menu: the settings drawer with large tiles and high contrast on",
-         [menu] {
-             ReadableTiles::SetLarge(true);
-             ReadableTiles::SetHighContrast(true);
-             if (!menu(true, 12)) return false;
-             MainBoard::Ins->BtnOthers();
-             return true;
          }},
         {"main-menu-settings", "Main menu: the settings drawer (music, sound, readable tiles)",
          [menu] {

@@ -360,6 +360,22 @@ TEST_F(MainBoardTest, TheSettingsDrawerSlidesUnderTheGearAndTheSwitchesSetTheVol
     EXPECT_NEAR(board->trsOthers->localPosition().y, closedY, 0.5f);
 }
 
+TEST_F(MainBoardTest, TheReadableTilesSwitchesOfBothDrawersKeepTheirSettingInThePreferences) {
+    Open(3);
+    for (Toggle* tog : {board->togLargeTiles.Get(), board->togContrast.Get(), board->togLargeTiles2.Get(),
+                        board->togContrast2.Get()}) {
+        ASSERT_TRUE(tog);
+        EXPECT_FALSE(tog->isOn());
+    }
+    board->togLargeTiles->SetIsOn(true);
+    board->togContrast2->SetIsOn(true);
+    EXPECT_TRUE(ReadableTiles::Large());
+    EXPECT_TRUE(ReadableTiles::HighContrast());
+    board->togContrast2->SetIsOn(false);
+    EXPECT_FALSE(ReadableTiles::HighContrast());
+    EXPECT_TRUE(PlayerPrefs::GetInt("ReadableTiles.Large") == 1) << "kept in the preferences";
+}
+
 TEST_F(MainBoardTest, TheSettingsDrawerFitsItsEntriesAndATapOutsideClosesIt) {
     for (const bool iap : {true, false}) {
         Client::Ins->Config->SupportIAP = iap;
@@ -383,22 +399,6 @@ TEST_F(MainBoardTest, TheSettingsDrawerFitsItsEntriesAndATapOutsideClosesIt) {
         EXPECT_FALSE(Shown(board->goOthersShade));
         EXPECT_GT(drawer->localPosition().y, 0) << "iap " << iap;
     }
-}
-
-TEST_F(MainBoardTest, TheReadableTilesSwitchesOfBothDrawersKeepTheirSettingInThePreferences) {
-    Open(3);
-    for (Toggle* tog : {board->togLargeTiles.Get(), board->togContrast.Get(), board->togLargeTiles2.Get(),
-                        board->togContrast2.Get()}) {
-        ASSERT_TRUE(tog);
-        EXPECT_FALSE(tog->isOn());
-    }
-    board->togLargeTiles->SetIsOn(true);
-    board->togContrast2->SetIsOn(true);
-    EXPECT_TRUE(ReadableTiles::Large());
-    EXPECT_TRUE(ReadableTiles::HighContrast());
-    board->togContrast2->SetIsOn(false);
-    EXPECT_FALSE(ReadableTiles::HighContrast());
-    EXPECT_TRUE(PlayerPrefs::GetInt("ReadableTiles.Large") == 1) << "kept in the preferences";
 }
 
 TEST_F(MainBoardTest, TheWallpaperDrawerShowsItsBackButtonOnlyOnceOpen) {
