@@ -841,10 +841,7 @@ const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
 // Collisions found and not fixed yet: printed on every run as open, not counted, so the check still
 // fails on any other. Each entry is a known fault to remove from here once fixed.
 const std::vector<LayoutCheck::Allowed>& OpenCollisions() {
-    static const std::vector<LayoutCheck::Allowed> list = {
-        {"WallPaper/BtnBack", "BtnDailyChallenge",
-         "the wallpaper drawer's back button over the daily button"},
-    };
+    static const std::vector<LayoutCheck::Allowed> list = {};
     return list;
 }
 
