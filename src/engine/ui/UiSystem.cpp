@@ -58,6 +58,24 @@ void UiDetail::DriveRootCanvas(Canvas* c) {
 
 namespace {
 
+// The axis-aligned bounds, on the canvas, of a rect local to a transform: its least and greatest x
+// and y.
+struct Extent {
+    float x0, y0, x1, y1;
+};
+template <class Affine> Extent CanvasBounds(const Rect& r, const Affine& toCanvas) {
+    const Vector2 c[4] = {toCanvas.Apply({r.xMin(), r.yMin()}), toCanvas.Apply({r.xMin(), r.yMax()}),
+                          toCanvas.Apply({r.xMax(), r.yMax()}), toCanvas.Apply({r.xMax(), r.yMin()})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Vector2& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1, y1};
+}
+
 template <class T>
 std::vector<T*> LiveSorted(std::vector<Ref<T>>& list, RectTransform* root, bool deepestFirst) {
     std::erase_if(list, [](const Ref<T>& r) { return !r; });
@@ -127,15 +145,7 @@ class LaidOutVisitor final : public UiWalk::Visitor {
         RectTransform* rt = g->rectTransform();
         if (!rt) return;
         Rect r = rt->rect();
-        Vector2 c[4] = {s.toCanvas.Apply({r.xMin(), r.yMin()}), s.toCanvas.Apply({r.xMin(), r.yMax()}),
-                        s.toCanvas.Apply({r.xMax(), r.yMax()}), s.toCanvas.Apply({r.xMax(), r.yMin()})};
-        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-        for (auto& p : c) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
+        auto [x0, y0, x1, y1] = CanvasBounds(r, s.toCanvas);
         if (s.clipped) {
             x0 = std::max(x0, s.clip.xMin());
             y0 = std::max(y0, s.clip.yMin());
@@ -185,15 +195,7 @@ bool Enter(GameObject* g, State& s) {
         s.grey = true;
     if (RectMask2D* mask = UiLinks::MaskOf(rt); mask && mask->enabled()) {
         Rect r = rt->rect();
-        Vector2 c[4] = {s.toCanvas.Apply({r.xMin(), r.yMin()}), s.toCanvas.Apply({r.xMin(), r.yMax()}),
-                        s.toCanvas.Apply({r.xMax(), r.yMax()}), s.toCanvas.Apply({r.xMax(), r.yMin()})};
-        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-        for (auto& p : c) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
+        auto [x0, y0, x1, y1] = CanvasBounds(r, s.toCanvas);
         if (s.clipped) {
             float ix0 = std::max(x0, s.clip.xMin()), iy0 = std::max(y0, s.clip.yMin());
             float ix1 = std::min(x1, s.clip.xMax()), iy1 = std::min(y1, s.clip.yMax());

@@ -1,25 +1,11 @@
 #pragma once
-// A confirmation of the cloud dialog ("UI/Menu/FaceBookLogOutDialog"): confirm, or cancel to close it.
-#include "engine/Object.h"
-#include "engine/template/TemplateBinder.h"
-#include "ui/UIBehaviour.h"
+// The cloud dialog's sign-out confirmation ("UI/Menu/FaceBookLogOutDialog").
+#include "screens/platform/CloudConfirmDialog.h"
 
-class Button;
-class Transform;
-
-class FacebookLogoutDialog : public SingleUiBehaviour<FacebookLogoutDialog>, public Bindable {
+class FacebookLogoutDialog : public CloudConfirmDialog<FacebookLogoutDialog> {
   public:
     static constexpr const char* PATH = "UI/Menu/FaceBookLogOutDialog";
     static void Show();
 
-    Ref<Transform> content;
-    Ref<Button> btnConfirm, btnCancel;
-
-    void BtnConfirm();
-    void BtnCancel();
-
-    void OnUIShow(const UIArgs& args) override;
-
-  protected:
-    void Bind(TemplateBinder& b) override;
+    void BtnConfirm() override;
 };
