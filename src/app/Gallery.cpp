@@ -534,6 +534,20 @@ std::vector<Entry> Entries() {
              MainBoard::Ins->BtnOthers();
              return true;
          }},
+        {"main-menu-adverts",
+         "Main menu back from a dialog with the maker's advert slots on (the card switched on here): the "
+         "desktop host's framed panels in the icon and card slots",
+         [menu] {
+             ClientConfig& config = *Client::Ins->Config;
+             const int card = config.internal_push_card;
+             config.internal_push_card = 1;
+             const bool shown = menu(true, 12);
+             if (shown) MainBoard::Ins->RequestAdSlots(true, true);
+             // The slots keep what they were asked for; later entries read the setting as it was.
+             config.internal_push_card = card;
+             return shown;
+         },
+         90},
         {"main-menu-wallpapers", "Main menu: the wallpaper drawer",
          [menu] {
              if (!menu(true, 12)) return false;

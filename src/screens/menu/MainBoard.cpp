@@ -127,6 +127,8 @@ void MainBoard::Bind(TemplateBinder& b) {
         .Bind("MainPanel/PaperMan", goPaperMan)
         .Bind("MainPanel/PaperManChristmas", goPaperManChristmas)
         .Bind("MainPanel/Snow", goSnow)
+        .Bind("MainPanel/Left/IconSlot", goIconSlot)
+        .Bind("MainPanel/CardSlot", goCardSlot)
         .Bind("Top/BtnOthers", btnOthers)
         .Bind("Top/BtnOthers2", btnOthers2)
         .Bind("Top/BtnOthers/Gear", trsOthersIcon)
@@ -266,10 +268,12 @@ void MainBoard::OnEnable() {
     SetActive(goCloudNotFinish, !uploaded);
     RefreshCloudCoin();
     ApplyLayout();
+    RequestAdSlots(true, false);
     StatEvent::PiggyIconShow.Trigger({"Scenes", "home", "config", Config().piggy_icon});
 }
 
 void MainBoard::OnDisable() {
+    HideAdSlots();
     Listen(false);
     isCanBack = false;
     if (hintLoop.IsRunning()) StopCoroutine(hintLoop);
@@ -299,10 +303,12 @@ void MainBoard::OnUIShow(const UIArgs& args) {
 
 void MainBoard::OnUIPause(bool) {
     isCanBack = false;
+    HideAdSlots();
 }
 
 void MainBoard::OnUIResume(bool) {
     isCanBack = true;
+    RequestAdSlots(true, true);
     RefreshWallPaperList();
     if (SupportIAP()) {
         NewPlayerCheck();
@@ -614,6 +620,7 @@ void MainBoard::ToggleOthers(RectTransform* drawer, Transform* gear) {
     const Vector3 to = isOthersOpen ? open : open + Vector3(0, othersHeight, 0);
     twOthers = Tween::MoveLocal(drawer, to, DRAWER_SECONDS);
     SetActive(goOthersShade, isOthersOpen);
+    RefreshAdSlots();
     if (gear) twOthersIcon = Tween::RotateLocal(gear, isOthersOpen ? -90.f : 0.f, DRAWER_SECONDS);
 }
 
@@ -645,6 +652,30 @@ void MainBoard::BtnWallPaper() {
                           ->OnComplete([cells] { SetActive(cells, false); });
         isClickWallPaper = false;
     }
+    RefreshAdSlots();
+}
+
+void MainBoard::RequestAdSlots(bool icon, bool card) {
+    iconRequested |= icon;
+    cardRequested |= card;
+    RefreshAdSlots();
+}
+
+void MainBoard::RefreshAdSlots() {
+    const ClientConfig& config = Config();
+    const int unlocked = UnlockMaxLevel();
+    const bool icon = iconRequested && !isOthersOpen && !isWallpaperOpen && config.internal_push_icon == 1 &&
+                      config.internal_push_icon_level < unlocked;
+    const bool card =
+        cardRequested && config.internal_push_card == 1 && config.internal_push_card_level < unlocked;
+    SetActive(goIconSlot, icon);
+    SetActive(goCardSlot, card);
+}
+
+void MainBoard::HideAdSlots() {
+    iconRequested = cardRequested = false;
+    SetActive(goIconSlot, false);
+    SetActive(goCardSlot, false);
 }
 
 void MainBoard::RefreshWallPaperList() {

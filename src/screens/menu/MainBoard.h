@@ -130,11 +130,20 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     Ref<RectTransform> trsWallPaper;
     Ref<Transform> wallPaperOpenPos, wallPaperClosePos, wallPaperContent;
     Ref<GameObject> btnWallPaperBack;
+    // The maker's advert slots: the icon (a box ad) and the card (a float ad), drawn by the host.
+    Ref<GameObject> goIconSlot, goCardSlot;
 
     // ---- state ----
     bool isCanBack = false;
     bool isOthersOpen = false, isWallpaperOpen = false;
     bool isClickSetting = false, isClickWallPaper = false;
+    bool iconRequested = false, cardRequested = false;
+
+    // The advert slots: a request shows a slot while its setting and level rule allow (the icon
+    // also waits for both drawers to be closed); hiding drops both requests.
+    void RequestAdSlots(bool icon, bool card);
+    void RefreshAdSlots();
+    void HideAdSlots();
 
     // ---- buttons ----
     void BtnPlay();
