@@ -314,9 +314,11 @@ void DailyChallengeBoard::OnPlayClick() {
 void DailyChallengeBoard::OnRewardClick(int k) {
     DailyChallengeModule* daily = Daily();
     if (!daily) return;
-    // The coins set off from the claim button; the fly-in takes its start on the toast layer.
+    // The coins set off from the reward's picture (the fly-in's curve first dips by an eighth of its
+    // way, which from the claim button at the screen's foot would leave the screen); the fly-in takes
+    // its start on the toast layer.
     Vector3 from;
-    if (rewards[k - 1].claim) from = rewards[k - 1].claim->transform()->position();
+    if (rewards[k - 1].picture) from = rewards[k - 1].picture->transform()->position();
     if (ModTip::Ins) from = ModTip::Ins->transform()->InverseTransformPoint(from);
     const std::optional<MonthRewardGrant> grant = daily->ClaimMonthReward(k);
     if (!grant) return;
