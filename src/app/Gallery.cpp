@@ -223,10 +223,14 @@ void BallDrag(const char* eventName, Vector2 from, Vector2 by, bool release) {
     if (release) EventManager::SendEvent(eventName, DragPayload{DragStatus::OnEndDrag, from + by, 0});
 }
 
-// The wall clock at local noon of the date, and the calendar computed on it.
+// The wall clock at local noon of the date, and an empty calendar computed on it (each picture of
+// the calendar shows only the days it passes itself).
 DailyChallengeModule& CalendarOn(int year, int month, int day) {
     Clock::Set(Clock::FromDateTime(year, month, day, 12), 0);
     DailyChallengeModule& daily = *Client::Ins->DailyChallenge;
+    daily.dailyMap.clear();
+    daily.totalPerMonth = 0;
+    daily.Reward1Get = daily.Reward2Get = daily.Reward3Get = false;
     daily.nowIndex = -1;
     daily.GetDateTime();
     return daily;

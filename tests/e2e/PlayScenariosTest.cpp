@@ -94,6 +94,16 @@ class Player {
     }
     // Coins are item 1; a new player holds the item's initial 200.
     int Coins() { return Bag(1, 200); }
+    // The path of the first active object matching `glob`, interactable or not, or "".
+    std::string PathOf(const std::string& glob) {
+        JTokenPtr objects = a.Send("find " + glob)->Get("objects");
+        return objects->Count() ? objects->Get(0)->Get("path")->OptString("") : "";
+    }
+    // The left edge of the first active object matching `glob` (design pixels), or -1.
+    double Left(const std::string& glob) {
+        JTokenPtr rect = RectOf(glob);
+        return rect ? rect->Get(0)->OptDouble(-1) : -1;
+    }
     // The label of the first active object matching `glob`.
     std::string Label(const std::string& glob) {
         JTokenPtr objects = a.Send("find " + glob)->Get("objects");
@@ -481,6 +491,17 @@ void WriteDailySave(const TempDir& dir, const std::string& daily) {
             daily + "}");
 }
 
+// On the menu after start-up, the day's wheels closed, `button` opens the board `board`.
+void OpenFromMenu(Player& p, const std::string& button, const std::string& board) {
+    p.Wait(1);
+    p.CloseWheels();
+    p.Tap(button, 1);
+    ASSERT_EQ(p.Top(), board);
+}
+
+constexpr const char* CALENDAR_BUTTON = "**/MainBoard/MainPanel/Left/BtnDailyChallenge";
+constexpr const char* TREE = "**/MainBoard/MainPanel/ChristmasTree";
+
 TEST(PlayScenarios, TodaysChallengeFromTheCalendarToItsChestAndTheMonthsRewardOnce) {
     TempDir dir;
     // Nine days of March passed: today's pass is the tenth, which makes the first reward due.
@@ -538,10 +559,7 @@ TEST(PlayScenarios, ADecemberDayFromTheTreeToACollectedSock) {
     WriteDailySave(dir, "{}");
     Automation a(dir, {"--date", "2024-12-22T10:00"});
     Player p(a);
-    p.Wait(1);
-    p.CloseWheels();
-    p.Tap("**/MainBoard/MainPanel/ChristmasTree", 1);
-    ASSERT_EQ(p.Top(), "UI/Menu/ChristmasBoard");
+    OpenFromMenu(p, TREE, "UI/Menu/ChristmasBoard");
     EXPECT_EQ(p.Label("**/ChristmasBoard/Top/Socks/Count"), "0");
     p.Tap("**/ChristmasBoard/Days/Up/Up2", 1);
     JObjectPtr saved = p.State()->Get("save")->GetObject();
@@ -555,6 +573,106 @@ TEST(PlayScenarios, ADecemberDayFromTheTreeToACollectedSock) {
     EXPECT_EQ(p.Bag(6), 8);
     EXPECT_TRUE(Ok(a.Send("monkey 60 9")));
     EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, TheCalendarPagesByDragSnappingBackFromAShortOneAndStopsAtItsEnds) {
+    TempDir dir;
+    WriteDailySave(dir, "{}");
+    Automation a(dir, {"--date", "2024-03-10T10:00"});
+    Player p(a);
+    OpenFromMenu(p, CALENDAR_BUTTON, "UI/Menu/DailyChallengeBoard");
+    const std::string scroll = p.PathOf("**/DailyChallengeBoard/Panel/Scroll");
+    ASSERT_FALSE(scroll.empty());
+    const double viewLeft = p.Left(scroll);
+    // Each drag starts on a day cell in the middle of the month; a page at rest lies exactly in the
+    // view. The day chosen is the month's latest unplayed one up to today (none is played here).
+    struct Step {
+        int dx;
+        const char* month;
+        int page;
+        const char* selected;
+    };
+    const Step steps[] = {
+        {30, "March", 11, "Day10"},     // too short: back to its place
+        {-300, "March", 11, "Day10"},   // the newest month goes no further
+        {300, "February", 10, "Day29"}, // the month before, a leap February
+        {-30, "February", 10, "Day29"}, // short again; the day under the finger is not chosen
+        {-300, "March", 11, "Day10"},   // and on again
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.dx) + " to " + s.month);
+        JObjectPtr r = a.Send("drag " + scroll + " " + std::to_string(s.dx) + " 0");
+        ASSERT_TRUE(Ok(r)) << Error(r);
+        EXPECT_EQ(r->Get("received")->OptString(""), scroll);
+        p.Wait(0.6);
+        EXPECT_EQ(p.Label("**/DailyChallengeBoard/Panel/Header/Month"), s.month);
+        const std::string page = "**/Viewport/Content/Month" + std::to_string(s.page);
+        EXPECT_DOUBLE_EQ(p.Left(page), viewLeft);
+        const std::string chosen = p.PathOf(page + "/Grid/*/Selected");
+        EXPECT_NE(chosen.find(std::string("/") + s.selected + "/"), std::string::npos) << chosen;
+    }
+    // The oldest month, eleven back, goes no further either.
+    for (int i = 0; i < 11; ++i)
+        p.Tap("**/DailyChallengeBoard/Panel/Header/BtnLeft", 0.4);
+    EXPECT_EQ(p.Label("**/DailyChallengeBoard/Panel/Header/Month"), "April");
+    EXPECT_TRUE(Ok(a.Send("drag " + scroll + " 300 0")));
+    p.Wait(0.6);
+    EXPECT_EQ(p.Label("**/DailyChallengeBoard/Panel/Header/Month"), "April");
+    EXPECT_DOUBLE_EQ(p.Left("**/Viewport/Content/Month0"), viewLeft);
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, TheBackKeyClosesTheCalendarTheDecemberBoardAndTheirTipsOneAtATime) {
+    TempDir dir;
+    WriteDailySave(dir, "{}");
+    Automation a(dir, {"--date", "2024-12-22T10:00"});
+    Player p(a);
+    // The back key pressed, then what is on top.
+    auto back = [&p] {
+        p.Key("back");
+        p.Wait(0.5);
+        return p.Top();
+    };
+    OpenFromMenu(p, CALENDAR_BUTTON, "UI/Menu/DailyChallengeBoard");
+    p.Tap("**/DailyChallengeBoard/Top/BtnTips", 1);
+    EXPECT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/DailyTipDialog");
+    EXPECT_EQ(back(), "UI/Menu/DailyChallengeBoard");
+    EXPECT_EQ(back(), "UI/Menu/MainBoard");
+
+    p.Tap(TREE, 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/ChristmasBoard");
+    p.Tap("**/ChristmasBoard/Top/BtnTips", 1);
+    EXPECT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/ChristmasTipsDialog");
+    EXPECT_EQ(back(), "UI/Menu/ChristmasBoard");
+    // Today's sign collected, its challenge button opens the calendar on that day; back closes it as
+    // its back button does.
+    p.Tap("**/ChristmasBoard/Days/Up/Up2", 1);
+    p.Tap("**/ChristmasBoard/Days/Down/Down2/BtnChallenge", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/DailyChallengeBoard");
+    EXPECT_EQ(back(), "UI/Menu/MainBoard");
+    p.Tap(TREE, 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/ChristmasBoard");
+    EXPECT_EQ(back(), "UI/Menu/MainBoard");
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, MonkeysOnTheCalendarAndTheDecemberBoardForTwoMinutesBreakNothing) {
+    const std::pair<const char*, const char*> boards[] = {
+        {CALENDAR_BUTTON, "UI/Menu/DailyChallengeBoard"},
+        {TREE, "UI/Menu/ChristmasBoard"},
+    };
+    for (const auto& [button, board] : boards)
+        for (const char* seed : {"3", "17"}) {
+            SCOPED_TRACE(std::string(board) + " seed " + seed);
+            TempDir dir;
+            WriteDailySave(dir, "{}");
+            Automation a(dir, {"--date", "2024-12-22T10:00"});
+            Player p(a);
+            OpenFromMenu(p, button, board);
+            JObjectPtr r = a.Send(std::string("monkey 120 ") + seed);
+            EXPECT_TRUE(Ok(r)) << Error(r);
+            EXPECT_EQ(a.Finish(), 0);
+        }
 }
 
 } // namespace
