@@ -609,6 +609,8 @@ std::vector<Entry> Entries() {
          [menu] { return menu(true, 12) && SignIn(3, 2); }},
         {"sign-in-day-7", "Daily sign-in: the seventh day",
          [menu] { return menu(true, 12) && SignIn(6, 1); }},
+        {"sign-in-signed", "Daily sign-in already collected today (the buttons give way to the tip)",
+         [menu] { return menu(true, 12) && SignIn(2, 0); }},
         {"piggy-below", "Piggy bank below its half-full mark (the purchase greyed)",
          [menu] { return menu(true, 12) && Piggy(640); }},
         {"piggy-above", "Piggy bank above its half-full mark",
