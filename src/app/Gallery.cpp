@@ -568,6 +568,7 @@ std::vector<Entry> Entries() {
         {"wheel-spinning", "Daily lucky wheel spinning",
          [menu] {
              if (!menu(true, 12)) return false;
+             Client::Ins->LuckyTurn->TodayTurnTimes = 0; // the day's free spin, whatever came before
              LuckyTurnDialog::Show("Gallery", false);
              if (!LuckyTurnDialog::Ins) return false;
              Engine::RunFrames(40);
@@ -578,6 +579,7 @@ std::vector<Entry> Entries() {
         {"wheel-prize", "Daily lucky wheel stopped on its prize",
          [menu] {
              if (!menu(true, 12)) return false;
+             Client::Ins->LuckyTurn->TodayTurnTimes = 0; // the day's free spin, whatever came before
              LuckyTurnDialog::Show("Gallery", false);
              if (!LuckyTurnDialog::Ins) return false;
              Engine::RunFrames(40);
