@@ -353,3 +353,68 @@ TEST(RewardScenarios, TheFirstWinOpensTheSpecialWheelAndBoughtAndDailySpinsPayTh
 }
 
 } // namespace
+
+namespace {
+
+// Two minutes of random taps, drags and back keys, twelve seconds from inside each reward dialog in
+// turn (a session of its own for each), with every button of the menu there: nothing throws, no
+// level breaks its rules, and the session ends cleanly.
+TEST(RewardScenarios, AMonkeyLetLooseInEveryRewardDialogBreaksNothing) {
+    struct Opening {
+        const char* dialog;
+        std::vector<std::string> taps; // from the main menu, its wheels closed
+        const char* top;               // the dialog's template
+    };
+    const std::vector<Opening> openings = {
+        {"sign-in", {"**/MainBoard/MainPanel/Left/BtnSign"}, "UI/Menu/DailySignDialog"},
+        {"special wheel", {"**/MainBoard/MainPanel/Left/BtnTurn"}, "UI/Menu/SpecialLuckyTurnDialog"},
+        {"daily wheel",
+         {"**/MainBoard/MainPanel/Left/BtnTurn", "**/SpecialLuckyTurnDialog/Panel/BtnClose"},
+         "UI/Menu/LuckyTurnDialog"},
+        {"multiplier",
+         {"**/MainBoard/MainPanel/Left/BtnTurn", "**/SpecialLuckyTurnDialog/Panel/BtnClose",
+          "**/LuckyTurnDialog/Panel/BtnUpgrade"},
+         "UI/Menu/LuckyTurnUpgradeDialog"},
+        {"piggy bank", {"**/MainBoard/MainPanel/Right/BtnPiggyBank"}, "UI/Menu/PiggyBankDialog"},
+        {"gift", {"**/MainBoard/MainPanel/Right/BtnLimitGift"}, "UI/Menu/TimeLimitGiftDialog"},
+        {"wallpaper drawer", {"**/MainBoard/MainPanel/BtnWallPaper"}, "UI/Menu/MainBoard"},
+        {"coin wallpaper",
+         {"**/MainBoard/MainPanel/BtnWallPaper", "**/WallPaper/Grid/Content/PaperlItem#3"},
+         "UI/Menu/WallpaperDialog"},
+        {"video wallpaper",
+         {"**/MainBoard/MainPanel/BtnWallPaper", "**/WallPaper/Grid/Content/PaperlItem#5"},
+         "UI/Menu/WallpaperDialog"},
+    };
+    int seed = 40;
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.dialog);
+        TempDir dir;
+        WriteRewardSave(dir, 12, R"(,"AddBankMoneyNum":1200)", R"(,"ModBag":{"1":{"ID":1,"Amount":5000}})");
+        Automation a(dir, {"--date", "2024-03-10T10:00"});
+        Player p(a);
+        p.Wait(1);
+        p.CloseWheels();
+        for (const std::string& tap : o.taps)
+            p.Tap(tap, 1);
+        ASSERT_NE(p.Top().find(o.top), std::string::npos) << p.Top();
+        JObjectPtr r = a.Send("monkey 12 " + std::to_string(seed++));
+        EXPECT_TRUE(Ok(r)) << Error(r);
+        EXPECT_EQ(a.Finish(), 0);
+    }
+    // The new-player pack, once the gift is over.
+    TempDir dir;
+    WriteRewardSave(dir, 12);
+    Automation a(dir, {"--date", "2024-03-10T10:00"});
+    Player p(a);
+    p.Wait(1);
+    p.CloseWheels();
+    a.Send("clock advance 172800");
+    p.Wait(2);
+    p.Tap("**/MainBoard/MainPanel/Right/BtnNewPlayReward", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/NewPlayerRewardDialog");
+    JObjectPtr r = a.Send("monkey 12 " + std::to_string(seed));
+    EXPECT_TRUE(Ok(r)) << Error(r);
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+} // namespace
