@@ -586,6 +586,7 @@ std::vector<Entry> Entries() {
         {"wheel-spinning", "Daily lucky wheel spinning",
          [menu] {
              if (!menu(true, 12)) return false;
+             Client::Ins->LuckyTurn->TodayTurnTimes = 0; // the day's free spin, whatever came before
              LuckyTurnDialog::Show("Gallery", false);
              if (!LuckyTurnDialog::Ins) return false;
              Engine::RunFrames(40);
@@ -596,6 +597,7 @@ std::vector<Entry> Entries() {
         {"wheel-prize", "Daily lucky wheel stopped on its prize",
          [menu] {
              if (!menu(true, 12)) return false;
+             Client::Ins->LuckyTurn->TodayTurnTimes = 0; // the day's free spin, whatever came before
              LuckyTurnDialog::Show("Gallery", false);
              if (!LuckyTurnDialog::Ins) return false;
              Engine::RunFrames(40);
@@ -627,6 +629,8 @@ std::vector<Entry> Entries() {
          [menu] { return menu(true, 12) && SignIn(3, 2); }},
         {"sign-in-day-7", "Daily sign-in: the seventh day",
          [menu] { return menu(true, 12) && SignIn(6, 1); }},
+        {"sign-in-signed", "Daily sign-in already collected today (the buttons give way to the tip)",
+         [menu] { return menu(true, 12) && SignIn(2, 0); }},
         {"piggy-below", "Piggy bank below its half-full mark (the purchase greyed)",
          [menu] { return menu(true, 12) && Piggy(640); }},
         {"piggy-above", "Piggy bank above its half-full mark",

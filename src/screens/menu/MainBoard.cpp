@@ -106,6 +106,7 @@ void MainBoard::Bind(TemplateBinder& b) {
         .Bind("MainPanel/Left/BtnTurn", btnTurn)
         .Bind("MainPanel/Left/BtnTurn/RedPoint", turnRedPoint)
         .Bind("MainPanel/Left/BtnSign", btnSign)
+        .Bind("MainPanel/Left/BtnSign/RedPoint", signRedPoint)
         .Bind("MainPanel/Left/BtnBallSort", btnBallSort)
         .Bind("MainPanel/Right/BtnPiggyBank", btnPiggyBank)
         .Bind("MainPanel/Right/BtnPiggyBank/Icon", piggyBankBtnIcon)
@@ -259,6 +260,7 @@ void MainBoard::Start() {
 void MainBoard::OnEnable() {
     hintLoop = StartCoroutine(FreeCoinsHintLoop());
     if (turnRedPoint) turnRedPoint->SetData(Features.luckyTurnMark ? Features.luckyTurnMark() : nullptr);
+    if (signRedPoint) signRedPoint->SetData(Features.signInMark ? Features.signInMark() : nullptr);
     Listen(true);
     isCanBack = true;
     RefreshWallPaper();
