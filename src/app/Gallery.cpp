@@ -828,6 +828,8 @@ const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
         {"BtnTurn/AdsMark", "", "the video mark sits on the spin button's corner"},
         {"BtnAdsSign/Glyph", "", "the video mark sits on the video sign-in button's corner"},
         {"BtnDiscountBuy/Badge", "", "the discount badge sits on the offer button's corner"},
+        {"Login/Agree/Label", "",
+         "the agreement's text stands beside its tick box, the box alone the button"},
         {"WallPaper/Grid/Content/PaperlItem", "MainPanel/Btn",
          "the drawer's scrolled-off row is cut at the drawer's edge, above the menu's buttons it hides"},
         {"BlockParent/Floor", "BlockParent/Floor",
@@ -847,8 +849,19 @@ const std::vector<LayoutCheck::Allowed>& OpenCollisions() {
 // The collisions of the screen as laid out now, one line each; the open ones (known, not fixed
 // yet) apart.
 std::vector<std::string> LayoutCollisions(std::vector<std::string>& open) {
-    const std::vector<LayoutCheck::Element> elements =
-        LayoutCheck::Collect([](const GameObject* g) { return g->GetComponent<CoinDiamond>() != nullptr; });
+    LayoutCheck::Roles roles;
+    roles.isCounter = [](const GameObject* g) { return g->GetComponent<CoinDiamond>() != nullptr; };
+    roles.isBubble = [](const GameObject* g) {
+        const GameObject* lesson = g->parent();
+        return g->name == "Bubble" && lesson &&
+               (lesson->GetComponent<NewGuideOneDialog>() || lesson->GetComponent<NewGuideThreeDialog>() ||
+                lesson->GetComponent<NewGuideFiveDialog>() || lesson->GetComponent<NewGuideEightDialog>());
+    };
+    roles.isTile = [](const GameObject* g) {
+        const BlockItem* tile = g->GetComponent<BlockItem>();
+        return tile && tile->IsCanClick;
+    };
+    const std::vector<LayoutCheck::Element> elements = LayoutCheck::Collect(roles);
     std::vector<std::string> out;
     const std::vector<LayoutCheck::Collision> found = LayoutCheck::Find(elements, IntendedOverlaps());
     for (const LayoutCheck::Collision& c : found)
