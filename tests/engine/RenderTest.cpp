@@ -624,6 +624,10 @@ TEST_F(RenderTest, TextTexturesAreCachedAcrossFrames) {
 // (straight alpha mixed the clear texel's black in: a 1-px dark line along every sharp edge wherever
 // the window was not 1:1).
 TEST_F(RenderTest, AWindowFadesFilteredSpriteEdgesWithoutADarkLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The system's GL driver keeps allocations of its own past the end, which the leak check counts.
+    GTEST_SKIP() << "the GL driver is not built for the address sanitizer";
+#endif
     if (SDL_VideoInit("offscreen") != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
     struct Video {
         SDL_Window* window = nullptr;
