@@ -283,6 +283,9 @@ std::vector<Entry> Entries() {
                 info->StarsCount = n < unlock ? 1 + n % 3 : n == unlock ? 0 : -1;
         // A toast of an earlier entry would still be fading out over the menu.
         if (CommonTip::Ins) CommonTip::Ins->gameObject()->SetActive(false);
+        // The menu's first showing of the day opens the special wheel by itself; the wheel has
+        // entries of its own, the menu's entries show the menu.
+        if (Client::Ins->LuckyTurn) Client::Ins->LuckyTurn->isStartTurn = true;
         MainBoard::Show();
         return static_cast<bool>(MainBoard::Ins);
     };
@@ -818,10 +821,6 @@ std::vector<Entry> Entries() {
                  }
              }
              model->ResetLevel("Gallery", false);
-             // The menu's first showing of the day opens the day's wheel: shown once and closed.
-             if (!menu(true, 12)) return false;
-             Engine::RunFrames(60);
-             CloseAll();
              if (!menu(true, 12)) return false;
              MainBoard::Ins->BtnOthers();
              MainBoard::Ins->BtnStats();
@@ -851,6 +850,8 @@ const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
         {"BtnTurn/AdsMark", "", "the video mark sits on the spin button's corner"},
         {"BtnAdsSign/Glyph", "", "the video mark sits on the video sign-in button's corner"},
         {"BtnDiscountBuy/Badge", "", "the discount badge sits on the offer button's corner"},
+        {"Login/Agree/Label", "",
+         "the agreement's text stands beside its tick box, the box alone the button"},
         {"WallPaper/Grid/Content/PaperlItem", "MainPanel/Btn",
          "the drawer's scrolled-off row is cut at the drawer's edge, above the menu's buttons it hides"},
         {"BlockParent/Floor", "BlockParent/Floor",
@@ -870,8 +871,19 @@ const std::vector<LayoutCheck::Allowed>& OpenCollisions() {
 // The collisions of the screen as laid out now, one line each; the open ones (known, not fixed
 // yet) apart.
 std::vector<std::string> LayoutCollisions(std::vector<std::string>& open) {
-    const std::vector<LayoutCheck::Element> elements =
-        LayoutCheck::Collect([](const GameObject* g) { return g->GetComponent<CoinDiamond>() != nullptr; });
+    LayoutCheck::Roles roles;
+    roles.isCounter = [](const GameObject* g) { return g->GetComponent<CoinDiamond>() != nullptr; };
+    roles.isBubble = [](const GameObject* g) {
+        const GameObject* lesson = g->parent();
+        return g->name == "Bubble" && lesson &&
+               (lesson->GetComponent<NewGuideOneDialog>() || lesson->GetComponent<NewGuideThreeDialog>() ||
+                lesson->GetComponent<NewGuideFiveDialog>() || lesson->GetComponent<NewGuideEightDialog>());
+    };
+    roles.isTile = [](const GameObject* g) {
+        const BlockItem* tile = g->GetComponent<BlockItem>();
+        return tile && tile->IsCanClick;
+    };
+    const std::vector<LayoutCheck::Element> elements = LayoutCheck::Collect(roles);
     std::vector<std::string> out;
     const std::vector<LayoutCheck::Collision> found = LayoutCheck::Find(elements, IntendedOverlaps());
     for (const LayoutCheck::Collision& c : found)
@@ -939,7 +951,7 @@ bool WriteIndex(const std::string& dir, const std::vector<std::pair<Entry, bool>
 
 namespace {
 
-int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum lang) {
+int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum lang, GallerySize size) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -991,7 +1003,7 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
         }
         if (ok) {
             Engine::RunFrames(entry.settleFrames);
-            ok = Renderer::Screenshot(dir + "/" + entry.name + ".png");
+            ok = Renderer::Screenshot(dir + "/" + entry.name + ".png", size.width, size.height);
         }
         std::printf("%-22s %s\n", entry.name.c_str(), ok ? "written" : "NOT REACHED");
         std::vector<std::string> open;
@@ -1019,11 +1031,21 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
 
 } // namespace
 
-int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const std::string& lang) {
+std::optional<GallerySize> ParseGallerySize(const std::string& text) {
+    int width = 0, height = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%5dx%5d%n", &width, &height, &used) != 2 ||
+        used != static_cast<int>(text.size()) || width < GallerySize::MIN || height < GallerySize::MIN ||
+        width > GallerySize::MAX || height > GallerySize::MAX)
+        return std::nullopt;
+    return GallerySize{width, height};
+}
+
+int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const std::string& lang,
+                   GallerySize size) {
     if (lang == "all") {
         int result = 0;
         for (LanguageEnum each : SupportedLanguages())
-            result |= GalleryIn(dir + "/" + LanguageName(each), seed, each);
+            result |= GalleryIn(dir + "/" + LanguageName(each), seed, each, size);
         return result;
     }
     const auto parsed = ParseLanguage(lang);
@@ -1034,5 +1056,5 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const s
             lang.c_str());
         return 2;
     }
-    return GalleryIn(dir, seed, *parsed);
+    return GalleryIn(dir, seed, *parsed, size);
 }

@@ -203,6 +203,20 @@ int main(int argc, char** argv) {
     std::string galleryLang = "en";
     gallery->add_option("--lang", galleryLang,
                         "The language (zh, zht, en, de, es, fr, ja, ko, rBR, ru, th), or all");
+    GallerySize gallerySize;
+    gallery
+        ->add_option_function<std::string>(
+            "--size",
+            [&gallerySize](const std::string& text) {
+                const std::optional<GallerySize> parsed = ParseGallerySize(text);
+                if (!parsed)
+                    throw CLI::ValidationError("--size", text + ": not WIDTHxHEIGHT in pixels, each side " +
+                                                             std::to_string(GallerySize::MIN) + " to " +
+                                                             std::to_string(GallerySize::MAX));
+                gallerySize = *parsed;
+            },
+            "Size of the pictures in pixels, as a window of that size shows the screen (default 1080x1920)")
+        ->type_name("WxH");
 
     app.require_subcommand(0, 1);
     try {
@@ -225,7 +239,7 @@ int main(int argc, char** argv) {
     if (*json) return JsonCommand(jsonFile);
     if (*data) return DataCommand(dataFile);
     if (*info) return InfoCommand(infoOptions);
-    if (*gallery) return GalleryCommand(galleryDir, gallerySeed, galleryLang);
+    if (*gallery) return GalleryCommand(galleryDir, gallerySeed, galleryLang, gallerySize);
     if (options.automation) return RunAutomation(options);
     if (options.showcase) return RunShowcase(options);
     return RunGame(options);

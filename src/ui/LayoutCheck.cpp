@@ -11,6 +11,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -121,6 +122,15 @@ std::string Collision::Describe() const {
     if (what == "over")
         return a->path + " " + rect(a->bounds) + " is drawn over its button's text " + b->path + " " +
                rect(b->bounds);
+    if (what == "off centre") {
+        char off[32];
+        std::snprintf(off, sizeof off, "%+.0f", a->bounds.center().x - b->bounds.center().x);
+        return a->path + " " + rect(a->bounds) + " stands " + off + " across from the middle of its button " +
+               rect(b->bounds);
+    }
+    if (what == "over tiles")
+        return a->path + " " + rect(a->bounds) + " lies over the tappable tile " + b->path + " " +
+               rect(b->bounds);
     return a->path + " " + rect(a->bounds) + " overlaps " + b->path + " " + rect(b->bounds);
 }
 
@@ -137,9 +147,40 @@ std::vector<Collision> Find(const std::vector<Element>& elements, const std::vec
     std::map<std::string, const Element*> buttons;
     for (const Element& e : elements)
         if (e.kind == Kind::Button && !e.covered) buttons.emplace(e.unit, &e);
+    auto placed = [](const Element& e) { return e.kind == Kind::Bubble || e.kind == Kind::Tile; };
+    // A bubble over a tile: the tile shows through the lesson's dim, so a tile counts covered or not.
+    for (const Element& bubble : elements) {
+        if (bubble.kind != Kind::Bubble || bubble.covered) continue;
+        for (const Element& tile : elements)
+            if (tile.kind == Kind::Tile && Overlaps(bubble.bounds, tile.bounds) && !allowedPair(bubble, tile))
+                out.push_back({&bubble, &tile, "over tiles"});
+    }
+    // The one label of a button, centred by its template, stands in the button's middle unless a
+    // picture of the button sits beside it (a glyph and its label share the width).
+    for (const auto& [unit, button] : buttons) {
+        const Element* label = nullptr;
+        int labels = 0;
+        bool beside = false;
+        for (const Element& e : elements) {
+            if (e.unit != unit || e.covered) continue;
+            if (e.kind == Kind::Text) {
+                label = &e;
+                ++labels;
+            }
+        }
+        if (labels != 1 || !label->centred) continue;
+        for (const Element& e : elements)
+            beside = beside || (e.unit == unit && e.kind == Kind::Picture && !e.covered &&
+                                Overlap(e.bounds.yMin(), e.bounds.yMax(), label->bounds.yMin(),
+                                        label->bounds.yMax()) > TOLERANCE);
+        if (beside || std::fabs(label->bounds.center().x - button->bounds.center().x) <= OFF_CENTRE ||
+            allowedPair(*label, *button))
+            continue;
+        out.push_back({label, button, "off centre"});
+    }
     for (size_t i = 0; i < elements.size(); ++i) {
         const Element& a = elements[i];
-        if (a.covered) continue;
+        if (a.covered || placed(a)) continue;
         if (a.kind == Kind::Picture) {
             auto own = buttons.find(a.unit);
             if (own != buttons.end() && !Contains(own->second->bounds, a.bounds, TOLERANCE) &&
@@ -156,7 +197,7 @@ std::vector<Collision> Find(const std::vector<Element>& elements, const std::vec
         }
         for (size_t j = i + 1; j < elements.size(); ++j) {
             const Element& b = elements[j];
-            if (b.covered || b.kind == Kind::Picture) continue;
+            if (b.covered || b.kind == Kind::Picture || placed(b)) continue;
             if (!a.unit.empty() && a.unit == b.unit) continue;
             if (Within(a.path, b.path) || Within(b.path, a.path)) continue;
             if (!Overlaps(a.bounds, b.bounds) || allowedPair(a, b)) continue;
@@ -166,7 +207,8 @@ std::vector<Collision> Find(const std::vector<Element>& elements, const std::vec
     return out;
 }
 
-std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCounter) {
+std::vector<Element> Collect(const Roles& roles) {
+    const auto& isCounter = roles.isCounter;
     const std::vector<UiSystem::LaidOut> items = UiSystem::LaidOutGraphics();
     const float canvasArea = static_cast<float>(Canvas::REFERENCE_WIDTH) * Canvas::REFERENCE_HEIGHT;
 
@@ -190,10 +232,29 @@ std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCou
     std::vector<const GameObject*> owners; // of each element: its unit, else its own object
     std::map<const GameObject*, size_t> unitElement;
     std::set<const GameObject*> drawnParts; // buttons bounded by the union of their pictures
+    std::map<const GameObject*, size_t> tileElement;
     for (size_t i = 0; i < items.size(); ++i) {
         const UiSystem::LaidOut& item = items[i];
         if (!item.drawn || item.alpha < INVISIBLE) continue;
         GameObject* g = item.graphic->gameObject();
+        if (roles.isBubble && roles.isBubble(g)) {
+            out.push_back({Kind::Bubble, PathOf(g), item.bounds, std::string(), false, true});
+            drawIndex.push_back(i);
+            owners.push_back(g);
+        }
+        const GameObject* tile = nullptr;
+        for (const GameObject* p = g; p && !tile && roles.isTile; p = p->parent())
+            if (roles.isTile(p)) tile = p;
+        if (tile) {
+            if (auto found = tileElement.find(tile); found != tileElement.end()) {
+                out[found->second].bounds = Union(out[found->second].bounds, item.bounds);
+            } else {
+                tileElement.emplace(tile, out.size());
+                out.push_back({Kind::Tile, PathOf(tile), item.bounds, std::string(), false, true});
+                drawIndex.push_back(i);
+                owners.push_back(tile);
+            }
+        }
         Kind unitKind = Kind::Text;
         const GameObject* unit = unitOf(g, unitKind);
         // Paths repeat (the cells of a list): the unit names its object too.
@@ -201,7 +262,10 @@ std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCou
             unit ? PathOf(unit) + "#" + std::to_string(unit->GetInstanceID()) : std::string();
         if (auto* text = dynamic_cast<Text*>(item.graphic)) {
             if (TextLayout::StripTags(text->text()).find_first_not_of(" \n") == std::string::npos) continue;
-            out.push_back({Kind::Text, PathOf(g), InkBounds(text, item), unitPath});
+            const TextAnchor align = text->alignment();
+            const bool centred = align == TextAnchor::UpperCenter || align == TextAnchor::MiddleCenter ||
+                                 align == TextAnchor::LowerCenter;
+            out.push_back({Kind::Text, PathOf(g), InkBounds(text, item), unitPath, false, centred});
             drawIndex.push_back(i);
             owners.push_back(unit ? unit : g);
         }

@@ -12,7 +12,9 @@ class GameObject;
 
 namespace LayoutCheck {
 
-enum class Kind { Text, Button, Counter, Picture };
+// Bubble: a lesson's tip; Tile: a board tile a player may tap (neither is checked against texts
+// or buttons, only against each other: a bubble never lies over a tappable tile).
+enum class Kind { Text, Button, Counter, Picture, Bubble, Tile };
 
 struct Element {
     Kind kind = Kind::Text;
@@ -24,13 +26,18 @@ struct Element {
     std::string unit;
     // Hidden under something drawn later and opaque (a dialog's panel over the screen below).
     bool covered = false;
+    // A text laid out centred across its rect (its template does not align it left or right).
+    bool centred = true;
 };
 
 struct Collision {
     const Element* a = nullptr;
     const Element* b = nullptr;
     // "overlap" (two elements), "outside" (a picture past its button: a is the picture), "over" (a
-    // picture drawn over a text of its own button: a is the picture).
+    // picture drawn over a text of its own button: a is the picture), "off centre" (the one label of a
+    // button, centred by its template and with no picture beside it, whose middle is more than
+    // OFF_CENTRE from the button's: a is the label), "over tiles" (a lesson's bubble over a tile a
+    // player may tap: a is the bubble).
     std::string what;
     std::string Describe() const;
 };
@@ -47,11 +54,21 @@ bool Allows(const std::vector<Allowed>& allowed, const Element& a, const Element
 
 // Overlaps under this many canvas units in either direction are touching, not colliding.
 constexpr float TOLERANCE = 4;
+// How far across (canvas units) a button's label may stand from the button's middle.
+constexpr float OFF_CENTRE = 6;
 
 std::vector<Collision> Find(const std::vector<Element>& elements, const std::vector<Allowed>& allowed);
 
-// The texts (non-empty, visible), buttons, counters (`isCounter`) and the pictures inside buttons
-// of every active canvas as last laid out, in drawing order, `covered` marked.
-std::vector<Element> Collect(const std::function<bool(const GameObject*)>& isCounter);
+// What the screens' own types say of an object.
+struct Roles {
+    std::function<bool(const GameObject*)> isCounter; // a counter (its parts are one element)
+    std::function<bool(const GameObject*)> isBubble;  // a lesson's tip bubble
+    std::function<bool(const GameObject*)> isTile;    // a board tile a player may tap now
+};
+
+// The texts (non-empty, visible), buttons, counters and the pictures inside buttons of every active
+// canvas as last laid out, in drawing order, `covered` marked; lesson bubbles and tappable tiles
+// too (a tile's bounds the union of what it draws).
+std::vector<Element> Collect(const Roles& roles);
 
 } // namespace LayoutCheck

@@ -40,6 +40,10 @@ TEST(PlayScenarios, AFirstStartPlaysThroughTheMenuToLevelThreeWithItsLessons) {
                 }
             p.Wait(1);
             ASSERT_EQ(p.Top(), "UI/Menu/NewGuideThreeDialog");
+            // The lit undo button carries the board's count badge (the free first use), so no
+            // dimmed badge of the board shows beside it.
+            EXPECT_EQ(p.Label("**/NewGuideThreeDialog/NumBadge/Num"), "∞");
+            EXPECT_EQ(p.Label("**/BottomUI/Revoke/NumBadge/Num"), "∞");
             p.Tap("**/NewGuideThreeDialog/Btn", 1.5);
             EXPECT_TRUE(p.Tray().empty());
         }

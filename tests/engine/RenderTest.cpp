@@ -7,6 +7,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RendererBackend.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/TextLayout.h"
@@ -616,4 +617,50 @@ TEST_F(RenderTest, TextTexturesAreCachedAcrossFrames) {
     EXPECT_EQ(second.textsRasterized, 0);
     EXPECT_EQ(second.cachedTexts, 5);
     EXPECT_EQ(second.drawCalls, 5);
+}
+
+// A window's renderer filters textures: a pixel beside a sprite's edge mixes the edge texel with
+// the clear one next to it. The mix fades the sprite into what lies below, never darker than both
+// (straight alpha mixed the clear texel's black in: a 1-px dark line along every sharp edge wherever
+// the window was not 1:1).
+TEST_F(RenderTest, AWindowFadesFilteredSpriteEdgesWithoutADarkLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The system's GL driver keeps allocations of its own past the end, which the leak check counts.
+    GTEST_SKIP() << "the GL driver is not built for the address sanitizer";
+#endif
+    if (SDL_VideoInit("offscreen") != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+    struct Video {
+        SDL_Window* window = nullptr;
+        SDL_Renderer* renderer = nullptr;
+        ~Video() {
+            if (renderer) SDL_DestroyRenderer(renderer);
+            if (window) SDL_DestroyWindow(window);
+            SDL_VideoQuit();
+        }
+    } video;
+    video.window = SDL_CreateWindow("edges", 0, 0, 108, 192, SDL_WINDOW_HIDDEN);
+    if (video.window) video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!video.renderer) GTEST_SKIP() << "no accelerated renderer: " << SDL_GetError();
+    {
+        // White on the left half, clear on the right, drawn 5 times its size over grey.
+        auto tex = Texture::Create(8, 8);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++)
+                tex->SetPixel(x, y, x < 4 ? WHITE : Color32{0, 0, 0, 0});
+        auto sprite = Sprite::Create(tex);
+        DrawList list;
+        list.AddSprite(sprite.get(), Affine2D::Translation({100, 100}), {0, 0, 400, 400}, Color::white());
+        RenderBackend backend(video.renderer);
+        const Color grey{128 / 255.f, 128 / 255.f, 128 / 255.f, 1};
+        backend.Draw(list, 108, 192, grey);
+        // The middle row of the sprite, from its left edge to past its right one.
+        std::vector<uint8_t> row(108 * 4);
+        const SDL_Rect probe{0, 192 - 30, 108, 1};
+        ASSERT_EQ(SDL_RenderReadPixels(video.renderer, &probe, SDL_PIXELFORMAT_RGBA32, row.data(), 108 * 4),
+                  0)
+            << SDL_GetError();
+        EXPECT_GT(row[12 * 4], 240) << "the white half";
+        for (int x = 10; x < 60; x++)
+            EXPECT_GE(row[x * 4], 126) << "pixel " << x << " is darker than the sprite and the ground";
+    }
 }

@@ -312,6 +312,7 @@ TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirO
           board->btnMarket, board->btnAddDiamond, board->btnFacebook})
         EXPECT_TRUE(Shown(b)) << b->name;
     EXPECT_FALSE(Shown(board->goChristmasTree)); // the tree stays hidden outside its activity
+    EXPECT_FALSE(Shown(board->goSky));           // the buttons fill this layout's sky
     board->BtnTurn();
     board->OnPiggyBankBtnClick();
     board->OnMarketBtnClick();
@@ -328,6 +329,10 @@ TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirO
         EXPECT_FALSE(Shown(b)) << b->name;
     EXPECT_TRUE(Shown(board->btnOthers2));
     EXPECT_TRUE(Shown(board->btnTurn));
+    // The sky the offers leave: a trail of the levels around the next one, in the middle.
+    EXPECT_TRUE(Shown(board->goSky));
+    for (int k = 0; k < MainBoard::TRAIL_STONES; ++k)
+        EXPECT_EQ(board->txtTrail[k]->text(), std::to_string(10 + k));
     // The second layout's drawer and toggles work on their own.
     AudioManager::Ins->SetMusicOn(true);
     board->togMusic2->SetIsOn(false);
@@ -339,6 +344,15 @@ TEST_F(MainBoardTest, ButtonsOfScreensNotWiredStayHiddenAndBothLayoutsShowTheirO
     // Open, the drawer's top edge meets its mask's, under the gear.
     EXPECT_NEAR(board->trsOthers2->localPosition().y,
                 RectTransform::Of(board->trsOthers2->parent()->gameObject())->rect().height / 2, 0.5f);
+    ModMenu::Ins->Back(true);
+
+    // On a new save no stone stands for a level before the first.
+    Open(1);
+    std::vector<bool> stones;
+    for (const Ref<Text>& t : board->txtTrail)
+        stones.push_back(t->gameObject()->transform()->parent()->gameObject()->activeInHierarchy());
+    EXPECT_EQ(stones, (std::vector<bool>{false, false, true, true, true}));
+    EXPECT_EQ(board->txtTrail[2]->text(), "1");
 }
 
 TEST_F(MainBoardTest, TheBackKeyOpensTheExitDialogOnceAndClosesThePanelFirst) {

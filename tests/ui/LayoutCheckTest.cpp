@@ -8,8 +8,9 @@ using LayoutCheck::Kind;
 
 namespace {
 
-Element Make(Kind kind, std::string path, Rect bounds, std::string unit = "", bool covered = false) {
-    return {kind, std::move(path), bounds, std::move(unit), covered};
+Element Make(Kind kind, std::string path, Rect bounds, std::string unit = "", bool covered = false,
+             bool centred = true) {
+    return {kind, std::move(path), bounds, std::move(unit), covered, centred};
 }
 
 } // namespace
@@ -35,7 +36,7 @@ TEST(LayoutCheckTest, OverlapsAreFoundUnlessOneUnitTouchingCoveredOrAllowed) {
          0},
         {"a label inside its button",
          {Make(Kind::Button, "Btn", {0, 0, 300, 100}, "Btn#3"),
-          Make(Kind::Text, "Btn/Label", {20, 20, 200, 60}, "Btn#3")},
+          Make(Kind::Text, "Btn/Label", {50, 20, 200, 60}, "Btn#3")},
          {},
          0},
         {"a text inside a text's object",
@@ -75,5 +76,65 @@ TEST(LayoutCheckTest, OverlapsAreFoundUnlessOneUnitTouchingCoveredOrAllowed) {
     for (const Case& c : cases) {
         const auto found = LayoutCheck::Find(c.elements, c.allowed);
         EXPECT_EQ(found.size(), c.collisions) << c.name << (found.empty() ? "" : ": " + found[0].Describe());
+    }
+}
+
+// A button's one label stands in its middle, and a lesson's bubble keeps off the tiles a player may
+// tap; each case names what it finds ("" for nothing).
+TEST(LayoutCheckTest, LabelsOffTheirButtonsMiddleAndBubblesOverTappableTilesAreFound) {
+    struct Case {
+        const char* name;
+        std::vector<Element> elements;
+        std::vector<LayoutCheck::Allowed> allowed;
+        std::string found;
+    };
+    // A 520-wide button; the failure dialog's "Continue" stood 20 px right of its middle.
+    const Rect button{280, 100, 520, 170};
+    auto label = [](float dx, bool centred = true) {
+        return Make(Kind::Text, "Dialog/BtnContinue/Label", {440 + dx, 150, 200, 60}, "BtnContinue#1", false,
+                    centred);
+    };
+    const Element btn = Make(Kind::Button, "Dialog/BtnContinue", button, "BtnContinue#1");
+    const Element glyph =
+        Make(Kind::Picture, "Dialog/BtnContinue/Video", {300, 150, 60, 60}, "BtnContinue#1");
+    const Rect tile{400, 700, 110, 120};
+    const std::vector<Case> cases = {
+        {"a label 20 px off", {btn, label(20)}, {}, "off centre"},
+        {"a label 20 px off to the left", {btn, label(-20)}, {}, "off centre"},
+        {"a label within a few pixels", {btn, label(5)}, {}, ""},
+        {"a label the template aligns left", {btn, label(20, false)}, {}, ""},
+        {"a label beside its glyph", {btn, glyph, label(30)}, {}, ""},
+        {"two labels share the button", {btn, label(30), label(-90)}, {}, ""},
+        {"an off-centre label allowed", {btn, label(20)}, {{"BtnContinue/Label", "", "meant"}}, ""},
+        {"a label under a dialog",
+         {btn, Make(Kind::Text, "Dialog/BtnContinue/Label", {460, 150, 200, 60}, "BtnContinue#1", true)},
+         {},
+         ""},
+        {"a bubble over a tappable tile",
+         {Make(Kind::Tile, "Board/Block_1_4_4", tile),
+          Make(Kind::Bubble, "Lesson/Bubble", {100, 650, 880, 210})},
+         {},
+         "over tiles"},
+        {"a bubble over a tile dimmed by the lesson",
+         {Make(Kind::Tile, "Board/Block_1_4_4", tile, "", true),
+          Make(Kind::Bubble, "Lesson/Bubble", {100, 650, 880, 210})},
+         {},
+         "over tiles"},
+        {"a bubble between the board and the tray",
+         {Make(Kind::Tile, "Board/Block_1_4_4", tile),
+          Make(Kind::Bubble, "Lesson/Bubble", {100, 400, 880, 210})},
+         {},
+         ""},
+        {"a tile is no button beside a text",
+         {Make(Kind::Tile, "Board/Block_1_4_4", tile), Make(Kind::Text, "Lesson/Bubble/Tip", tile)},
+         {},
+         ""},
+    };
+    for (const Case& c : cases) {
+        const auto found = LayoutCheck::Find(c.elements, c.allowed);
+        EXPECT_EQ(found.size(), c.found.empty() ? 0u : 1u) << c.name;
+        if (!found.empty()) {
+            EXPECT_EQ(found[0].what, c.found) << c.name << ": " << found[0].Describe();
+        }
     }
 }

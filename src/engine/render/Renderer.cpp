@@ -3,7 +3,8 @@
 // Supports: one resizable window with an accelerated renderer (software when none is available),
 // vsync when asked; any number of off-screen software surfaces (screenshots, benchmarks). Both draw
 // a DrawList the same way: triangles batched per texture and clip, texts through a cache of
-// rasterized blocks. The window hands each batch to SDL_RenderGeometry; a surface records the
+// rasterized blocks. The window hands each batch to SDL_RenderGeometry (textures premultiplied and
+// blended as such where the renderer has custom blending, so filtered edges fade); a surface records the
 // batches and has the rasterizer draw the whole frame at the end, in bands on worker threads.
 // Limits: clipping is axis-aligned (a rotated mask clips to its bounds); the software renderer
 // samples textures nearest-neighbour and squeezes texture coordinates by up to one texel at the far
@@ -74,6 +75,15 @@ size_t RenderBackend::TextKeyHash::operator()(const TextKey& k) const {
 
 RenderBackend::RenderBackend(SDL_Renderer* r) : renderer(r) {
     Backends().push_back(this);
+    const SDL_BlendMode over = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    // Renderers without custom blending (SDL's software one) keep straight alpha.
+    if (SDL_Texture* probe = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
+        premultiplied = SDL_SetTextureBlendMode(probe, over) == 0;
+        SDL_DestroyTexture(probe);
+    }
+    if (premultiplied) blendMode = over;
 }
 
 RenderBackend::RenderBackend(SDL_Surface* target) : surface(target) {
@@ -112,8 +122,26 @@ RenderBackend::Image* RenderBackend::Upload(int w, int h, const uint8_t* rgba, b
                         std::to_string(h) + " texture: " + SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(t, nullptr, rgba, w * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (premultiplied) {
+        // A band of rows at a time, so no full-size copy of a large picture is made.
+        constexpr int BAND = 64;
+        std::vector<uint8_t> band(static_cast<size_t>(w) * std::min(h, BAND) * 4);
+        for (int y0 = 0; y0 < h; y0 += BAND) {
+            const int rows = std::min(BAND, h - y0);
+            const uint8_t* from = rgba + static_cast<size_t>(y0) * w * 4;
+            for (size_t i = 0; i < static_cast<size_t>(w) * rows * 4; i += 4) {
+                const unsigned a = from[i + 3];
+                for (int c = 0; c < 3; c++)
+                    band[i + c] = static_cast<uint8_t>((from[i + c] * a + 127) / 255);
+                band[i + 3] = static_cast<uint8_t>(a);
+            }
+            const SDL_Rect bandRect{0, y0, w, rows};
+            SDL_UpdateTexture(t, &bandRect, band.data(), w * 4);
+        }
+    } else {
+        SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+    }
+    SDL_SetTextureBlendMode(t, blendMode);
     SDL_SetTextureScaleMode(t, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return new Image{t, {}};
 }
@@ -186,6 +214,12 @@ RenderStats RenderBackend::Draw(const DrawList& list, int targetW, int targetH, 
     float s = std::min(targetW / REF_W, targetH / REF_H);
     float ox = (targetW - REF_W * s) / 2, oy = (targetH - REF_H * s) / 2;
     auto toPixel = [&](Vector2 p) { return SDL_FPoint{ox + p.x * s, oy + (REF_H - p.y) * s}; };
+    // A vertex colour multiplies the texel: over premultiplied texels the tint is premultiplied too.
+    // The rasterizer takes the straight tint.
+    const bool premultiply = premultiplied && !surface;
+    auto tint = [premultiply](Color c) {
+        return ToSdl(premultiply ? Color{c.r * c.a, c.g * c.a, c.b * c.a, c.a} : c);
+    };
     auto clipPixels = [&](Rect r) {
         int x0 = static_cast<int>(std::floor(ox + r.xMin() * s)),
             x1 = static_cast<int>(std::ceil(ox + r.xMax() * s));
@@ -266,10 +300,10 @@ RenderStats RenderBackend::Draw(const DrawList& list, int targetW, int targetH, 
         auto quad = [&](float x0, float y0, float x1, float y1, Color top, Color bottom) {
             if (x1 <= x0 || y1 <= y0) return;
             const int base = static_cast<int>(batchVerts.size());
-            batchVerts.push_back({{x0, y0}, ToSdl(top), {0, 0}});
-            batchVerts.push_back({{x1, y0}, ToSdl(top), {0, 0}});
-            batchVerts.push_back({{x1, y1}, ToSdl(bottom), {0, 0}});
-            batchVerts.push_back({{x0, y1}, ToSdl(bottom), {0, 0}});
+            batchVerts.push_back({{x0, y0}, tint(top), {0, 0}});
+            batchVerts.push_back({{x1, y0}, tint(top), {0, 0}});
+            batchVerts.push_back({{x1, y1}, tint(bottom), {0, 0}});
+            batchVerts.push_back({{x0, y1}, tint(bottom), {0, 0}});
             for (int i : {0, 1, 2, 0, 2, 3})
                 batchIdx.push_back(base + i);
         };
@@ -300,7 +334,7 @@ RenderStats RenderBackend::Draw(const DrawList& list, int targetW, int targetH, 
             int base = static_cast<int>(batchVerts.size());
             for (int i = 0; i < item.vertexCount; i++) {
                 const DrawVertex& v = verts[item.firstVertex + i];
-                batchVerts.push_back({toPixel(v.position), ToSdl(v.color), {v.uv.x, v.uv.y}});
+                batchVerts.push_back({toPixel(v.position), tint(v.color), {v.uv.x, v.uv.y}});
             }
             for (int i = 0; i < item.indexCount; i++)
                 batchIdx.push_back(idx[item.firstIndex + i] - item.firstVertex + base);
@@ -319,7 +353,7 @@ RenderStats RenderBackend::Draw(const DrawList& list, int targetW, int targetH, 
             float x0 = r.xMin() + (text->offsetX - text->pad) / rasterScale;
             float yTop = r.yMax() - (text->offsetY - text->pad) / rasterScale;
             float w = text->width / rasterScale, h = text->height / rasterScale;
-            SDL_Color col = ToSdl({1, 1, 1, alpha});
+            SDL_Color col = tint({1, 1, 1, alpha});
             int base = static_cast<int>(batchVerts.size());
             batchVerts.push_back({toPixel(draw.toCanvas.Apply({x0, yTop - h})), col, {0, 1}});
             batchVerts.push_back({toPixel(draw.toCanvas.Apply({x0, yTop})), col, {0, 0}});

@@ -58,6 +58,11 @@ class RenderBackend {
     void EvictTexts();
 
     SDL_Renderer* renderer = nullptr;
+    // The renderer's textures hold premultiplied colour and blend as such (where it can blend so):
+    // its filtering then mixes a sprite's edge with the clear or translucent texels beside it
+    // without darkening it, which straight alpha does wherever the screen is not drawn 1:1.
+    bool premultiplied = false;
+    SDL_BlendMode blendMode = SDL_BLENDMODE_BLEND;
     SDL_Surface* surface = nullptr; // raster target
     Image* white = nullptr;
     uint64_t frame = 0;

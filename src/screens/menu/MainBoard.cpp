@@ -126,6 +126,7 @@ void MainBoard::Bind(TemplateBinder& b) {
         .Bind("MainPanel/BtnAddDiamond/Time", txtAdsColdTime)
         .Bind("MainPanel/ChristmasTree", goChristmasTree)
         .Bind("MainPanel/PaperMan", goPaperMan)
+        .Bind("MainPanel/Sky", goSky)
         .Bind("MainPanel/PaperManChristmas", goPaperManChristmas)
         .Bind("MainPanel/Snow", goSnow)
         .Bind("MainPanel/Left/IconSlot", goIconSlot)
@@ -156,6 +157,8 @@ void MainBoard::Bind(TemplateBinder& b) {
         .Bind("WallPaperClosePos", wallPaperClosePos)
         .Bind("WallPaper/Grid/Content", wallPaperContent)
         .Bind("WallPaper/BtnBack", btnWallPaperBack);
+    for (int k = 0; k < TRAIL_STONES; ++k)
+        b.Bind("MainPanel/Sky/Trail/Stone" + std::to_string(k + 1) + "/Num", txtTrail[k]);
 
     Ref<MainBoard> self(this);
     auto on = [&b, self](const char* path, void (MainBoard::*method)()) {
@@ -416,6 +419,7 @@ void MainBoard::ApplyLayout() {
             Config().IsConnectSNS && client && client->Player && !client->Player->UID.empty();
         ShowEntry(btnFacebookLogout, Features.cloudSignOut, signedIn);
     }
+    SetActive(goSky, !iap);
     SetActive(btnOthers, iap);
     SetActive(btnOthers2, !iap);
     if (trsOthers) SetActive(Ref<GameObject>(trsOthers->gameObject()), iap);
@@ -451,6 +455,15 @@ void MainBoard::RefreshPlayButton() {
     if (!txtPlayLevel || !level) return;
     const int next = std::clamp(level->UnlockMaxLevel, 1, std::max(1, level->LevelCount()));
     txtPlayLevel->SetText(StringFormat(LocalizedUtil::T("UI_MAINBOARD_PLAY_LEVEL"), {next}));
+    // The trail's middle stone is the next level, those before it passed; a stone before the first
+    // level or after the last is not shown.
+    for (int k = 0; k < TRAIL_STONES; ++k) {
+        if (!txtTrail[k]) continue;
+        const int shown = next - TRAIL_STONES / 2 + k;
+        txtTrail[k]->SetText(std::to_string(shown));
+        txtTrail[k]->transform()->parent()->gameObject()->SetActive(shown >= 1 &&
+                                                                    shown <= level->LevelCount());
+    }
 }
 
 void MainBoard::RefreshDailyChallenge() {

@@ -117,6 +117,10 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     Ref<GameObject> btnFacebook, btnFacebookLogout;
     Ref<GameObject> goCloudUploading, goCloudFinish, goCloudNotFinish, goCloudCoin;
     Ref<GameObject> goChristmasTree, goPaperMan, goPaperManChristmas, goSnow;
+    // The sky of the layout without purchases: clouds and a trail of the levels around the next one.
+    static constexpr int TRAIL_STONES = 5;
+    Ref<GameObject> goSky;
+    Ref<Text> txtTrail[TRAIL_STONES];
     // The two settings drawers (first: with purchases), their buttons, gear icons and toggles.
     Ref<GameObject> btnOthers, btnOthers2;
     Ref<RectTransform> trsOthers, trsOthers2;

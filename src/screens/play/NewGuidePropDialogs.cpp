@@ -2,6 +2,7 @@
 
 #include "engine/Debug.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "screens/common/Navigator.h"
 #include "screens/play/GameBoard.h"
 #include "screens/play/Lessons.h"
@@ -26,7 +27,7 @@ std::shared_ptr<UIGroup> Open(const char* path) {
 } // namespace
 
 template <class T> void NewGuidePropDialog<T>::Bind(TemplateBinder& b) {
-    b.Bind("Btn", button);
+    b.Bind("Btn", button).Bind("NumBadge", badge).Bind("NumBadge/Num", badgeCount);
 }
 
 template <class T> void NewGuidePropDialog<T>::Awake() {
@@ -40,6 +41,10 @@ template <class T> void NewGuidePropDialog<T>::Awake() {
 template <class T> void NewGuidePropDialog<T>::OnUIShow(const UIArgs& args) {
     SingleUiBehaviour<T>::OnUIShow(args);
     Lessons::HoldTimer(this, true);
+    const Text* shown = T::BoardBadge();
+    const bool seen = shown && shown->gameObject()->activeInHierarchy();
+    if (badge) badge->SetActive(seen);
+    if (seen && badgeCount) badgeCount->SetText(shown->text());
 }
 
 template <class T> void NewGuidePropDialog<T>::Update() {
@@ -49,6 +54,10 @@ template <class T> void NewGuidePropDialog<T>::Update() {
 template class NewGuidePropDialog<NewGuideThreeDialog>;
 template class NewGuidePropDialog<NewGuideFiveDialog>;
 template class NewGuidePropDialog<NewGuideEightDialog>;
+
+Text* NewGuideThreeDialog::BoardBadge() {
+    return GameBoard::Ins ? GameBoard::Ins->txtRevokeNum.Get() : nullptr;
+}
 
 std::shared_ptr<UIGroup> NewGuideThreeDialog::Show() {
     return Open(PATH);
@@ -62,6 +71,10 @@ void NewGuideThreeDialog::Press() {
     Lessons::Close(gameObject());
 }
 
+Text* NewGuideFiveDialog::BoardBadge() {
+    return GameBoard::Ins ? GameBoard::Ins->txtMagicNum.Get() : nullptr;
+}
+
 std::shared_ptr<UIGroup> NewGuideFiveDialog::Show() {
     return Open(PATH);
 }
@@ -72,6 +85,10 @@ void NewGuideFiveDialog::Press() {
     Lessons::Close(gameObject());
     Lessons::Finish(5);
     if (GameBoard::Ins) GameBoard::Ins->BtnMagic();
+}
+
+Text* NewGuideEightDialog::BoardBadge() {
+    return GameBoard::Ins ? GameBoard::Ins->txtShufflingNum.Get() : nullptr;
 }
 
 std::shared_ptr<UIGroup> NewGuideEightDialog::Show() {

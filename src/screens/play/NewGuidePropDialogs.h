@@ -12,12 +12,18 @@
 #include <memory>
 
 class Button;
+class Text;
 class UIGroup;
 
-// What the three have in common: the button at "Btn" and the timer held while shown.
+// What the three have in common: the button at "Btn", the timer held while shown, and the count
+// badge at "NumBadge", which shows what the play screen's badge of the prop (`T::BoardBadge()`) shows:
+// the lit button covers the one below with its badge, so a badge left off would show the dimmed one
+// through the glow, a ghost beside the lit button.
 template <class T> class NewGuidePropDialog : public SingleUiBehaviour<T>, public Bindable {
   public:
     Ref<Button> button;
+    Ref<GameObject> badge;
+    Ref<Text> badgeCount;
 
     void OnUIShow(const UIArgs& args) override;
 
@@ -29,6 +35,8 @@ template <class T> class NewGuidePropDialog : public SingleUiBehaviour<T>, publi
 
 class NewGuideThreeDialog : public NewGuidePropDialog<NewGuideThreeDialog> {
   public:
+    // The play screen's count of this prop, null without a play screen.
+    static Text* BoardBadge();
     static constexpr const char* PATH = "UI/Menu/NewGuideThreeDialog";
     static std::shared_ptr<UIGroup> Show();
     // btnBack: the undo.
@@ -37,6 +45,8 @@ class NewGuideThreeDialog : public NewGuidePropDialog<NewGuideThreeDialog> {
 
 class NewGuideFiveDialog : public NewGuidePropDialog<NewGuideFiveDialog> {
   public:
+    // The play screen's count of this prop, null without a play screen.
+    static Text* BoardBadge();
     static constexpr const char* PATH = "UI/Menu/NewGuideFiveDialog";
     static std::shared_ptr<UIGroup> Show();
     // The hint button: the magic.
@@ -45,6 +55,8 @@ class NewGuideFiveDialog : public NewGuidePropDialog<NewGuideFiveDialog> {
 
 class NewGuideEightDialog : public NewGuidePropDialog<NewGuideEightDialog> {
   public:
+    // The play screen's count of this prop, null without a play screen.
+    static Text* BoardBadge();
     static constexpr const char* PATH = "UI/Menu/NewGuideEightDialog";
     static std::shared_ptr<UIGroup> Show();
     // btnShuffle: the shuffle.
