@@ -321,6 +321,22 @@ TEST_F(RewardScreensTest, TheWinAfterTheGiftsLevelOpensTheGift) {
     }
 }
 
+// The menu opens the special wheel by itself once a run; without purchases the daily wheel instead.
+TEST_F(RewardScreensTest, WithoutPurchasesTheMenusOwnWheelIsTheDailyOne) {
+    for (const bool iap : {true, false}) {
+        SCOPED_TRACE(iap);
+        Client::Ins->Config->SupportIAP = iap;
+        LuckyTurnModule& turn = *Client::Ins->LuckyTurn;
+        turn.isStartTurn = false;
+        turn.TodayTurnTimes = 0;
+        OpenMenu(Client::Ins->Config->Daily_Draw + 1);
+        EXPECT_EQ(static_cast<bool>(SpecialLuckyTurnDialog::Ins), iap);
+        EXPECT_EQ(static_cast<bool>(LuckyTurnDialog::Ins), !iap);
+        EXPECT_TRUE(turn.isStartTurn) << "once a run either way";
+        CloseAll();
+    }
+}
+
 // The play screen's guide button: the lesson of a lesson level, the manual tour elsewhere.
 TEST_F(RewardScreensTest, TheGuideButtonOpensTheLessonOrTheTour) {
     Game().IsNewGuideFinishLevel1 = Game().IsNewGuideFinishLevel3 = true;

@@ -87,6 +87,14 @@ void ShowLuckyTurn(const std::string& scenes, bool isFirst) {
 
 void ShowSpecialLuckyTurn(const std::string& scenes, bool isFirst) {
     if (!Client::Ins || !Client::Ins->LuckyTurn) return;
+    if (Client::Ins->Config && !Client::Ins->Config->SupportIAP) {
+        // The special wheel spins only on bought spins: a build without purchases shows no priced
+        // offer, so its openings (the menu's and the win screen's own among them) give the daily
+        // wheel, and count as the run's opening all the same.
+        Client::Ins->LuckyTurn->isStartTurn = true;
+        ShowLuckyTurn(scenes, isFirst);
+        return;
+    }
     Overlay(SpecialLuckyTurnDialog::PATH, {scenes, isFirst});
 }
 
