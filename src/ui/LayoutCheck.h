@@ -24,19 +24,26 @@ struct Element {
     std::string unit;
     // Hidden under something drawn later and opaque (a dialog's panel over the screen below).
     bool covered = false;
+    // A text's own box (canvas units) and how its lines fail to fit it: empty when they fit, else
+    // "runs past its box", "is cut" (lines dropped below the box) or "breaks a word" (a word longer
+    // than a line split between its letters).
+    Rect box;
+    std::string misfit;
 };
 
 struct Collision {
     const Element* a = nullptr;
     const Element* b = nullptr;
     // "overlap" (two elements), "outside" (a picture past its button: a is the picture), "over" (a
-    // picture drawn over a text of its own button: a is the picture).
+    // picture drawn over a text of its own button: a is the picture), "misfit" (a text that does not
+    // fit its own box: a is the text, b is null).
     std::string what;
     std::string Describe() const;
 };
 
 // An intended overlap: both paths contain these strings (in either order); `b` empty: any element
-// overlapping one whose path contains `a`. `why` is for the reader.
+// overlapping one whose path contains `a`. `why` is for the reader. A text that does not fit its box
+// is never meant.
 struct Allowed {
     std::string a, b;
     std::string why;
@@ -45,7 +52,8 @@ struct Allowed {
 // Whether an entry of `allowed` names the pair.
 bool Allows(const std::vector<Allowed>& allowed, const Element& a, const Element& b);
 
-// Overlaps under this many canvas units in either direction are touching, not colliding.
+// Overlaps under this many canvas units in either direction are touching, not colliding; a text
+// may reach this far past its box.
 constexpr float TOLERANCE = 4;
 
 std::vector<Collision> Find(const std::vector<Element>& elements, const std::vector<Allowed>& allowed);

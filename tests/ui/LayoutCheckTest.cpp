@@ -1,5 +1,9 @@
-// The overlap rules of the gallery's layout check, on hand-made elements.
+// The overlap rules of the gallery's layout check, on hand-made elements; the fit of labels in
+// their boxes, on live ones.
 #include "ui/LayoutCheck.h"
+
+#include "engine/UiFixture.h"
+#include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +13,7 @@ using LayoutCheck::Kind;
 namespace {
 
 Element Make(Kind kind, std::string path, Rect bounds, std::string unit = "", bool covered = false) {
-    return {kind, std::move(path), bounds, std::move(unit), covered};
+    return {kind, std::move(path), bounds, std::move(unit), covered, {}, {}};
 }
 
 } // namespace
@@ -75,5 +79,48 @@ TEST(LayoutCheckTest, OverlapsAreFoundUnlessOneUnitTouchingCoveredOrAllowed) {
     for (const Case& c : cases) {
         const auto found = LayoutCheck::Find(c.elements, c.allowed);
         EXPECT_EQ(found.size(), c.collisions) << c.name << (found.empty() ? "" : ": " + found[0].Describe());
+    }
+}
+
+class LabelFitTest : public UiTest {};
+
+// Each label is measured against its own box: the lines past it, lines dropped, a word split; the
+// leading of the font's line box above and below the letters is no overflow.
+TEST_F(LabelFitTest, LabelsThatDoNotFitTheirBoxAreNamed) {
+    struct Case {
+        const char* text;
+        Vector2 box;
+        int fontSize;
+        bool wrap, truncate;
+        std::string misfit; // "" when it fits
+    };
+    const std::vector<Case> cases = {
+        {"Play", {300, 100}, 60, true, false, ""},
+        {"Play", {300, 60}, 60, true, false, ""}, // the line box is taller than its letters
+        {"Weiterspielen", {200, 100}, 60, false, false, "runs past its box"},
+        {"one two three four five six", {300, 100}, 60, true, false, "runs past its box"},
+        {"one two three four five six", {300, 100}, 60, true, true, "is cut ("},
+        {"Ausrüstungsgegenstände", {300, 400}, 60, true, false, "breaks a word across lines"},
+        {"ゲームをつづける", {200, 400}, 50, true, false, ""}, // breaks between characters
+    };
+    GameObject* canvas = MakeCanvas();
+    for (const Case& c : cases) {
+        GameObject* g = MakeRect(c.text, canvas, {100, 100, c.box.x, c.box.y});
+        Text* label = g->AddComponent<Text>();
+        label->SetText(c.text);
+        label->SetFontSize(c.fontSize);
+        label->SetAlignment(TextAnchor::MiddleCenter);
+        label->SetHorizontalOverflow(c.wrap ? Text::HorizontalOverflow::Wrap : Text::HorizontalOverflow::Overflow);
+        label->SetVerticalOverflow(c.truncate ? Text::VerticalOverflow::Truncate : Text::VerticalOverflow::Overflow);
+        const std::vector<Element> found = LayoutCheck::Collect([](const GameObject*) { return false; });
+        ASSERT_EQ(found.size(), 1u) << c.text;
+        EXPECT_EQ(found[0].box, (Rect{100, 100, c.box.x, c.box.y})) << c.text;
+        if (c.misfit.empty())
+            EXPECT_EQ(found[0].misfit, "") << c.text;
+        else
+            EXPECT_EQ(found[0].misfit.rfind(c.misfit, 0), 0u) << c.text << ": " << found[0].misfit;
+        const auto collisions = LayoutCheck::Find(found, {{c.text, "", "an allow entry is for overlaps"}});
+        EXPECT_EQ(collisions.size(), c.misfit.empty() ? 0u : 1u) << c.text;
+        Object::DestroyImmediate(g);
     }
 }
