@@ -917,7 +917,7 @@ bool WriteIndex(const std::string& dir, const std::vector<std::pair<Entry, bool>
 
 namespace {
 
-int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum lang) {
+int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum lang, bool pictures) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -969,9 +969,9 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
         }
         if (ok) {
             Engine::RunFrames(entry.settleFrames);
-            ok = Renderer::Screenshot(dir + "/" + entry.name + ".png");
+            ok = !pictures || Renderer::Screenshot(dir + "/" + entry.name + ".png");
         }
-        std::printf("%-22s %s\n", entry.name.c_str(), ok ? "written" : "NOT REACHED");
+        std::printf("%-22s %s\n", entry.name.c_str(), !ok ? "NOT REACHED" : pictures ? "written" : "checked");
         std::vector<std::string> open;
         if (ok)
             for (const std::string& line : LayoutCollisions(open)) {
@@ -985,23 +985,24 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
         shots.emplace_back(entry, ok);
     }
     CloseAll();
-    const bool indexed = WriteIndex(dir, shots);
+    const bool indexed = !pictures || WriteIndex(dir, shots);
     Engine::Quit();
     Engine::Shutdown();
     fs::remove_all(data, ec);
     layout.flush();
-    std::printf("%s/index.html: %zu screens, %d not reached, %d layout collisions (%s/collisions.txt)\n",
-                dir.c_str(), shots.size() - failed, failed, collisions, dir.c_str());
+    std::printf("%s%s: %zu screens, %d not reached, %d layout collisions (%s/collisions.txt)\n", dir.c_str(),
+                pictures ? "/index.html" : "", shots.size() - failed, failed, collisions, dir.c_str());
     return failed == 0 && collisions == 0 && indexed && layout ? 0 : 1;
 }
 
 } // namespace
 
-int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const std::string& lang) {
+int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const std::string& lang,
+                   bool pictures) {
     if (lang == "all") {
         int result = 0;
         for (LanguageEnum each : SupportedLanguages())
-            result |= GalleryIn(dir + "/" + LanguageName(each), seed, each);
+            result |= GalleryIn(dir + "/" + LanguageName(each), seed, each, pictures);
         return result;
     }
     const auto parsed = ParseLanguage(lang);
@@ -1012,5 +1013,5 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const s
             lang.c_str());
         return 2;
     }
-    return GalleryIn(dir, seed, *parsed);
+    return GalleryIn(dir, seed, *parsed, pictures);
 }

@@ -203,6 +203,9 @@ int main(int argc, char** argv) {
     std::string galleryLang = "en";
     gallery->add_option("--lang", galleryLang,
                         "The language (zh, zht, en, de, es, fr, ja, ko, rBR, ru, th), or all");
+    bool galleryNoPictures = false;
+    gallery->add_flag("--no-pictures", galleryNoPictures,
+                      "Lay out and check every screen without drawing it (collisions.txt only)");
 
     app.require_subcommand(0, 1);
     try {
@@ -225,7 +228,7 @@ int main(int argc, char** argv) {
     if (*json) return JsonCommand(jsonFile);
     if (*data) return DataCommand(dataFile);
     if (*info) return InfoCommand(infoOptions);
-    if (*gallery) return GalleryCommand(galleryDir, gallerySeed, galleryLang);
+    if (*gallery) return GalleryCommand(galleryDir, gallerySeed, galleryLang, !galleryNoPictures);
     if (options.automation) return RunAutomation(options);
     if (options.showcase) return RunShowcase(options);
     return RunGame(options);

@@ -334,15 +334,19 @@ TEST(CommandsTest, TheGalleryFindsNoLayoutCollision) {
     EXPECT_EQ(ReadFile(dir.File("shots/collisions.txt")), "");
 }
 
-// The shipped languages' texts fit the screens: the same check over the gallery in the longest Latin
-// texts, Cyrillic, Thai, Japanese and Korean (each gallery takes seconds; the others were checked
-// when their tables were written, with `tiletrio gallery DIR --lang all`).
+// The shipped languages' texts fit the screens: every label of every gallery screen inside its box
+// (no line past it, none cut off, no word split) and no collision, in every supported language.
+// Laid out without pictures, so all of them take seconds.
 TEST(CommandsTest, EveryLanguageFitsTheScreens) {
-    for (const char* lang : {"de", "ru", "th", "ja", "ko"}) {
-        SCOPED_TRACE(lang);
-        TempDir dir;
-        const Result r = RunTiletrio("gallery " + dir.File("shots") + " --lang " + lang);
-        EXPECT_EQ(r.code, 0) << r.out << r.err;
-        EXPECT_EQ(ReadFile(dir.File("shots/collisions.txt")), "");
+    TempDir dir;
+    const Result r = RunTiletrio("gallery " + dir.File("shots") + " --no-pictures --lang all");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    int languages = 0;
+    for (const auto& folder : std::filesystem::directory_iterator(dir.File("shots"))) {
+        SCOPED_TRACE(folder.path().filename().string());
+        ++languages;
+        EXPECT_EQ(ReadFile((folder.path() / "collisions.txt").string()), "");
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "index.html"));
     }
+    EXPECT_EQ(languages, 11);
 }

@@ -110,8 +110,10 @@ TEST_F(LabelFitTest, LabelsThatDoNotFitTheirBoxAreNamed) {
         label->SetText(c.text);
         label->SetFontSize(c.fontSize);
         label->SetAlignment(TextAnchor::MiddleCenter);
-        label->SetHorizontalOverflow(c.wrap ? Text::HorizontalOverflow::Wrap : Text::HorizontalOverflow::Overflow);
-        label->SetVerticalOverflow(c.truncate ? Text::VerticalOverflow::Truncate : Text::VerticalOverflow::Overflow);
+        label->SetHorizontalOverflow(c.wrap ? Text::HorizontalOverflow::Wrap
+                                            : Text::HorizontalOverflow::Overflow);
+        label->SetVerticalOverflow(c.truncate ? Text::VerticalOverflow::Truncate
+                                              : Text::VerticalOverflow::Overflow);
         const std::vector<Element> found = LayoutCheck::Collect([](const GameObject*) { return false; });
         ASSERT_EQ(found.size(), 1u) << c.text;
         EXPECT_EQ(found[0].box, (Rect{100, 100, c.box.x, c.box.y})) << c.text;

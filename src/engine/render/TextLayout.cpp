@@ -345,7 +345,11 @@ TextBlock Layout(const TextSettings& settings, float scale) {
     if (settings.bestFit) {
         int lo = std::max(1, std::min(settings.bestFitMin, settings.bestFitMax)),
             hi = std::max(lo, settings.bestFitMax);
-        auto fits = [&](const LaidOut& l) { return l.height <= rectH + 0.5f && l.maxWidth <= rectW + 0.5f; };
+        // A size that only fits by splitting a word between its letters does not fit: a smaller
+        // one that keeps the words whole is taken (the smallest size when none does).
+        auto fits = [&](const LaidOut& l) {
+            return l.height <= rectH + 0.5f && l.maxWidth <= rectW + 0.5f && l.wordBreaks == 0;
+        };
         fontSize = lo;
         laid = layoutAt(lo);
         while (lo < hi) {
