@@ -43,6 +43,7 @@
 #include "screens/features/TimeLimitGiftDialog.h"
 #include "screens/features/WallpaperDialog.h"
 #include "screens/menu/ExitGameDialog.h"
+#include "screens/menu/LanguageDialog.h"
 #include "screens/menu/LevelItem.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/platform/FacebookCloudDialog.h"
@@ -533,6 +534,12 @@ std::vector<Entry> Entries() {
              if (!menu(true, 12)) return false;
              MainBoard::Ins->BtnOthers();
              return true;
+         }},
+        {"language", "Language dialog from the settings drawer (the current language green)",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             MainBoard::Ins->BtnLanguage();
+             return static_cast<bool>(LanguageDialog::Ins);
          }},
         {"main-menu-wallpapers", "Main menu: the wallpaper drawer",
          [menu] {

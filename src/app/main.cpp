@@ -59,6 +59,9 @@ const CLI::Validator LOCAL_TIME(
     },
     "");
 
+// A language the game ships, by name (any case), for --lang.
+const CLI::Validator LANGUAGE([](std::string& text) { return LanguageRefusal(text); }, "");
+
 // A folder that exists or can be made: not a file, not an empty path.
 const CLI::Validator FOLDER(
     [](std::string& path) -> std::string {
@@ -172,6 +175,11 @@ int main(int argc, char** argv) {
            "there")
         ->check(LOCAL_TIME)
         ->type_name("TIME");
+    app.add_option("--lang", options.lang,
+                   "Play in this language (zh, zht, en, de, es, fr, ja, ko, rBR, ru, th), as if it were the "
+                   "stored language preference, without storing it")
+        ->check(LANGUAGE)
+        ->type_name("CODE");
     app.add_option("--level", options.level,
                    "Open level N's pre-level dialog over the main menu after start-up")
         ->check(LEVEL)
