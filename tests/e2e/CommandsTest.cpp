@@ -68,6 +68,10 @@ TEST(CommandsTest, HelpExitsZeroAndBadCommandLinesExitTwoNamingTheOptionAndValue
         {"--headless json a.json", 2, "--headless is an option of the game"},
         {"info --seed -1 --data-dir " + data, 2, "--seed: -1"},
         {"info --window --data-dir " + data, 2, "--window"},
+        {"--lang xx --headless --data-dir " + data, 2,
+         "--lang: xx is not a language of the game; the languages are zh, zht, en, de, es, fr, ja, ko, rBR, "
+         "ru, th"},
+        {"--lang vi --automation --data-dir " + data, 2, "--lang: vi is not a language of the game"},
         {"--level abc --headless --data-dir " + data, 2, "--level: abc is not a level number"},
         {"--level 0 --headless --data-dir " + data, 2, "--level: 0 is not a level; the levels start at 1"},
         {"--level -3 --headless --data-dir " + data, 2, "-3 is not a level"},

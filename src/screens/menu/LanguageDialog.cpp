@@ -3,8 +3,8 @@
 #include "core/Client.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
-#include "engine/Transform.h"
 #include "engine/Resources.h"
+#include "engine/Transform.h"
 #include "engine/template/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -39,7 +39,8 @@ void LanguageDialog::Awake() {
             if (Text* label = cell->GetComponentInChildren<Text>()) label->SetText(LanguageOwnName(lang));
             if (lang == Localization::Language())
                 if (Image* face = cell->GetComponent<Image>())
-                    if (Sprite* green = Resources::LoadSprite("UI/Atlas/Common", "Btn_Green")) face->SetSprite(green);
+                    if (Sprite* green = Resources::LoadSprite("UI/Atlas/Common", "Btn_Green"))
+                        face->SetSprite(green);
             if (Button* button = cell->GetComponent<Button>())
                 button->onClick.AddListener([self, lang] {
                     if (self) self->Choose(lang);
