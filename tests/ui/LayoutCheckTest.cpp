@@ -2,8 +2,12 @@
 // their boxes, on live ones.
 #include "ui/LayoutCheck.h"
 
-#include "engine/UiFixture.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +86,33 @@ TEST(LayoutCheckTest, OverlapsAreFoundUnlessOneUnitTouchingCoveredOrAllowed) {
     }
 }
 
-class LabelFitTest : public UiTest {};
+// A headless engine with a root canvas (0, 0) to (1080, 1920), y up.
+class LabelFitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EngineOptions options;
+        options.dataDir = folder.File("data");
+        options.seed = 1;
+        Engine::Init(options);
+        canvas = RectTransform::CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+    }
+    void TearDown() override { Engine::Shutdown(); }
+
+    // A label's object placed by its bottom-left corner on the canvas.
+    GameObject* MakeLabelRect(const std::string& name, Rect r) {
+        GameObject* g = RectTransform::CreateObject(name, canvas);
+        RectTransform* t = RectTransform::Of(g);
+        t->SetAnchors({0, 0}, {0, 0});
+        t->SetPivot({0, 0});
+        t->SetSizeDelta(r.size());
+        t->SetAnchoredPosition(r.position());
+        return g;
+    }
+
+    testing_support::TempDir folder;
+    GameObject* canvas = nullptr;
+};
 
 // Each label is measured against its own box: the lines past it, lines dropped, a word split; the
 // leading of the font's line box above and below the letters is no overflow.
@@ -103,9 +133,8 @@ TEST_F(LabelFitTest, LabelsThatDoNotFitTheirBoxAreNamed) {
         {"Ausrüstungsgegenstände", {300, 400}, 60, true, false, "breaks a word across lines"},
         {"ゲームをつづける", {200, 400}, 50, true, false, ""}, // breaks between characters
     };
-    GameObject* canvas = MakeCanvas();
     for (const Case& c : cases) {
-        GameObject* g = MakeRect(c.text, canvas, {100, 100, c.box.x, c.box.y});
+        GameObject* g = MakeLabelRect(c.text, {100, 100, c.box.x, c.box.y});
         Text* label = g->AddComponent<Text>();
         label->SetText(c.text);
         label->SetFontSize(c.fontSize);
