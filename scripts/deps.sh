@@ -10,8 +10,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   # compression, ciphers and digests, QR pictures, web requests
   zlib1g-dev libssl-dev libqrencode-dev libcurl4-openssl-dev
-  # command line, logging, credential storage
-  libcli11-dev libspdlog-dev libsecret-1-dev
+  # command line, logging, credential storage, desktop notifications
+  libcli11-dev libspdlog-dev libsecret-1-dev libnotify-dev
   # tests, test servers, benchmarks (and the parsers the benchmarks compare against)
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev nlohmann-json3-dev rapidjson-dev
   # fonts for every shipped script and the tile pictures

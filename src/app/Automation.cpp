@@ -15,9 +15,12 @@
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
 #include "engine/template/Template.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -332,12 +335,22 @@ const Text* LabelOf(const GameObject* g) {
     return g->GetComponentInChildren<Text>();
 }
 
+// The name of what the object's own image draws (a sprite's, a raw image's texture path), or "".
+std::string PictureOf(const GameObject* g) {
+    if (const Image* image = g->GetComponent<Image>(); image && image->sprite())
+        return image->sprite()->name();
+    if (const RawImage* raw = g->GetComponent<RawImage>(); raw && raw->texture())
+        return raw->texture()->name();
+    return "";
+}
+
 JObjectPtr Describe(const GameObject* g) {
     JObjectPtr o = JObject::New();
     o->Add("path", PathOf(g));
     o->Add("rect", RectOf(g));
     o->Add("interactable", Interactable(g) && Uncovered(g));
     if (const Text* t = LabelOf(g)) o->Add("text", t->text());
+    if (std::string picture = PictureOf(g); !picture.empty()) o->Add("picture", picture);
     return o;
 }
 

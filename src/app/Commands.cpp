@@ -212,6 +212,9 @@ bool StartEngine(const RunOptions& options, bool window, const char* withoutWind
     ApplyStartLanguage(options);
     RendererOptions render;
     render.window = window;
+    // The menu entry's picture for the title bar and the task switcher (the baker's 128-pixel icon,
+    // also installed beside the resources).
+    render.iconFile = ResourceFolder() + "/AppIcon/128.png";
     // The renderer logs why a window fails; the log file keeps that and the console gets the one line
     // below instead.
     Debug::SetConsole(false);

@@ -224,10 +224,14 @@ void BallDrag(const char* eventName, Vector2 from, Vector2 by, bool release) {
     if (release) EventManager::SendEvent(eventName, DragPayload{DragStatus::OnEndDrag, from + by, 0});
 }
 
-// The wall clock at local noon of the date, and the calendar computed on it.
+// The wall clock at local noon of the date, and an empty calendar computed on it (each picture of
+// the calendar shows only the days it passes itself).
 DailyChallengeModule& CalendarOn(int year, int month, int day) {
     Clock::Set(Clock::FromDateTime(year, month, day, 12), 0);
     DailyChallengeModule& daily = *Client::Ins->DailyChallenge;
+    daily.dailyMap.clear();
+    daily.totalPerMonth = 0;
+    daily.Reward1Get = daily.Reward2Get = daily.Reward3Get = false;
     daily.nowIndex = -1;
     daily.GetDateTime();
     return daily;
@@ -541,6 +545,20 @@ std::vector<Entry> Entries() {
              MainBoard::Ins->BtnLanguage();
              return static_cast<bool>(LanguageDialog::Ins);
          }},
+        {"main-menu-adverts",
+         "Main menu back from a dialog with the maker's advert slots on (the card switched on here): the "
+         "desktop host's framed panels in the icon and card slots",
+         [menu] {
+             ClientConfig& config = *Client::Ins->Config;
+             const int card = config.internal_push_card;
+             config.internal_push_card = 1;
+             const bool shown = menu(true, 12);
+             if (shown) MainBoard::Ins->RequestAdSlots(true, true);
+             // The slots keep what they were asked for; later entries read the setting as it was.
+             config.internal_push_card = card;
+             return shown;
+         },
+         90},
         {"main-menu-wallpapers", "Main menu: the wallpaper drawer",
          [menu] {
              if (!menu(true, 12)) return false;
@@ -575,6 +593,7 @@ std::vector<Entry> Entries() {
         {"wheel-spinning", "Daily lucky wheel spinning",
          [menu] {
              if (!menu(true, 12)) return false;
+             Client::Ins->LuckyTurn->TodayTurnTimes = 0; // the day's free spin, whatever came before
              LuckyTurnDialog::Show("Gallery", false);
              if (!LuckyTurnDialog::Ins) return false;
              Engine::RunFrames(40);
@@ -585,6 +604,7 @@ std::vector<Entry> Entries() {
         {"wheel-prize", "Daily lucky wheel stopped on its prize",
          [menu] {
              if (!menu(true, 12)) return false;
+             Client::Ins->LuckyTurn->TodayTurnTimes = 0; // the day's free spin, whatever came before
              LuckyTurnDialog::Show("Gallery", false);
              if (!LuckyTurnDialog::Ins) return false;
              Engine::RunFrames(40);
@@ -616,6 +636,8 @@ std::vector<Entry> Entries() {
          [menu] { return menu(true, 12) && SignIn(3, 2); }},
         {"sign-in-day-7", "Daily sign-in: the seventh day",
          [menu] { return menu(true, 12) && SignIn(6, 1); }},
+        {"sign-in-signed", "Daily sign-in already collected today (the buttons give way to the tip)",
+         [menu] { return menu(true, 12) && SignIn(2, 0); }},
         {"piggy-below", "Piggy bank below its half-full mark (the purchase greyed)",
          [menu] { return menu(true, 12) && Piggy(640); }},
         {"piggy-above", "Piggy bank above its half-full mark",

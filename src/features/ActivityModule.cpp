@@ -201,7 +201,8 @@ DayView ActivityModule::RefreshDay(int dayNum) {
     r.isUpCanGet = days >= dayNum && !r.isUpGet;
     r.isDownCanGet = days >= dayNum && r.isUpGet && view.isSuccess && !r.isDownGet;
     view.upNeedsVideo = view.isPast && r.isUpCanGet;
-    view.challengeEnabled = r.isUpGet && !r.isDownGet && !r.isDownCanGet;
+    // Outside the window a challenge won pays nothing, so the button stays off.
+    view.challengeEnabled = days >= 0 && r.isUpGet && !r.isDownGet && !r.isDownCanGet;
     return view;
 }
 

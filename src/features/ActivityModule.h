@@ -46,8 +46,8 @@ struct DayView {
     bool isPast = false;       // `date` is before today
     bool isFuture = false;     // `date` is after today
     bool upNeedsVideo = false; // the sign reward of a missed day is collected by watching a video
-    // The challenge button works: the sign reward is collected and the challenge reward is neither
-    // collected nor collectable.
+    // The challenge button works: within the activity's window, the sign reward is collected and the
+    // challenge reward is neither collected nor collectable.
     bool challengeEnabled = false;
 };
 

@@ -437,19 +437,23 @@ bool DailyChallengeModule::PlaySelected(std::function<void()> onStarted) {
     return true;
 }
 
-bool DailyChallengeModule::BeginWinChests(int stars) {
+int DailyChallengeModule::DrawRewardRow() const {
+    const int rows = static_cast<int>(dailyRewardList.size());
+    return rows > 1 ? Random::Range(0, rows - 1) : 0;
+}
+
+bool DailyChallengeModule::BeginWinChests(int stars, int row) {
     const bool passedBefore = Cell(selectdDate) != nullptr;
     winChests = WinChests{};
     winChests.stars = stars;
-    const int rows = static_cast<int>(dailyRewardList.size());
-    winChests.row = rows > 1 ? Random::Range(0, rows - 1) : 0;
+    winChests.row = row;
     DailyChallengeFinished(stars, false, false, false);
     return passedBefore;
 }
 
 bool DailyChallengeModule::OpenChest(int k, std::function<void(int)> onOpened) {
     if (k < 1 || k > 3 || winChests.got[k - 1]) return false;
-    if (winChests.row >= static_cast<int>(dailyRewardList.size())) {
+    if (winChests.row < 0 || winChests.row >= static_cast<int>(dailyRewardList.size())) {
         Debug::LogError("DailyReward table has no row " + std::to_string(winChests.row) +
                         "; the chest stays closed");
         return false;

@@ -132,10 +132,12 @@ class DailyChallengeModule : public BaseModule {
     static int LeadingBlanks(const DateTime& firstOfMonth) {
         return static_cast<int>(firstOfMonth.GetDayOfWeek());
     }
-    // The win screen of `selectdDate`: draws the chests' row (any row but the last, uniformly; row 0
-    // for a table of one row), clears the chests and records the pass with `stars`. Returns whether
-    // the day had been passed before.
-    bool BeginWinChests(int stars);
+    // A "DailyReward" row for the chests of a win screen: any row but the last, uniformly; row 0 for a
+    // table of one row (or none).
+    int DrawRewardRow() const;
+    // The win screen of `selectdDate`: its chests pay from `row` (the screen's draw); clears the
+    // chests and records the pass with `stars`. Returns whether the day had been passed before.
+    bool BeginWinChests(int stars, int row);
     // Opens chest k (1..3): at once while none is open, else after a completed rewarded video.
     // `onOpened` runs when it was granted, with k. False when it is open already or the table has
     // no row.

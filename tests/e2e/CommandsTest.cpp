@@ -294,7 +294,7 @@ TEST(CommandsTest, ASecondProcessOnADataFolderInUseRefusesInOneLineAndWritesNoth
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(Has(ReadFile(answers), "\"ok\":true")) << ReadFile(answers);
     const auto before = Contents(data);
-    for (const std::string& command : {"--headless", "info", "--automation", ""}) {
+    for (const std::string command : {"--headless", "info", "--automation", ""}) {
         SCOPED_TRACE(command.empty() ? "window" : command);
         const Result second = RunTiletrio(command + " --data-dir " + data,
                                           command.empty() ? "env -u DISPLAY -u WAYLAND_DISPLAY" : "");

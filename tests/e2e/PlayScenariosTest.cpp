@@ -1,6 +1,7 @@
 // Whole-game scenarios through the automation interface, tapping as a player does: from the main
 // menu through levels, lessons, failures and continues, props, the pause dialog and a monkey.
 #include "e2e/AutomationSession.h"
+#include "e2e/ScenarioPlayer.h"
 #include "support/TestSupport.h"
 #include "json/JToken.h"
 
@@ -15,178 +16,6 @@ using namespace e2e;
 using testing_support::TempDir;
 
 namespace {
-
-class Player {
-  public:
-    explicit Player(Automation& a) : a(a) {}
-
-    // The first interactable object matching `glob`, or "" (a failure names the glob).
-    std::string Find(const std::string& glob) {
-        JObjectPtr r = a.Send("find " + glob);
-        JTokenPtr objects = r->Get("objects");
-        for (int i = 0; i < objects->Count(); ++i)
-            if (objects->Get(i)->Get("interactable")->OptBool(false))
-                return objects->Get(i)->Get("path")->OptString("");
-        ADD_FAILURE() << "nothing interactable matches " << glob;
-        return "";
-    }
-    // Taps what `glob` finds and lets `seconds` pass.
-    void Tap(const std::string& glob, double seconds = 0.6) {
-        const std::string path = Find(glob);
-        if (path.empty()) return;
-        JObjectPtr r = a.Send("tap " + path);
-        EXPECT_TRUE(Ok(r)) << glob << ": " << Error(r);
-        Wait(seconds);
-    }
-    void Wait(double seconds) { a.Send("wait " + std::to_string(seconds)); }
-    // The template paths of ModMenu's top group, joined.
-    std::string Top() {
-        JObjectPtr r = a.Send("screens");
-        JTokenPtr group = r->Get("stacks")->Get(0)->Get("groups")->Get(0);
-        std::string out;
-        for (int i = 0; i < group->Count(); ++i)
-            out += (i ? "+" : "") + group->Get(i)->OptString("");
-        return out;
-    }
-    JObjectPtr State() { return a.Send("state"); }
-    // Closes the day's wheels where they opened by themselves: the special wheel (on the menu's first
-    // showing of the day, or on the first win), then the daily wheel that its closing opens.
-    void CloseWheels() {
-        if (Top() != "UI/Menu/AlphaBlock+UI/Menu/SpecialLuckyTurnDialog") return;
-        Tap("**/SpecialLuckyTurnDialog/Panel/BtnClose", 1);
-        if (Top() == "UI/Menu/AlphaBlock+UI/Menu/LuckyTurnDialog")
-            Tap("**/LuckyTurnDialog/Panel/BtnClose", 1);
-    }
-    std::vector<int> Tray() {
-        JTokenPtr kinds = a.Send("tray")->Get("kinds");
-        std::vector<int> out;
-        for (int i = 0; i < kinds->Count(); ++i)
-            out.push_back(kinds->Get(i)->OptInt(0));
-        return out;
-    }
-    // Plays the board to its end by the solver's order, letting every tile land before the next tap
-    // (the tray fills with tiles in flight otherwise).
-    void PlaySolution() {
-        JObjectPtr r = a.Send("solution");
-        JTokenPtr order = r->Get("solution");
-        ASSERT_TRUE(order->Count() > 0) << r->Get("reason")->OptString("");
-        for (int i = 0; i < order->Count(); ++i) {
-            JObjectPtr tap = a.Send("tap " + order->Get(i)->OptString(""));
-            ASSERT_TRUE(Ok(tap)) << "tap " << i << ": " << Error(tap);
-            Wait(0.6);
-        }
-    }
-    // Taps free tiles of kinds not yet in the tray until it holds `count` tiles (no match forms).
-    int FillTray(int count) {
-        for (int taps = 0; static_cast<int>(Tray().size()) < count && taps < 40; ++taps) {
-            const std::string pick = FreeTileOfANewKind();
-            if (pick.empty()) break;
-            EXPECT_TRUE(Ok(a.Send("tap " + pick)));
-            Wait(0.6);
-        }
-        return static_cast<int>(Tray().size());
-    }
-    // The amount of an item in the saved bag; `initial` while the bag has no entry for it yet.
-    int Bag(int item, int initial = 0) {
-        JObjectPtr bag = State()->Get("save")->Get("ModBag")->GetObject();
-        JToken* entry = bag ? bag->TryGet(std::to_string(item)) : nullptr;
-        return entry ? entry->Get("Amount")->OptInt(initial) : initial;
-    }
-    // Coins are item 1; a new player holds the item's initial 200.
-    int Coins() { return Bag(1, 200); }
-    // The label of the first active object matching `glob`.
-    std::string Label(const std::string& glob) {
-        JTokenPtr objects = a.Send("find " + glob)->Get("objects");
-        return objects->Count() ? objects->Get(0)->Get("text")->OptString("") : "";
-    }
-    // The path of a free board tile of a kind not in the tray (of any kind with `anyKind`), or "".
-    std::string FreeTileOfANewKind(bool anyKind = false) {
-        std::set<int> inTray;
-        for (int k : Tray())
-            inTray.insert(k);
-        JTokenPtr tiles = a.Send("tiles")->Get("tiles");
-        for (int i = 0; i < tiles->Count(); ++i) {
-            JTokenPtr t = tiles->Get(i);
-            if (t->Get("where")->OptString("") == "board" && t->Get("clickable")->OptBool(false) &&
-                (anyKind || !inTray.count(t->Get("kind")->OptInt(0))))
-                return t->Get("path")->OptString("");
-        }
-        return "";
-    }
-    std::string WhereIs(const std::string& path) {
-        JTokenPtr tiles = a.Send("tiles")->Get("tiles");
-        for (int i = 0; i < tiles->Count(); ++i)
-            if (tiles->Get(i)->Get("path")->OptString("") == path)
-                return tiles->Get(i)->Get("where")->OptString("");
-        return "gone";
-    }
-
-    // A key pressed; the answer's focus (the focused object's path, "" for none).
-    std::string Key(const std::string& name) {
-        JObjectPtr r = a.Send("key " + name);
-        EXPECT_TRUE(Ok(r)) << name << ": " << Error(r);
-        return r->Get("focus")->OptString("");
-    }
-    // Moves the keyboard focus onto the object at `path` with the arrow keys alone, as a player who
-    // looks at the screen: towards it along the longer way first, the other way when that does not
-    // move. Names are compared, not paths: the focused tile lifts above the floors.
-    bool KeyTo(const std::string& path) {
-        const std::string name = path.substr(path.rfind('/') + 1);
-        std::string focus = Key("up");
-        for (int step = 0; step < 60; ++step) {
-            if (focus.empty()) return false;
-            if (focus.substr(focus.rfind('/') + 1) == name) return true;
-            JTokenPtr from = RectOf(focus), to = RectOf("**/" + name);
-            if (!from || !to) return false;
-            const double dx = to->Get(0)->OptDouble(0) + to->Get(2)->OptDouble(0) / 2 -
-                              from->Get(0)->OptDouble(0) - from->Get(2)->OptDouble(0) / 2;
-            const double dy = to->Get(1)->OptDouble(0) + to->Get(3)->OptDouble(0) / 2 -
-                              from->Get(1)->OptDouble(0) - from->Get(3)->OptDouble(0) / 2;
-            const std::string across = dx > 0 ? "right" : "left", along = dy > 0 ? "down" : "up";
-            const bool wide = std::abs(dx) > std::abs(dy);
-            std::string next = Key(wide ? across : along);
-            if (next == focus) next = Key(wide ? along : across);
-            if (next == focus) return false;
-            focus = next;
-        }
-        return false;
-    }
-    // Focuses what `glob` finds with the arrows and presses Enter.
-    void KeyTap(const std::string& glob, double seconds = 0.6) {
-        const std::string path = Find(glob);
-        ASSERT_TRUE(KeyTo(path)) << "the arrows do not reach " << path;
-        Key("enter");
-        Wait(seconds);
-    }
-
-  private:
-    JTokenPtr RectOf(const std::string& path) {
-        JTokenPtr objects = a.Send("find " + path)->Get("objects");
-        return objects && objects->Count() ? objects->Get(0)->Get("rect") : nullptr;
-    }
-    Automation& a;
-};
-
-// Plays a fresh save's first lesson, which opens on whatever level is played first.
-void TakeTheFirstLesson(Player& p) {
-    if (p.Top() != "UI/Menu/NewGuideOneDialog") return;
-    for (const char* n : {"One", "Two", "Three"})
-        p.Tap("**/NewGuideOneDialog/Squares/" + std::string(n), 1);
-}
-
-// Starts the level of --level from its pre-level dialog, past the first lesson.
-void StartAskedLevel(Player& p) {
-    p.Wait(1);
-    p.Tap("**/CellAddDialog/Panel/BtnPlay", 2.5);
-    TakeTheFirstLesson(p);
-}
-
-// A fresh player: menu, pre-level dialog, the board of that level.
-void StartFromMenu(Player& p) {
-    p.Tap("**/MainBoard/MainPanel/BtnPlay", 1);
-    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/CellAddDialog");
-    p.Tap("**/CellAddDialog/Panel/BtnPlay", 2.5);
-}
 
 TEST(PlayScenarios, AFirstStartPlaysThroughTheMenuToLevelThreeWithItsLessons) {
     TempDir dir;
@@ -481,6 +310,17 @@ void WriteDailySave(const TempDir& dir, const std::string& daily) {
             daily + "}");
 }
 
+// On the menu after start-up, the day's wheels closed, `button` opens the board `board`.
+void OpenFromMenu(Player& p, const std::string& button, const std::string& board) {
+    p.Wait(1);
+    p.CloseWheels();
+    p.Tap(button, 1);
+    ASSERT_EQ(p.Top(), board);
+}
+
+constexpr const char* CALENDAR_BUTTON = "**/MainBoard/MainPanel/Left/BtnDailyChallenge";
+constexpr const char* TREE = "**/MainBoard/MainPanel/ChristmasTree";
+
 TEST(PlayScenarios, TodaysChallengeFromTheCalendarToItsChestAndTheMonthsRewardOnce) {
     TempDir dir;
     // Nine days of March passed: today's pass is the tenth, which makes the first reward due.
@@ -538,10 +378,7 @@ TEST(PlayScenarios, ADecemberDayFromTheTreeToACollectedSock) {
     WriteDailySave(dir, "{}");
     Automation a(dir, {"--date", "2024-12-22T10:00"});
     Player p(a);
-    p.Wait(1);
-    p.CloseWheels();
-    p.Tap("**/MainBoard/MainPanel/ChristmasTree", 1);
-    ASSERT_EQ(p.Top(), "UI/Menu/ChristmasBoard");
+    OpenFromMenu(p, TREE, "UI/Menu/ChristmasBoard");
     EXPECT_EQ(p.Label("**/ChristmasBoard/Top/Socks/Count"), "0");
     p.Tap("**/ChristmasBoard/Days/Up/Up2", 1);
     JObjectPtr saved = p.State()->Get("save")->GetObject();
@@ -557,29 +394,109 @@ TEST(PlayScenarios, ADecemberDayFromTheTreeToACollectedSock) {
     EXPECT_EQ(a.Finish(), 0);
 }
 
+TEST(PlayScenarios, TheCalendarPagesByDragSnappingBackFromAShortOneAndStopsAtItsEnds) {
+    TempDir dir;
+    WriteDailySave(dir, "{}");
+    Automation a(dir, {"--date", "2024-03-10T10:00"});
+    Player p(a);
+    OpenFromMenu(p, CALENDAR_BUTTON, "UI/Menu/DailyChallengeBoard");
+    const std::string scroll = p.PathOf("**/DailyChallengeBoard/Panel/Scroll");
+    ASSERT_FALSE(scroll.empty());
+    const double viewLeft = p.Left(scroll);
+    // Each drag starts on a day cell in the middle of the month; a page at rest lies exactly in the
+    // view. The day chosen is the month's latest unplayed one up to today (none is played here).
+    struct Step {
+        int dx;
+        const char* month;
+        int page;
+        const char* selected;
+    };
+    const Step steps[] = {
+        {30, "March", 11, "Day10"},     // too short: back to its place
+        {-300, "March", 11, "Day10"},   // the newest month goes no further
+        {300, "February", 10, "Day29"}, // the month before, a leap February
+        {-30, "February", 10, "Day29"}, // short again; the day under the finger is not chosen
+        {-300, "March", 11, "Day10"},   // and on again
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.dx) + " to " + s.month);
+        JObjectPtr r = a.Send("drag " + scroll + " " + std::to_string(s.dx) + " 0");
+        ASSERT_TRUE(Ok(r)) << Error(r);
+        EXPECT_EQ(r->Get("received")->OptString(""), scroll);
+        p.Wait(0.6);
+        EXPECT_EQ(p.Label("**/DailyChallengeBoard/Panel/Header/Month"), s.month);
+        const std::string page = "**/Viewport/Content/Month" + std::to_string(s.page);
+        EXPECT_DOUBLE_EQ(p.Left(page), viewLeft);
+        const std::string chosen = p.PathOf(page + "/Grid/*/Selected");
+        EXPECT_NE(chosen.find(std::string("/") + s.selected + "/"), std::string::npos) << chosen;
+    }
+    // The oldest month, eleven back, goes no further either.
+    for (int i = 0; i < 11; ++i)
+        p.Tap("**/DailyChallengeBoard/Panel/Header/BtnLeft", 0.4);
+    EXPECT_EQ(p.Label("**/DailyChallengeBoard/Panel/Header/Month"), "April");
+    EXPECT_TRUE(Ok(a.Send("drag " + scroll + " 300 0")));
+    p.Wait(0.6);
+    EXPECT_EQ(p.Label("**/DailyChallengeBoard/Panel/Header/Month"), "April");
+    EXPECT_DOUBLE_EQ(p.Left("**/Viewport/Content/Month0"), viewLeft);
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, TheBackKeyClosesTheCalendarTheDecemberBoardAndTheirTipsOneAtATime) {
+    TempDir dir;
+    WriteDailySave(dir, "{}");
+    Automation a(dir, {"--date", "2024-12-22T10:00"});
+    Player p(a);
+    // The back key pressed, then what is on top.
+    auto back = [&p] {
+        p.Key("back");
+        p.Wait(0.5);
+        return p.Top();
+    };
+    OpenFromMenu(p, CALENDAR_BUTTON, "UI/Menu/DailyChallengeBoard");
+    p.Tap("**/DailyChallengeBoard/Top/BtnTips", 1);
+    EXPECT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/DailyTipDialog");
+    EXPECT_EQ(back(), "UI/Menu/DailyChallengeBoard");
+    EXPECT_EQ(back(), "UI/Menu/MainBoard");
+
+    p.Tap(TREE, 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/ChristmasBoard");
+    p.Tap("**/ChristmasBoard/Top/BtnTips", 1);
+    EXPECT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/ChristmasTipsDialog");
+    EXPECT_EQ(back(), "UI/Menu/ChristmasBoard");
+    // Today's sign collected, its challenge button opens the calendar on that day; back closes it as
+    // its back button does.
+    p.Tap("**/ChristmasBoard/Days/Up/Up2", 1);
+    p.Tap("**/ChristmasBoard/Days/Down/Down2/BtnChallenge", 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/DailyChallengeBoard");
+    EXPECT_EQ(back(), "UI/Menu/MainBoard");
+    p.Tap(TREE, 1);
+    ASSERT_EQ(p.Top(), "UI/Menu/ChristmasBoard");
+    EXPECT_EQ(back(), "UI/Menu/MainBoard");
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, MonkeysOnTheCalendarAndTheDecemberBoardForTwoMinutesBreakNothing) {
+    const std::pair<const char*, const char*> boards[] = {
+        {CALENDAR_BUTTON, "UI/Menu/DailyChallengeBoard"},
+        {TREE, "UI/Menu/ChristmasBoard"},
+    };
+    for (const auto& [button, board] : boards)
+        for (const char* seed : {"3", "17"}) {
+            SCOPED_TRACE(std::string(board) + " seed " + seed);
+            TempDir dir;
+            WriteDailySave(dir, "{}");
+            Automation a(dir, {"--date", "2024-12-22T10:00"});
+            Player p(a);
+            OpenFromMenu(p, button, board);
+            JObjectPtr r = a.Send(std::string("monkey 120 ") + seed);
+            EXPECT_TRUE(Ok(r)) << Error(r);
+            EXPECT_EQ(a.Finish(), 0);
+        }
+}
+
 } // namespace
 
 namespace {
-
-// Taps a video button four times 0.4 s apart, as an impatient player does: the first tap starts the
-// substitute video, the others land on its panel. Then lets the video run out.
-void TapImpatiently(Automation& a, Player& p, const std::string& glob) {
-    const std::string path = p.Find(glob);
-    ASSERT_FALSE(path.empty());
-    for (int tap = 0; tap < 4; ++tap) {
-        JObjectPtr r = a.Send("tap " + path);
-        if (tap == 0) {
-            EXPECT_TRUE(Ok(r)) << glob << ": " << Error(r);
-        } else {
-            EXPECT_FALSE(Ok(r)) << glob << ": tap " << tap << " reached the button under the video";
-            EXPECT_EQ(r->Get("hit")->OptString("").rfind("Menu/ModTip/VideoPanel", 0), 0u) << glob;
-        }
-        p.Wait(0.4);
-    }
-    EXPECT_EQ(p.Label("Menu/ModTip/VideoPanel/Panel/Countdown"), "2");
-    p.Wait(2.5);
-    EXPECT_TRUE(a.Send("find Menu/ModTip/VideoPanel")->Get("objects")->Count() == 0) << glob;
-}
 
 TEST(PlayScenarios, EveryVideoButtonTappedAgainAndAgainDuringItsVideoPaysOnce) {
     TempDir dir;

@@ -230,7 +230,10 @@ TEST_F(RenderSceneTest, TheWindowOpensWhereItWasLeftAndF11SwitchesFullScreen) {
     RendererOptions o;
     o.window = true;
     o.vsync = false;
+    o.iconFile = root + "/icon.png";
+    ASSERT_TRUE(Texture::Create(32, 32, {40, 160, 90, 255})->SavePng(o.iconFile));
     if (!Renderer::Init(o)) GTEST_SKIP() << "no video driver";
+    EXPECT_TRUE(Renderer::HasWindowIcon());
     SDL_Window* window = SDL_GetWindowFromID(1);
     for (Uint32 id = 1; !window && id < 16; ++id)
         window = SDL_GetWindowFromID(id);
@@ -259,7 +262,10 @@ TEST_F(RenderSceneTest, TheWindowOpensWhereItWasLeftAndF11SwitchesFullScreen) {
 
     // The next start opens at the kept size, and the portrait screen stays letterboxed in it.
     Renderer::Shutdown();
-    ASSERT_TRUE(Renderer::Init(o));
+    o.iconFile = root + "/no-such-icon.png";
+    ASSERT_TRUE(Renderer::Init(o)) << "a missing icon does not keep the window from opening";
+    EXPECT_FALSE(Renderer::HasWindowIcon());
+    EXPECT_TRUE(Logged(LogLevel::Warning, "no-such-icon.png could not be read"));
     Vector2 size = Renderer::windowSize();
     EXPECT_EQ(size.x, 500);
     EXPECT_EQ(size.y, 700);

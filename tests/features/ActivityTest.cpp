@@ -112,10 +112,13 @@ TEST_F(ActivityTest, OnTheThirdDayTheFirstThreeCanBeCollected) {
     EXPECT_TRUE(Activity().dayRewards[0].isUpGet);
     EXPECT_TRUE(Activity().dayRewards[2].isDownGet);
     EXPECT_EQ(Activity().currentDay, 2);
+    EXPECT_TRUE(Activity().RefreshDay(0).challengeEnabled);
     Clock::Set(Clock::FromDateTime(2024, 12, 28, 0), 0);
     EXPECT_FALSE(Activity().CollectSign(1));
     Activity().RefreshDay(1);
     EXPECT_FALSE(Activity().dayRewards[1].isUpCanGet);
+    // Nor does a challenge: a signed day's button is off once the window has closed.
+    EXPECT_FALSE(Activity().RefreshDay(0).challengeEnabled);
 }
 
 TEST_F(ActivityTest, TheLastDayCollectsEveryRowAndFillsTheBar) {

@@ -17,6 +17,7 @@ id=org.tiletrio.Tiletrio
 [ -x "$p/bin/tiletrio" ] || fail "no bin/tiletrio"
 [ -f "$p/share/tiletrio/Data.json" ] || fail "no share/tiletrio/Data.json"
 [ ! -e "$p/share/tiletrio/.bake" ] || fail "the baker's stamps were installed"
+[ -f "$p/share/tiletrio/AppIcon/128.png" ] || fail "no window icon among the resources"
 for size in 16 24 32 48 64 128 256 512; do
   icon=$p/share/icons/hicolor/${size}x${size}/apps/$id.png
   [ -f "$icon" ] || fail "no icon $icon"

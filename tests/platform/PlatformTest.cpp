@@ -14,6 +14,7 @@
 #include "platform/NativeModule.h"
 #include "platform/StatEvent.h"
 #include "platform/host/DesktopHost.h"
+#include "platform/host/DesktopNotifier.h"
 #include "platform/host/TestHost.h"
 #include "storage/CacheFile.h"
 #include "storage/PlayerPrefsAES.h"
@@ -796,6 +797,48 @@ TEST_F(DesktopHostTest, VideoIsShownThroughTheViewOneAtATimeAndClosingItEarlyIsN
         EXPECT_EQ(view.hides, 1);
     }
     DesktopHost::Video = {};
+}
+
+TEST_F(DesktopHostTest, NotificationsShowWhenDueWhileTheGameRunsAndDailyOnesComeBack) {
+    Clock::Set(1'800'000'000, 0);
+    const std::int64_t now = Clock::UnixMilliseconds();
+    std::vector<std::string> shown;
+    DesktopNotifier::ShowOverride = [&](const DesktopNotifier::Note& n) { shown.push_back(n.title); };
+    NativeModule::LocalNotification("Spin", "Your free spin waits", now + 5'000, false);
+    NativeModule::LocalNotification("Daily", "A new puzzle", now + 10'000, true);
+    Engine::RunFrames(60 * 4, 1.0 / 60);
+    EXPECT_TRUE(shown.empty());
+    Engine::RunFrames(60 * 8, 1.0 / 60); // 12 s: both due, each once
+    EXPECT_EQ(shown, (std::vector<std::string>{"Spin", "Daily"}));
+    // A day later (the game minimised all along) the daily one comes back, once.
+    Clock::Advance(3 * 86'400.0);
+    Engine::RunFrames(90, 1.0 / 60);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Spin", "Daily", "Daily"}));
+    // Coming back to the game clears them.
+    NativeModule::CleanNotification();
+    Clock::Advance(86'400.0);
+    Engine::RunFrames(90, 1.0 / 60);
+    EXPECT_EQ(shown.size(), 3u);
+    DesktopNotifier::ShowOverride = {};
+    Clock::UseSystem();
+}
+
+TEST(DesktopNotifierTest, WithoutASessionBusADueNotificationIsLogged) {
+    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string keep = saved ? saved : "";
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    LogCapture log;
+    {
+        DesktopNotifier notifier;
+        notifier.Schedule({"Piggy\nbank", "is full", 1'000, false});
+        EXPECT_EQ(notifier.Poll(999), 0);
+        EXPECT_EQ(notifier.Poll(1'000), 1);
+        EXPECT_EQ(notifier.Poll(100'000), 0);
+    }
+    EXPECT_TRUE(log.Contains("no notification service: notifications are logged"));
+    // A control character in a table text is not written raw.
+    EXPECT_TRUE(log.Contains("notification due: Piggy bank - is full"));
+    if (saved) setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);
 }
 
 TEST(DefaultHost, FollowsTheDataFolderOfEachEngineRun) {

@@ -4,14 +4,18 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Resources.h"
 #include "engine/template/Template.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "features/ActivityModule.h"
 #include "features/DailyChallengeModule.h"
+#include "features/WallPaperModule.h"
 #include "play/LevelModule.h"
 #include "progress/PlayerModule.h"
+#include "screens/features/BlurredWallpaper.h"
 #include "screens/features/ChristmasBoard.h"
 #include "screens/features/ChristmasItem.h"
 #include "screens/features/ChristmasTipsDialog.h"
@@ -20,11 +24,13 @@
 #include "screens/features/DailyTipDialog.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/play/CellAddDialog.h"
+#include "screens/progress/CoinDiamond.h"
 #include "screens/startup/ModMenu.h"
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
 #include "support/VideoHost.h"
 #include "ui/LocalizedUtil.h"
+#include "ui/ModTip.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +143,68 @@ TEST_F(FeatureScreensTest, PlayingFromTheCalendarOpensThePreLevelAndClosingRetur
     CellAddDialog::Ins->OnCloseClick();
     Frames();
     EXPECT_TRUE(DailyChallengeBoard::Ins);
+}
+
+// The picture behind a board: the blurred form of the wallpaper in use, switched off when missing.
+const Texture* BackdropOf(GameObject* board) {
+    GameObject* backdrop = board->transform()->Find("Backdrop")->gameObject();
+    RawImage* image = backdrop->GetComponent<RawImage>();
+    return image->enabled() ? image->texture() : nullptr;
+}
+
+TEST_F(FeatureScreensTest, BothBoardsLieOverTheBlurredFormOfTheWallpaperInUse) {
+    WallPaperModule& papers = *Client::Ins->WallPaper;
+    EXPECT_EQ(BlurredWallpaper::PathFor("Paper_1003"), "WallpapersBlurry/Main_Wallpaper_Blurry_1003");
+    const int second = papers.Infos[1]->Data->ID;
+    papers.UsePaper(second);
+    const Texture* blurred =
+        Resources::Load<Texture>(BlurredWallpaper::PathFor(papers.GetNowUsePaper()->BigTexture));
+    ASSERT_TRUE(blurred);
+    DailyChallengeBoard::Show(false);
+    Frames(2);
+    ASSERT_TRUE(DailyChallengeBoard::Ins);
+    EXPECT_EQ(BackdropOf(DailyChallengeBoard::Ins->gameObject()), blurred);
+
+    Clock::Set(Clock::FromDateTime(2024, 12, 22, 10), 0);
+    ChristmasBoard::Show();
+    Frames(2);
+    ASSERT_TRUE(ChristmasBoard::Ins);
+    EXPECT_EQ(BackdropOf(ChristmasBoard::Ins->gameObject()), blurred);
+
+    // A wallpaper without its blurred picture: logged, and the board shows over the plain one.
+    papers.GetNowUsePaper()->BigTexture = "Paper_Unbaked";
+    LogCapture log;
+    DailyChallengeBoard::Show(false);
+    Frames(2);
+    ASSERT_TRUE(DailyChallengeBoard::Ins);
+    EXPECT_EQ(BackdropOf(DailyChallengeBoard::Ins->gameObject()), nullptr);
+    EXPECT_TRUE(log.Contains("Paper_Unbaked"));
+}
+
+TEST_F(FeatureScreensTest, TheTenDaysCoinsFlyIntoTheCalendarsBarWhichCountsThemUpAsTheyLand) {
+    for (int d = 1; d <= 10; ++d)
+        Pass(d);
+    DailyChallengeBoard::Show(false);
+    Frames();
+    DailyChallengeBoard* board = DailyChallengeBoard::Ins.Get();
+    ASSERT_TRUE(board && board->coinBar);
+    const int before = Client::Ins->Player->Coin();
+    EXPECT_EQ(board->coinBar->txtCoin->text(), std::to_string(before));
+    board->rewards[0].claim->onClick.Invoke();
+    const int after = Client::Ins->Player->Coin();
+    ASSERT_GT(after, before);
+    // The coins are on their way: the bar still shows the balance before them.
+    int flying = 0;
+    for (int i = 0; i < ModTip::Ins->transform()->childCount(); ++i)
+        flying += ModTip::Ins->transform()->GetChild(i)->gameObject()->name == "CurrencyFly";
+    EXPECT_GE(flying, 3);
+    Frames(1);
+    EXPECT_EQ(board->coinBar->txtCoin->text(), std::to_string(before));
+    Frames(120);
+    EXPECT_EQ(board->coinBar->txtCoin->text(), std::to_string(after));
+    // A second press finds it claimed and pays nothing.
+    board->rewards[0].claim->onClick.Invoke();
+    EXPECT_EQ(Client::Ins->Player->Coin(), after);
 }
 
 TEST_F(FeatureScreensTest, TheDecemberBoardCollectsAndExchanges) {

@@ -3,6 +3,8 @@
 // and the exit dialog, the drawers, the free-coins hint, the gift clock, the cloud marks and the
 // red dots.
 #include "screens/menu/MainBoard.h"
+
+#include "../platform/Loopback.h"
 #include "config/ClientConfig.h"
 #include "core/Client.h"
 #include "engine/Clock.h"
@@ -22,6 +24,7 @@
 #include "play/LevelModule.h"
 #include "progress/GameModule.h"
 #include "progress/NotifyMark.h"
+#include "screens/common/AdSlots.h"
 #include "screens/common/CommonRedPoint.h"
 #include "screens/common/ReadableTiles.h"
 #include "screens/menu/ExitGameDialog.h"
@@ -151,6 +154,29 @@ TEST_F(MainBoardTest, TheUpdateCheckRunsOnceTheMainMenuIsShown) {
     EXPECT_EQ(menuShown, std::vector<bool>{true});
     // With no service address the check goes to the service's relative path.
     EXPECT_EQ(Client::Ins->Config->CheckUpdateURL, "/api/update/check");
+}
+
+TEST_F(MainBoardTest, WithUpdatingOffTheUpdateServiceIsNeverAsked) {
+    // The update check's address is the log service's; a server there sees what the game sends.
+    loopback::Server server;
+    setenv(ClientConfig::LOG_URL_ENV, server.Url().c_str(), 1);
+    harness.reset();
+    ModMenu::StartLevel = 0;
+    harness = std::make_unique<ClientHarness>(dir.path());
+    ASSERT_TRUE(harness->Start());
+    EXPECT_EQ(Client::Ins->Config->CheckUpdateURL, server.Url() + "/api/update/check");
+    // Start-up's check, then the game minimised and brought back twice, with time passing.
+    for (int i = 0; i < 2; ++i) {
+        loopback::Pump([] { return false; }, 1.0 / 60, 0.5);
+        Engine::SetApplicationPaused(true);
+        Clock::Advance(4 * 3600);
+        Engine::SetApplicationPaused(false);
+    }
+    loopback::Pump([] { return false; }, 1.0 / 60, 0.5);
+    unsetenv(ClientConfig::LOG_URL_ENV);
+    for (const loopback::Recorded& r : server.Received())
+        EXPECT_EQ(r.path.find("/api/update"), std::string::npos) << r.method << " " << r.path;
+    EXPECT_EQ(ModMenu::passUpdateTime, 0) << "no check passed, so the resume check stays off";
 }
 
 TEST_F(MainBoardTest, TheLevelPanelScrollsToEightLevelsBelowTheHighestOpenOneWithPooledCells) {
@@ -333,6 +359,75 @@ TEST_F(MainBoardTest, TheBackKeyOpensTheExitDialogOnceAndClosesThePanelFirst) {
     EXPECT_FALSE(ExitGameDialog::Ins);
     EXPECT_TRUE(board->isCanBack);
     EXPECT_EQ(ModMenu::Ins->TopGroup(), MainBoard::uiGroup);
+}
+
+TEST_F(MainBoardTest, TheAdvertSlotsFollowTheirSettingsTheLevelTheDrawersAndCovering) {
+    struct Case {
+        const char* name;
+        int icon, iconLevel, card, cardLevel, unlock;
+        bool iconShown, cardShownAfterUncover;
+    } cases[] = {
+        {"the defaults past level 1: the icon only", 1, 1, 0, 1, 2, true, false},
+        {"the defaults on level 1", 1, 1, 0, 1, 1, false, false},
+        {"both switched on", 1, 1, 1, 1, 5, true, true},
+        {"the icon's level not passed yet", 1, 6, 1, 1, 6, false, true},
+        {"both switched off", 0, 1, 0, 1, 9, false, false},
+    };
+    auto ExpectDrawnOver = [](const char* kind, const Ref<GameObject>& slotObject) {
+        GameObject* area = AdSlots::Area(kind);
+        ASSERT_TRUE(area) << kind;
+        const Rect slot = RectTransform::Of(slotObject.Get())->worldRect();
+        const Rect drawn = static_cast<RectTransform*>(area->transform())->worldRect();
+        EXPECT_NEAR(drawn.x, slot.x, 1) << kind;
+        EXPECT_NEAR(drawn.y, slot.y, 1) << kind;
+        EXPECT_NEAR(drawn.width, slot.width, 1) << kind;
+        EXPECT_NEAR(drawn.height, slot.height, 1) << kind;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientConfig& config = *Client::Ins->Config;
+        config.internal_push_icon = c.icon;
+        config.internal_push_icon_level = c.iconLevel;
+        config.internal_push_card = c.card;
+        config.internal_push_card_level = c.cardLevel;
+        Open(c.unlock);
+        // Becoming active asks for the icon only.
+        board->gameObject()->SetActive(false);
+        board->gameObject()->SetActive(true);
+        EXPECT_EQ(Shown(board->goIconSlot), c.iconShown);
+        EXPECT_FALSE(Shown(board->goCardSlot));
+        // Covered (the exit dialog), both hide; uncovered, both are asked for.
+        Input::InjectKeyPress(KeyCode::Escape);
+        Frames(2);
+        ASSERT_TRUE(ExitGameDialog::Ins);
+        EXPECT_FALSE(Shown(board->goIconSlot));
+        Input::InjectKeyPress(KeyCode::Escape);
+        Frames(2);
+        EXPECT_EQ(Shown(board->goIconSlot), c.iconShown);
+        EXPECT_EQ(Shown(board->goCardSlot), c.cardShownAfterUncover);
+        if (c.cardShownAfterUncover) {
+            // The card is drawn at once, where its slot is.
+            Frames(1);
+            ExpectDrawnOver("Float", board->goCardSlot);
+        }
+        // An open drawer hides the icon, not the card; closing it brings the icon back.
+        board->BtnOthers();
+        EXPECT_FALSE(Shown(board->goIconSlot));
+        EXPECT_EQ(Shown(board->goCardSlot), c.cardShownAfterUncover);
+        board->BtnOthers();
+        EXPECT_EQ(Shown(board->goIconSlot), c.iconShown);
+        if (c.iconShown) {
+            // The host draws the box a second after the slot shows.
+            Seconds(1.1);
+            ExpectDrawnOver("Box", board->goIconSlot);
+        }
+        // Becoming inactive hides both.
+        board->gameObject()->SetActive(false);
+        Frames(2);
+        EXPECT_FALSE(AdSlots::Area("Box"));
+        EXPECT_FALSE(Shown(board->goIconSlot));
+        board->gameObject()->SetActive(true);
+    }
 }
 
 TEST_F(MainBoardTest, TheSettingsDrawerSlidesUnderTheGearAndTheSwitchesSetTheVolumes) {

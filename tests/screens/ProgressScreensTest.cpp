@@ -9,6 +9,7 @@
 #include "engine/template/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "features/DailyChallengeModule.h"
 #include "platform/NativeModule.h"
 #include "platform/host/TestHost.h"
 #include "play/LevelModule.h"
@@ -33,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 using testing_support::ClientHarness;
@@ -317,6 +319,48 @@ TEST_F(ProgressScreensTest, NextLevelDealsTheNextLevelAndOpensItsPreLevelDialog)
     // The pre-level dialog is what is shown now, on or over the play screen's page.
     EXPECT_GE(static_cast<int>(ModMenu::Ins->Pages().size()), pages);
     EXPECT_NE(ModMenu::Ins->TopGroup(), playGroup);
+}
+
+// Every showing draws the chests' row, uniformly over all rows but the last; a won daily
+// challenge's free chest pays the coins of the row drawn, and a table of one row gives row 0.
+TEST_F(ProgressScreensTest, EveryWinDrawsTheChestsRowButNeverTheLastAndTheFreeChestPaysFromIt) {
+    DailyChallengeModule& daily = *Client::Ins->DailyChallenge;
+    const int rows = static_cast<int>(daily.dailyRewardList.size());
+    ASSERT_GE(rows, 3);
+    Win(1);
+    std::set<int> drawn;
+    for (int i = 0; i < 80; ++i) {
+        ModMenu::Ins->Back(true);
+        GameWinDialog::Show(PlayType::Normal);
+        ASSERT_TRUE(GameWinDialog::Ins);
+        drawn.insert(GameWinDialog::Ins->randomNum);
+    }
+    std::set<int> allButLast;
+    for (int r = 0; r < rows - 1; ++r)
+        allButLast.insert(r);
+    EXPECT_EQ(drawn, allButLast);
+    ModMenu::Ins->Back(true);
+
+    daily.ChooseDay(DateTime::Now());
+    level->ResetLevel("Test", false);
+    level->InitLevel(1, PlayType::DailyChallenge);
+    GameBoard::Ins->InitData();
+    ASSERT_TRUE(Engine::RunUntilFrames([this] { return level->Play().IsLevelStart(); }, 60 * 10));
+    level->GameWin(PlayType::DailyChallenge);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        GameWinDialog::Show(PlayType::DailyChallenge);
+        ASSERT_TRUE(GameWinDialog::Ins);
+        harness->Frames(1);
+        const int row = GameWinDialog::Ins->randomNum;
+        EXPECT_EQ(daily.winChests.row, row);
+        const int coins = player->Coin();
+        GameWinDialog::Ins->chests[0].btn->Press();
+        EXPECT_EQ(player->Coin(), coins + daily.dailyRewardList[row].Reward1.RewardAmount);
+        ModMenu::Ins->Back(true);
+        daily.dailyRewardList.resize(1); // the second showing: a table of one row
+    }
+    EXPECT_EQ(daily.winChests.row, 0);
 }
 
 TEST_F(ProgressScreensTest, TheCounterCountsUpAsTheCoinsLandAndNeverRunsAheadOfThem) {

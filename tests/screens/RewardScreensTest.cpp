@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "features/ActivityModule.h"
+#include "features/LuckyTurnModule.h"
 #include "features/WallPaperModule.h"
 #include "platform/PurchaseModule.h"
 #include "play/LevelModule.h"
@@ -26,6 +27,7 @@
 #include "screens/features/NewPlayerRewardDialog.h"
 #include "screens/features/PaperlItem.h"
 #include "screens/features/PiggyBankDialog.h"
+#include "screens/features/SpecialLuckyTurnDialog.h"
 #include "screens/features/TimeLimitGiftDialog.h"
 #include "screens/features/WallpaperDialog.h"
 #include "screens/menu/MainBoard.h"
@@ -385,6 +387,40 @@ TEST_F(RewardScreensTest, TheDailyWheelLeadsToTheDecemberBoardOnceADay) {
         EXPECT_EQ(static_cast<bool>(ChristmasBoard::Ins), expected);
         CloseAll();
     }
+}
+
+// A wheel dialog closed under its turning wheel (its whole stack taken back) pays the prize of that
+// turn at once, and once; the next spin, a bought one too, is not refused as if one were under way.
+TEST_F(RewardScreensTest, AWheelClosedWhileItTurnsPaysItsPrizeOnceAndLeavesTheNextSpinFree) {
+    LuckyTurnModule& turn = *Client::Ins->LuckyTurn;
+    const auto wealth = [] {
+        int props = 0;
+        for (ItemType t : {ItemType::PropRevoke, ItemType::PropMagic, ItemType::PropShuffling})
+            props += Client::Ins->Item->FindItemByType(t)->NowAmount();
+        return std::pair{Client::Ins->Player->Coin(), props};
+    };
+    const auto before = wealth();
+    LuckyTurnDialog::Show("Test", false);
+    Frames(2);
+    ASSERT_TRUE(LuckyTurnDialog::Ins);
+    LuckyTurnDialog::Ins->BtnTurn();
+    Seconds(1);
+    ASSERT_TRUE(turn.IsSpinning());
+    CloseAll();
+    EXPECT_FALSE(turn.IsSpinning());
+    const auto after = wealth();
+    EXPECT_TRUE((after.first > before.first) != (after.second > before.second)) << "coins or props, not both";
+    EXPECT_EQ(turn.TodayTurnTimes, 1);
+    Seconds(5);
+    EXPECT_EQ(wealth(), after);
+
+    // A bought spin of the special wheel starts at its showing.
+    turn.PaidSpins.push_back(turn.SpecialWheel());
+    SpecialLuckyTurnDialog::Show("Test", false);
+    Frames(2);
+    ASSERT_TRUE(SpecialLuckyTurnDialog::Ins);
+    EXPECT_TRUE(SpecialLuckyTurnDialog::Ins->IsSpinning());
+    EXPECT_TRUE(turn.PaidSpins.empty());
 }
 
 } // namespace

@@ -26,6 +26,8 @@ struct RendererOptions {
     std::string title = "Tiletrio";
     bool vsync = true;
     bool fullscreen = false;
+    // A picture for the window's title bar and the desktop's task switcher; empty: none.
+    std::string iconFile;
     // Behind everything and in the letterbox bars.
     Color clearColor{0.08f, 0.06f, 0.05f, 1};
 };
@@ -53,6 +55,9 @@ inline constexpr int REFERENCE_HEIGHT = 1920;
 bool Init(const RendererOptions& options = {});
 void Shutdown();
 bool HasWindow();
+// The window carries the icon of `RendererOptions::iconFile` (false without a window or when the
+// file could not be read, which is logged).
+bool HasWindowIcon();
 
 // Drawable size of the window in pixels; the reference size without a window.
 Vector2 windowSize();

@@ -18,6 +18,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +53,7 @@ struct RendererState {
     bool pausedByWindow = false;
     bool textInput = false;
     bool presented = false; // the window's first frame was logged
+    bool icon = false;
     // The windowed size and position last seen (window units): what full screen returns to.
     Application::WindowPlacement placement;
     Color clear{0.08f, 0.06f, 0.05f, 1};
@@ -75,6 +77,7 @@ void CloseWindow() {
     s.sdl = nullptr;
     s.window = nullptr;
     s.presented = false;
+    s.icon = false;
     if (s.videoInit) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         s.videoInit = false;
@@ -155,6 +158,16 @@ bool OpenWindow(const RendererOptions& o) {
         return false;
     }
     SDL_SetWindowMinimumSize(s.window, 90, 160);
+    if (!o.iconFile.empty()) {
+        if (SDL_Surface* icon = IMG_Load(o.iconFile.c_str())) {
+            SDL_SetWindowIcon(s.window, icon);
+            SDL_FreeSurface(icon);
+            s.icon = true;
+        } else {
+            Debug::LogWarning("Renderer: the window icon " + o.iconFile + " could not be read (" +
+                              IMG_GetError() + ")");
+        }
+    }
     s.sdl = SDL_CreateRenderer(s.window, -1,
                                SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!s.sdl) {
@@ -403,6 +416,10 @@ void Shutdown() {
     CloseWindow();
     s.pausedByWindow = false;
     s.stats = {};
+}
+
+bool HasWindowIcon() {
+    return S().window && S().icon;
 }
 
 bool HasWindow() {

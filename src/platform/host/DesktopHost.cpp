@@ -6,6 +6,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
+#include "platform/host/DesktopNotifier.h"
 #include "platform/host/HostFunctions.h"
 #include "storage/MD5Util.h"
 #include "json/JToken.h"
@@ -40,6 +41,9 @@ struct DesktopHost::State {
     int frameHook = 0;
     int shutdownHook = 0;
     int videosShown = 0;
+    DesktopNotifier notifier;
+    // Real time of the last look at the notifications (once a second is enough).
+    double notesPolled = -1;
 };
 
 namespace {
@@ -161,12 +165,12 @@ HostValue DesktopHost::Call(const std::string& method, const std::vector<HostVal
     if (method == "localNotification") {
         std::int64_t at = args.size() > 2 ? args[2].AsLong() : 0;
         bool daily = args.size() > 3 && args[3].AsBool();
-        Debug::Log("[DesktopHost] notification at " + std::to_string(at) + " ms" + (daily ? " (daily)" : "") +
-                   ": " + Text(args, 0) + " - " + Text(args, 1));
+        state->notifier.Schedule({Text(args, 0), Text(args, 1), at, daily});
+        InstallFrameHooks();
         return {};
     }
     if (method == "cleanNotification") {
-        Debug::Log("[DesktopHost] notifications cleared");
+        state->notifier.Clear();
         return {};
     }
     if (method == "connectSNS") return ConnectSNS(Id(args, 1));
@@ -293,7 +297,7 @@ HostValue DesktopHost::ShowVideo(const std::vector<HostValue>& args) {
     }
     const int serial = ++state->videosShown;
     state->videos.push_back({Time::realtimeSinceStartup() + options.videoSeconds, finishId, serial});
-    InstallVideoHooks();
+    InstallFrameHooks();
     if (Video.Show) {
         std::weak_ptr<State> weak = state;
         Video.Show(options.videoSeconds, [weak, serial, finishId] {
@@ -311,13 +315,17 @@ HostValue DesktopHost::ShowVideo(const std::vector<HostValue>& args) {
     return {};
 }
 
-void DesktopHost::InstallVideoHooks() {
+void DesktopHost::InstallFrameHooks() {
     if (state->frameHook != 0) return;
     std::weak_ptr<State> weak = state;
     state->frameHook = Engine::AddPhaseHook(EnginePhase::Delays, [weak]() {
         auto s = weak.lock();
         if (!s) return;
         double now = Time::realtimeSinceStartup();
+        if (!s->notifier.Scheduled().empty() && (s->notesPolled < 0 || now - s->notesPolled >= 1.0)) {
+            s->notesPolled = now;
+            s->notifier.Poll(Clock::UnixMilliseconds());
+        }
         std::vector<State::PendingVideo> due;
         std::erase_if(s->videos, [&](const State::PendingVideo& v) {
             if (v.due > now) return false;
@@ -328,7 +336,8 @@ void DesktopHost::InstallVideoHooks() {
         for (const auto& v : due)
             if (s->callback && v.finishId >= 0) s->callback->onCallback(v.finishId, "{\"Status\":true}");
     });
-    // The engine forgets its hooks when it shuts down; the next video installs them again.
+    // The engine forgets its hooks when it shuts down; the next video or notification installs them
+    // again.
     state->shutdownHook = Engine::AddPhaseHook(EnginePhase::Shutdown, [weak]() {
         if (auto s = weak.lock()) {
             s->frameHook = 0;

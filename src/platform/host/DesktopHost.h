@@ -9,7 +9,8 @@
 // it before then or asks for a second video while one plays), analytics events appended as JSON lines to
 // "analytics.jsonl", a local "cloud" folder for the cloud archive calls, the consent form (never needed;
 // showing it closes at once), the store page of the rating flow (the project page `projectPage`, opened like
-// any web page), notifications (logged), web pages (http and https only, opened with xdg-open when
+// any web page), local notifications (DesktopNotifier: shown when due while the game runs, through
+// the desktop's notification service or the log), web pages (http and https only, opened with xdg-open when
 // `openPages`, else logged), quit.
 // Social sign-in is a local account kept in "account.json" (signing out forgets it); a cloud copy
 // that is not a save document is never downloaded over the local save.
@@ -93,7 +94,7 @@ class DesktopHost : public HostBridge {
     HostValue DeviceInfo();
     HostValue ReportEvent(const std::vector<HostValue>& args);
     HostValue ShowVideo(const std::vector<HostValue>& args);
-    void InstallVideoHooks();
+    void InstallFrameHooks();
     HostValue OpenWebView(const std::string& url);
     HostValue Cloud(std::string_view function, const std::vector<HostValue>& args);
     HostValue ConnectSNS(int id);

@@ -1,8 +1,8 @@
 #include "screens/common/AdSlots.h"
 
 #include "core/Client.h"
-#include "engine/Application.h"
 #include "engine/GameObject.h"
+#include "engine/render/Renderer.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -60,20 +60,20 @@ GameObject* AdSlots::Area(const std::string& kind) {
 
 void AdSlots::ShowArea(const std::string& kind, float left, float top, float width, float height) {
     HideArea(kind);
-    // Its own root canvas above the screens and below the toasts; it goes with the scene.
+    // Its own root canvas (the whole screen) above the screens and below the toasts; it goes with
+    // the scene. The frame is anchored by the area's fractions, so it lands on the slot whatever
+    // size the screen is drawn at.
     GameObject* root = RectTransform::CreateObject("DesktopAd" + kind);
     root->AddComponent<Canvas>()->SetSortingOrder(AREA_ORDER);
-    auto* rect = static_cast<RectTransform*>(root->transform());
-    const float w = static_cast<float>(Application::screenWidth()),
-                h = static_cast<float>(Application::screenHeight());
-    rect->SetAnchorMin({0, 0});
-    rect->SetAnchorMax({0, 0});
-    rect->SetPivot({0, 0});
-    rect->SetAnchoredPosition({left * w, (1 - top - height) * h});
-    rect->SetSizeDelta({width * w, height * h});
-    auto* frame = root->AddComponent<Image>();
+    GameObject* frameObject = RectTransform::CreateObject("Frame", root);
+    auto* rect = static_cast<RectTransform*>(frameObject->transform());
+    rect->SetAnchorMin({left, 1 - top - height});
+    rect->SetAnchorMax({left + width, 1 - top});
+    rect->SetOffsetMin({0, 0});
+    rect->SetOffsetMax({0, 0});
+    auto* frame = frameObject->AddComponent<Image>();
     frame->SetColor({0.35f, 0.23f, 0.1f, 0.9f});
-    GameObject* inner = RectTransform::CreateObject("Panel", root);
+    GameObject* inner = RectTransform::CreateObject("Panel", frameObject);
     auto* innerRect = static_cast<RectTransform*>(inner->transform());
     innerRect->Stretch();
     innerRect->SetOffsetMin({6, 6});
@@ -84,15 +84,17 @@ void AdSlots::ShowArea(const std::string& kind, float left, float top, float wid
     auto* text = label->AddComponent<Text>();
     text->SetText("advert");
     text->SetFontName("Body");
-    text->SetFontSize(std::max(16, static_cast<int>(std::min(width * w, height * h) / 4)));
+    const float units = std::min(width * Renderer::REFERENCE_WIDTH, height * Renderer::REFERENCE_HEIGHT);
+    text->SetFontSize(std::max(16, static_cast<int>(units / 4)));
     text->SetAlignment(TextAnchor::MiddleCenter);
     text->SetColor({0.35f, 0.23f, 0.1f, 1});
-    areas[kind] = root;
+    areas[kind] = frameObject;
 }
 
 void AdSlots::HideArea(const std::string& kind) {
     auto it = areas.find(kind);
     if (it == areas.end()) return;
-    if (GameObject* area = it->second.Get()) Object::Destroy(area);
+    if (GameObject* area = it->second.Get())
+        Object::Destroy(area->transform()->parent() ? area->transform()->parent()->gameObject() : area);
     areas.erase(it);
 }

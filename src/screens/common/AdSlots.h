@@ -37,7 +37,7 @@ class AdSlots {
     static void Register();
     static void ShowArea(const std::string& kind, float left, float top, float width, float height);
     static void HideArea(const std::string& kind);
-    // The drawn area of a kind, or null.
+    // The drawn frame of a kind (under its own root canvas), or null.
     static GameObject* Area(const std::string& kind);
 
   private:

@@ -1,5 +1,6 @@
 #include "screens/features/ChristmasBoard.h"
 
+#include "screens/common/MenuBackBtn.h"
 #include "screens/common/Modules.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/ScreenKit.h"
@@ -29,8 +30,6 @@
 
 using ScreenKit::SetActive;
 using ScreenModules::Activity;
-
-namespace {} // namespace
 
 void ChristmasBoard::Show() {
     if (!Navigator::Active()) {
@@ -164,6 +163,10 @@ void ChristmasBoard::OnReFresh() {
 }
 
 void ChristmasBoard::Update() {
+    if (MenuBackBtn::ClaimBackKey(gameObject())) {
+        OnBackClick();
+        return;
+    }
     if (ActivityModule* activity = Activity(); activity && txtTimeLeft)
         txtTimeLeft->SetText(activity->christmasTimeLeft);
 }

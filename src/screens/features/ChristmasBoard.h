@@ -2,7 +2,8 @@
 // The December board ("UI/Menu/ChristmasBoard", a cover over the menu): the sock count, the
 // countdown, the eight days' cells in two rows (ChristmasItem), the progress of sign rewards, the
 // three exchange counters and the seasonal package bought through the store. Every rule is the
-// activity module's; the board draws it and passes the taps on.
+// activity module's; the board draws it and passes the taps on. The back key closes it as its back
+// button does.
 #include "engine/Object.h"
 #include "engine/template/TemplateBinder.h"
 #include "events/ClientEvent.h"

@@ -1,5 +1,6 @@
 #include "screens/features/DailyChallengeBoard.h"
 
+#include "screens/common/MenuBackBtn.h"
 #include "screens/common/Modules.h"
 #include "screens/common/Navigator.h"
 #include "screens/common/ScreenKit.h"
@@ -22,6 +23,7 @@
 #include "features/DailyChallengeModule.h"
 #include "ui/CommonTip.h"
 #include "ui/LocalizedUtil.h"
+#include "ui/ModTip.h"
 #include "ui/StringFormat.h"
 
 #include <algorithm>
@@ -81,11 +83,14 @@ void DailyChallengeBoard::Bind(TemplateBinder& b) {
         .Bind("Top/BtnBack", btnBack)
         .Bind("Top/BtnTips", btnTips)
         .Bind("Tree", goTree)
-        .Bind("Rewards/Bar/Fill", progressFill);
+        .Bind("Rewards/Bar", progressBar)
+        .Bind("Rewards/Bar/Fill", progressFill)
+        .Bind("CoinDiamond", coinBar);
     for (int k = 1; k <= 3; ++k) {
         const std::string node = "Rewards/Reward" + std::to_string(k);
         RewardView& view = rewards[k - 1];
-        b.Bind(node + "/Picture", view.picture)
+        b.Bind(node, view.rect)
+            .Bind(node + "/Picture", view.picture)
             .Bind(node + "/Amount", view.amount)
             .Bind(node + "/BtnClaim", view.claim)
             .Bind(node + "/Claimed", view.claimed);
@@ -210,10 +215,24 @@ void DailyChallengeBoard::FreshBoard() {
         if (rewards[2].amount) rewards[2].amount->SetText(std::to_string(daily->DaysInTodayMonth()));
     }
     const int n = daily->DaysInTodayMonth();
+    PlaceRewards(n);
     if (progressFill)
         progressFill->SetFillAmount(daily->totalPerMonth >= n ? 1.0f
                                                               : static_cast<float>(daily->totalPerMonth) / n);
     FreshBtnPlay();
+}
+
+void DailyChallengeBoard::PlaceRewards(int daysInMonth) {
+    DailyChallengeModule* daily = Daily();
+    if (!daily || !progressBar || daysInMonth <= 0) return;
+    const float width = progressBar->rect().width;
+    const float left = progressBar->anchoredPosition().x - width / 2;
+    for (int k = 1; k <= 3; ++k) {
+        RectTransform* rect = rewards[k - 1].rect.Get();
+        if (!rect) continue;
+        const float share = std::min(1.0f, static_cast<float>(daily->RewardThreshold(k)) / daysInMonth);
+        rect->SetAnchoredPosition({left + width * share, rect->anchoredPosition().y});
+    }
 }
 
 void DailyChallengeBoard::FreshBtnPlay() {
@@ -295,17 +314,24 @@ void DailyChallengeBoard::OnPlayClick() {
 void DailyChallengeBoard::OnRewardClick(int k) {
     DailyChallengeModule* daily = Daily();
     if (!daily) return;
+    // The coins set off from the reward's picture (the fly-in's curve first dips by an eighth of its
+    // way, which from the claim button at the screen's foot would leave the screen); the fly-in takes
+    // its start on the toast layer.
     Vector3 from;
-    if (rewards[k - 1].claim) from = rewards[k - 1].claim->transform()->position();
+    if (rewards[k - 1].picture) from = rewards[k - 1].picture->transform()->position();
+    if (ModTip::Ins) from = ModTip::Ins->transform()->InverseTransformPoint(from);
     const std::optional<MonthRewardGrant> grant = daily->ClaimMonthReward(k);
     if (!grant) return;
-    if (grant->coins > 0 && CoinDiamond::Ins)
-        CoinDiamond::Ins->GetCurrencyEff(from.x, from.y, from.z, CurrencyType::Coin);
+    if (grant->coins > 0 && coinBar) coinBar->GetCurrencyEff(from.x, from.y, from.z, CurrencyType::Coin);
     FreshBoard();
 }
 
 void DailyChallengeBoard::OnTipsClick() {
     DailyTipDialog::Show();
+}
+
+void DailyChallengeBoard::Update() {
+    if (MenuBackBtn::ClaimBackKey(gameObject())) OnBackClick();
 }
 
 void DailyChallengeBoard::OnBackClick() {

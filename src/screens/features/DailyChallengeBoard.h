@@ -1,9 +1,11 @@
 #pragma once
-// The daily-challenge calendar ("UI/Menu/DailyChallengeBoard", a cover over the menu): the last
-// twelve months as pages of a horizontal scroller that snaps one month to the centre, paged by its
-// arrows or by dragging; the day cells; the play button (a video mark on a missed past day); the
-// month's three rewards on the progress bar. The rules are the daily-challenge module's; this
-// screen draws them and passes the player's taps on.
+// The daily-challenge calendar ("UI/Menu/DailyChallengeBoard", a cover over the menu, on the blurred
+// wallpaper): the last twelve months as pages of a horizontal scroller that snaps one month to the
+// centre, paged by its arrows or by dragging; the day cells; the play button (a video mark on a
+// missed past day); the month's three rewards on the progress bar, each where the bar's fill stands
+// when it is reached; the coin bar the monthly coins fly into. The back key closes it as its back
+// button does. The rules are the daily-challenge module's; this screen draws them and passes the
+// player's taps on.
 //
 // `isChristmas` (the seasonal mode of the December activity) keeps the day the activity chose.
 #include "engine/Object.h"
@@ -16,6 +18,7 @@
 #include <vector>
 
 class Button;
+class CoinDiamond;
 class DailyContainerItem;
 class GameObject;
 class Image;
@@ -37,6 +40,7 @@ class DailyChallengeBoard : public SingleUiBehaviour<DailyChallengeBoard>, publi
         Ref<Image> propIcon; // reward 2: its picture is the prop
         Ref<Button> claim;
         Ref<GameObject> claimed;
+        Ref<RectTransform> rect;
     };
 
     Ref<ScrollRect> scroll;
@@ -46,6 +50,8 @@ class DailyChallengeBoard : public SingleUiBehaviour<DailyChallengeBoard>, publi
     Ref<Text> txtMonth, txtDays, txtPlay;
     Ref<GameObject> goVideo, goTree;
     Ref<Image> progressFill;
+    Ref<RectTransform> progressBar;
+    Ref<CoinDiamond> coinBar;
     std::array<RewardView, 3> rewards;
     std::vector<Ref<DailyContainerItem>> pages;
     // Months scrolled back from the newest, 0..12.
@@ -69,12 +75,14 @@ class DailyChallengeBoard : public SingleUiBehaviour<DailyChallengeBoard>, publi
   protected:
     void Bind(TemplateBinder& b) override;
     void OnDisable() override;
+    void Update() override;
 
   private:
     void BuildPages();
     void RedrawCurrentPage();
     void OnPageChanged(int page);
     void OnSnapEnded(int page);
+    void PlaceRewards(int daysInMonth);
 
     EventListener freshPlay;
     bool listening = false;

@@ -1,6 +1,7 @@
 #include "screens/features/DailyScreens.h"
 
 #include "screens/common/DailyEntry.h"
+#include "screens/features/BlurredWallpaper.h"
 #include "screens/features/ChristmasBoard.h"
 #include "screens/features/ChristmasItem.h"
 #include "screens/features/ChristmasTipsDialog.h"
@@ -39,6 +40,7 @@ void Register() {
         .Property<bool>("isUp", [](ChristmasItem& c, bool v) { c.isUp = v; });
     ComponentRegistry::Register<ChristmasTipsDialog>("ChristmasTipsDialog");
     ComponentRegistry::Register<SnowUtil>("SnowUtil");
+    ComponentRegistry::Register<BlurredWallpaper>("BlurredWallpaper");
 
     DailyEntry::ShowCalendar = [](bool isChristmas) { DailyChallengeBoard::Show(isChristmas); };
     MainBoard::Features.dailyChallenge = [] { DailyChallengeBoard::Show(false); };

@@ -4,8 +4,8 @@
 namespace DailyScreens {
 
 // Registers DailyChallengeBoard, DailyContainerItem, DailyGameCell, DailyTipDialog, ChristmasBoard,
-// ChristmasItem, ChristmasTipsDialog and SnowUtil, and fills the entries. Calling it again does
-// nothing.
+// ChristmasItem, ChristmasTipsDialog, SnowUtil and BlurredWallpaper, and fills the entries. Calling
+// it again does nothing.
 void Register();
 
 // The main menu's Christmas tree: the board during the activity, its tips before it.

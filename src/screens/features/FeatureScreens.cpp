@@ -72,6 +72,9 @@ void Register() {
         return Client::Ins && Client::Ins->LuckyTurn ? &Client::Ins->LuckyTurn->Notify : nullptr;
     };
     menu.signIn = [] { ShowDailySign(); };
+    menu.signInMark = []() -> NotifyMark* {
+        return Client::Ins && Client::Ins->Sign ? &Client::Ins->Sign->Notify : nullptr;
+    };
     menu.piggyBank = [](const std::string& source) { ShowPiggyBank(source, false); };
     menu.limitGift = [] { ShowTimeLimitGift(); };
     menu.newPlayReward = [] { ShowNewPlayerReward(); };

@@ -62,6 +62,7 @@ void LuckyTurnDialog::Awake() {
 
 void LuckyTurnDialog::OnDestroy() {
     LuckyTurnModule::EventOnRefresh.Remove(onRefresh);
+    LuckyWheelView::PayIfCut(wheel);
 }
 
 void LuckyTurnDialog::OnUIShowArgs(std::string showScenes, bool first) {

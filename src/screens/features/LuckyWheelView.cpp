@@ -1,5 +1,6 @@
 #include "screens/features/LuckyWheelView.h"
 
+#include "core/Client.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
 #include "engine/Transform.h"
@@ -60,6 +61,11 @@ void LuckyWheelView::Fill(const LuckyTurnTable& table) {
                 text->SetText(StringFormat("x{0}", {table[i].Count}));
     }
     ShowLights(lightStep);
+}
+
+void LuckyWheelView::PayIfCut(const LuckyWheelView& view) {
+    if (!view.spinning || !Client::Ins || !Client::Ins->LuckyTurn) return;
+    Client::Ins->LuckyTurn->FinishSpin();
 }
 
 void LuckyWheelView::Spin(int sector, std::function<void()> stopped) {

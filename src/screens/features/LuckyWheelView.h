@@ -36,6 +36,10 @@ class LuckyWheelView {
     // Each frame with the unscaled frame time.
     void Tick(float dt);
     float RestAngle() const { return rest; }
+    // A dialog that goes away while its wheel turns (its stack closed under it) pays the prize the
+    // turn was for, as the next start would: the model's spin does not stay under way, refusing
+    // every later spin, bought ones included, for the rest of the run.
+    static void PayIfCut(const LuckyWheelView& view);
 
   private:
     void ShowLights(int step);

@@ -87,6 +87,7 @@ void SpecialLuckyTurnDialog::Awake() {
 void SpecialLuckyTurnDialog::OnDestroy() {
     LuckyTurnModule::EventOnPaidSpin.Remove(onPaidSpin);
     if (badge) Tween::Kill(badge.Get());
+    LuckyWheelView::PayIfCut(wheel);
 }
 
 void SpecialLuckyTurnDialog::OnUIShowArgs(std::string showScenes, bool first) {

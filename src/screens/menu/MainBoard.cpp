@@ -107,6 +107,7 @@ void MainBoard::Bind(TemplateBinder& b) {
         .Bind("MainPanel/Left/BtnTurn", btnTurn)
         .Bind("MainPanel/Left/BtnTurn/RedPoint", turnRedPoint)
         .Bind("MainPanel/Left/BtnSign", btnSign)
+        .Bind("MainPanel/Left/BtnSign/RedPoint", signRedPoint)
         .Bind("MainPanel/Left/BtnBallSort", btnBallSort)
         .Bind("MainPanel/Right/BtnPiggyBank", btnPiggyBank)
         .Bind("MainPanel/Right/BtnPiggyBank/Icon", piggyBankBtnIcon)
@@ -128,6 +129,8 @@ void MainBoard::Bind(TemplateBinder& b) {
         .Bind("MainPanel/PaperMan", goPaperMan)
         .Bind("MainPanel/PaperManChristmas", goPaperManChristmas)
         .Bind("MainPanel/Snow", goSnow)
+        .Bind("MainPanel/Left/IconSlot", goIconSlot)
+        .Bind("MainPanel/CardSlot", goCardSlot)
         .Bind("Top/BtnOthers", btnOthers)
         .Bind("Top/BtnOthers2", btnOthers2)
         .Bind("Top/BtnOthers/Gear", trsOthersIcon)
@@ -260,6 +263,7 @@ void MainBoard::Start() {
 void MainBoard::OnEnable() {
     hintLoop = StartCoroutine(FreeCoinsHintLoop());
     if (turnRedPoint) turnRedPoint->SetData(Features.luckyTurnMark ? Features.luckyTurnMark() : nullptr);
+    if (signRedPoint) signRedPoint->SetData(Features.signInMark ? Features.signInMark() : nullptr);
     Listen(true);
     isCanBack = true;
     RefreshWallPaper();
@@ -269,10 +273,12 @@ void MainBoard::OnEnable() {
     SetActive(goCloudNotFinish, !uploaded);
     RefreshCloudCoin();
     ApplyLayout();
+    RequestAdSlots(true, false);
     StatEvent::PiggyIconShow.Trigger({"Scenes", "home", "config", Config().piggy_icon});
 }
 
 void MainBoard::OnDisable() {
+    HideAdSlots();
     Listen(false);
     isCanBack = false;
     if (hintLoop.IsRunning()) StopCoroutine(hintLoop);
@@ -302,10 +308,12 @@ void MainBoard::OnUIShow(const UIArgs& args) {
 
 void MainBoard::OnUIPause(bool) {
     isCanBack = false;
+    HideAdSlots();
 }
 
 void MainBoard::OnUIResume(bool) {
     isCanBack = true;
+    RequestAdSlots(true, true);
     RefreshWallPaperList();
     if (SupportIAP()) {
         NewPlayerCheck();
@@ -621,6 +629,7 @@ void MainBoard::ToggleOthers(RectTransform* drawer, Transform* gear) {
     const Vector3 to = isOthersOpen ? open : open + Vector3(0, othersHeight, 0);
     twOthers = Tween::MoveLocal(drawer, to, DRAWER_SECONDS);
     SetActive(goOthersShade, isOthersOpen);
+    RefreshAdSlots();
     if (gear) twOthersIcon = Tween::RotateLocal(gear, isOthersOpen ? -90.f : 0.f, DRAWER_SECONDS);
 }
 
@@ -652,6 +661,30 @@ void MainBoard::BtnWallPaper() {
                           ->OnComplete([cells] { SetActive(cells, false); });
         isClickWallPaper = false;
     }
+    RefreshAdSlots();
+}
+
+void MainBoard::RequestAdSlots(bool icon, bool card) {
+    iconRequested |= icon;
+    cardRequested |= card;
+    RefreshAdSlots();
+}
+
+void MainBoard::RefreshAdSlots() {
+    const ClientConfig& config = Config();
+    const int unlocked = UnlockMaxLevel();
+    const bool icon = iconRequested && !isOthersOpen && !isWallpaperOpen && config.internal_push_icon == 1 &&
+                      config.internal_push_icon_level < unlocked;
+    const bool card =
+        cardRequested && config.internal_push_card == 1 && config.internal_push_card_level < unlocked;
+    SetActive(goIconSlot, icon);
+    SetActive(goCardSlot, card);
+}
+
+void MainBoard::HideAdSlots() {
+    iconRequested = cardRequested = false;
+    SetActive(goIconSlot, false);
+    SetActive(goCardSlot, false);
 }
 
 void MainBoard::RefreshWallPaperList() {

@@ -54,6 +54,8 @@ struct MainBoardFeatures {
     std::function<bool()> luckyTurnDue;
     std::function<NotifyMark*()> luckyTurnMark;
     std::function<void()> signIn;
+    // The mark of the sign-in button's red dot: on while today's sign-in is still to be collected.
+    std::function<NotifyMark*()> signInMark;
     // The piggy-bank dialog, with source "MainBoard".
     std::function<void(const std::string& source)> piggyBank;
     std::function<void()> limitGift;
@@ -105,7 +107,7 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     Ref<RecycleGrid> levelGrid;
     Ref<GameObject> btnDailyChallenge, btnTurn, btnSign, btnBallSort;
     Ref<GameObject> dailyChallengeRedPoint;
-    Ref<CommonRedPoint> turnRedPoint;
+    Ref<CommonRedPoint> turnRedPoint, signRedPoint;
     Ref<GameObject> btnPiggyBank, btnLimitGift, btnNewPlayReward, btnMarket;
     Ref<Image> piggyBankBtnIcon;
     Ref<Text> txtLimitGiftTime;
@@ -130,11 +132,20 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     Ref<RectTransform> trsWallPaper;
     Ref<Transform> wallPaperOpenPos, wallPaperClosePos, wallPaperContent;
     Ref<GameObject> btnWallPaperBack;
+    // The maker's advert slots: the icon (a box ad) and the card (a float ad), drawn by the host.
+    Ref<GameObject> goIconSlot, goCardSlot;
 
     // ---- state ----
     bool isCanBack = false;
     bool isOthersOpen = false, isWallpaperOpen = false;
     bool isClickSetting = false, isClickWallPaper = false;
+    bool iconRequested = false, cardRequested = false;
+
+    // The advert slots: a request shows a slot while its setting and level rule allow (the icon
+    // also waits for both drawers to be closed); hiding drops both requests.
+    void RequestAdSlots(bool icon, bool card);
+    void RefreshAdSlots();
+    void HideAdSlots();
 
     // ---- buttons ----
     void BtnPlay();

@@ -111,6 +111,7 @@ void GameWinDialog::Bind(TemplateBinder& b) {
 void GameWinDialog::OnUIShowArgs(PlayType type) {
     playType = type;
     isCover = false;
+    randomNum = 0;
     trySkinRandomNum = 0;
     starsDone = false;
     LevelModule* level = Level();
@@ -133,6 +134,10 @@ void GameWinDialog::OnUIShowArgs(PlayType type) {
     corStars = StartCoroutine(StarAnimation());
     if (level && level->UnlockMaxLevel == Config().Daily_Draw + 1)
         Navigator::Open(ScreenId::SpecialLuckyTurn, {std::string("GameWinDialog_AutoShow"), true});
+    // Drawn for a normal level too, so the draws that follow (the trial wallpaper) come from the same
+    // point of a seeded sequence whatever the play type.
+    DailyChallengeModule* rows = ScreenModules::Daily();
+    randomNum = rows ? rows->DrawRewardRow() : 0;
     const bool daily = playType == PlayType::DailyChallenge;
     SetActive(goDaily, daily);
     if (daily) {
@@ -159,7 +164,7 @@ void GameWinDialog::ShowDaily() {
     LevelModule* level = Level();
     // A day passed before needs no free chest to leave; a first pass opens the free gift first.
     const bool passedBefore = daily && level && ScreenModules::PlayingType() == PlayType::DailyChallenge &&
-                              daily->BeginWinChests(level->Play().GetStars());
+                              daily->BeginWinChests(level->Play().GetStars(), randomNum);
     for (const Ref<Button>& way : {btnDailyHome, btnDailyReplay})
         if (way) way->SetInteractable(passedBefore);
     for (Chest& c : chests) {

@@ -47,6 +47,7 @@ class GameWinDialog : public SingleUiBehaviour<GameWinDialog>, public Bindable {
 
     // ---- state of one showing ----
     PlayType playType = PlayType::Normal;
+    int randomNum = 0;        // the "DailyReward" row the chests pay from, drawn at every showing
     int trySkinRandomNum = 0; // id of the wallpaper offered for trial; 0 when none
     bool isCover = false;     // another dialog covers this screen
 
