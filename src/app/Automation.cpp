@@ -1110,6 +1110,7 @@ int RunAutomation(const RunOptions& options) {
     ApplyStartDate(options);
     Debug::Init(Application::persistentDataPath(), !options.quiet);
     Localization::DeviceLanguage = Application::systemLanguage;
+    ApplyStartLanguage(options);
     RendererOptions renderer;
     renderer.window = options.automationWindow;
     renderer.vsync = false;

@@ -209,6 +209,7 @@ bool StartEngine(const RunOptions& options, bool window, const char* withoutWind
     ApplyStartDate(options);
     Debug::Init(Application::persistentDataPath(), !options.quiet);
     Localization::DeviceLanguage = Application::systemLanguage;
+    ApplyStartLanguage(options);
     RendererOptions render;
     render.window = window;
     // The menu entry's picture for the title bar and the task switcher (the baker's 128-pixel icon,
@@ -371,6 +372,20 @@ std::optional<int64_t> ParseLocalTime(const std::string& text, bool dateAlone) {
         minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0 || year < 1970)
         return std::nullopt;
     return Clock::FromDateTime(year, month, day, hour, minute, second);
+}
+
+void ApplyStartLanguage(const RunOptions& options) {
+    Localization::Asked = options.lang.empty() ? std::nullopt : ParseLanguage(options.lang);
+}
+
+std::string LanguageRefusal(const std::string& text) {
+    const std::optional<LanguageEnum> lang = ParseLanguage(text);
+    const auto shipped = SupportedLanguages();
+    if (lang && std::find(shipped.begin(), shipped.end(), *lang) != shipped.end()) return {};
+    std::string names;
+    for (LanguageEnum each : shipped)
+        names += (names.empty() ? "" : ", ") + std::string(LanguageName(each));
+    return text + " is not a language of the game; the languages are " + names;
 }
 
 void ApplyStartDate(const RunOptions& options) {

@@ -22,6 +22,8 @@ struct RunOptions {
     std::optional<int> level;
     // --date: the wall clock starts fixed at this local time (local seconds) and runs on from there.
     std::optional<int64_t> date;
+    // --lang: the language, as if stored as the "lang" preference (not stored); empty: none asked.
+    std::string lang;
 };
 
 // After Engine::Init: the data folder exists (made if need be) and can be written; otherwise one line
@@ -33,6 +35,10 @@ std::optional<int64_t> ParseLocalTime(const std::string& text, bool dateAlone);
 // Fixes the wall clock at --date (keeping the system's UTC offset), when it was given; after
 // Engine::Init.
 void ApplyStartDate(const RunOptions& options);
+// Start-up plays in --lang, when it was given (Localization::Asked).
+void ApplyStartLanguage(const RunOptions& options);
+// Why `text` is no language the game ships ("" when it is one); what --lang refuses.
+std::string LanguageRefusal(const std::string& text);
 
 // `tiletrio json FILE`: 0 and the compact JSON text, or 1 and "FILE:LINE:COLUMN: error" on stderr.
 int JsonCommand(const std::string& file);

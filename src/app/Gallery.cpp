@@ -43,6 +43,7 @@
 #include "screens/features/TimeLimitGiftDialog.h"
 #include "screens/features/WallpaperDialog.h"
 #include "screens/menu/ExitGameDialog.h"
+#include "screens/menu/LanguageDialog.h"
 #include "screens/menu/LevelItem.h"
 #include "screens/menu/MainBoard.h"
 #include "screens/platform/FacebookCloudDialog.h"
@@ -541,6 +542,12 @@ std::vector<Entry> Entries() {
              MainBoard::Ins->BtnOthers();
              return true;
          }},
+        {"language", "Language dialog from the settings drawer (the current language green)",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             MainBoard::Ins->BtnLanguage();
+             return static_cast<bool>(LanguageDialog::Ins);
+         }},
         {"main-menu-adverts",
          "Main menu back from a dialog with the maker's advert slots on (the card switched on here): the "
          "desktop host's framed panels in the icon and card slots",
@@ -951,7 +958,8 @@ bool WriteIndex(const std::string& dir, const std::vector<std::pair<Entry, bool>
 
 namespace {
 
-int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum lang, GallerySize size) {
+int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum lang, GallerySize size,
+              bool pictures) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -1003,9 +1011,9 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
         }
         if (ok) {
             Engine::RunFrames(entry.settleFrames);
-            ok = Renderer::Screenshot(dir + "/" + entry.name + ".png", size.width, size.height);
+            ok = !pictures || Renderer::Screenshot(dir + "/" + entry.name + ".png", size.width, size.height);
         }
-        std::printf("%-22s %s\n", entry.name.c_str(), ok ? "written" : "NOT REACHED");
+        std::printf("%-22s %s\n", entry.name.c_str(), !ok ? "NOT REACHED" : pictures ? "written" : "checked");
         std::vector<std::string> open;
         if (ok)
             for (const std::string& line : LayoutCollisions(open)) {
@@ -1019,13 +1027,13 @@ int GalleryIn(const std::string& dir, std::optional<uint32_t> seed, LanguageEnum
         shots.emplace_back(entry, ok);
     }
     CloseAll();
-    const bool indexed = WriteIndex(dir, shots);
+    const bool indexed = !pictures || WriteIndex(dir, shots);
     Engine::Quit();
     Engine::Shutdown();
     fs::remove_all(data, ec);
     layout.flush();
-    std::printf("%s/index.html: %zu screens, %d not reached, %d layout collisions (%s/collisions.txt)\n",
-                dir.c_str(), shots.size() - failed, failed, collisions, dir.c_str());
+    std::printf("%s%s: %zu screens, %d not reached, %d layout collisions (%s/collisions.txt)\n", dir.c_str(),
+                pictures ? "/index.html" : "", shots.size() - failed, failed, collisions, dir.c_str());
     return failed == 0 && collisions == 0 && indexed && layout ? 0 : 1;
 }
 
@@ -1041,11 +1049,11 @@ std::optional<GallerySize> ParseGallerySize(const std::string& text) {
 }
 
 int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const std::string& lang,
-                   GallerySize size) {
+                   GallerySize size, bool pictures) {
     if (lang == "all") {
         int result = 0;
         for (LanguageEnum each : SupportedLanguages())
-            result |= GalleryIn(dir + "/" + LanguageName(each), seed, each, size);
+            result |= GalleryIn(dir + "/" + LanguageName(each), seed, each, size, pictures);
         return result;
     }
     const auto parsed = ParseLanguage(lang);
@@ -1056,5 +1064,5 @@ int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const s
             lang.c_str());
         return 2;
     }
-    return GalleryIn(dir, seed, *parsed, size);
+    return GalleryIn(dir, seed, *parsed, size, pictures);
 }

@@ -24,7 +24,8 @@ std::optional<GallerySize> ParseGallerySize(const std::string& text);
 // Each screen is also checked for texts, buttons and counters that overlap where no template means
 // them to (LayoutCheck); the collisions are printed and listed in DIR/collisions.txt. The check
 // works in canvas units, so it finds the same at every `size`.
+// Without `pictures` the screens are laid out and checked but not drawn (no PNGs, no index).
 // 0 when every screen was drawn without a collision; 1 when the folder cannot be made, a screen was
 // not reached or a collision was found; 2 when `lang` names no language.
 int GalleryCommand(const std::string& dir, std::optional<uint32_t> seed, const std::string& lang = "en",
-                   GallerySize size = {});
+                   GallerySize size = {}, bool pictures = true);

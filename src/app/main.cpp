@@ -59,6 +59,9 @@ const CLI::Validator LOCAL_TIME(
     },
     "");
 
+// A language the game ships, by name (any case), for --lang.
+const CLI::Validator LANGUAGE([](std::string& text) { return LanguageRefusal(text); }, "");
+
 // A folder that exists or can be made: not a file, not an empty path.
 const CLI::Validator FOLDER(
     [](std::string& path) -> std::string {
@@ -172,6 +175,11 @@ int main(int argc, char** argv) {
            "there")
         ->check(LOCAL_TIME)
         ->type_name("TIME");
+    app.add_option("--lang", options.lang,
+                   "Play in this language (zh, zht, en, de, es, fr, ja, ko, rBR, ru, th), as if it were the "
+                   "stored language preference, without storing it")
+        ->check(LANGUAGE)
+        ->type_name("CODE");
     app.add_option("--level", options.level,
                    "Open level N's pre-level dialog over the main menu after start-up")
         ->check(LEVEL)
@@ -217,6 +225,9 @@ int main(int argc, char** argv) {
             },
             "Size of the pictures in pixels, as a window of that size shows the screen (default 1080x1920)")
         ->type_name("WxH");
+    bool galleryNoPictures = false;
+    gallery->add_flag("--no-pictures", galleryNoPictures,
+                      "Lay out and check every screen without drawing it (collisions.txt only)");
 
     app.require_subcommand(0, 1);
     try {
@@ -239,7 +250,8 @@ int main(int argc, char** argv) {
     if (*json) return JsonCommand(jsonFile);
     if (*data) return DataCommand(dataFile);
     if (*info) return InfoCommand(infoOptions);
-    if (*gallery) return GalleryCommand(galleryDir, gallerySeed, galleryLang, gallerySize);
+    if (*gallery)
+        return GalleryCommand(galleryDir, gallerySeed, galleryLang, gallerySize, !galleryNoPictures);
     if (options.automation) return RunAutomation(options);
     if (options.showcase) return RunShowcase(options);
     return RunGame(options);

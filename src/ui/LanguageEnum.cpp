@@ -8,25 +8,27 @@ struct LanguageRow {
     const char* name;
     const char* culture;
     FontScript script;
+    // The language's name as its speakers write it, for a list to choose from.
+    const char* ownName;
 };
 
 constexpr FontScript LATIN = FontScript::Latin;
 constexpr LanguageRow LANGUAGES[] = {
-    {LanguageEnum::unkonwn, "unkonwn", "en-US", LATIN},
-    {LanguageEnum::zh, "zh", "zh-CN", FontScript::CJK},
-    {LanguageEnum::zht, "zht", "zh-TW", FontScript::CJK},
-    {LanguageEnum::en, "en", "en-US", LATIN},
-    {LanguageEnum::fr, "fr", "fr-FR", LATIN},
-    {LanguageEnum::vi, "vi", "fr-FR", LATIN},
-    {LanguageEnum::ja, "ja", "ja-JP", FontScript::CJK},
-    {LanguageEnum::ko, "ko", "ko-KR", FontScript::Hangul},
-    {LanguageEnum::de, "de", "de-DE", LATIN},
-    {LanguageEnum::ru, "ru", "ru-RU", FontScript::Cyrillic},
-    {LanguageEnum::rBR, "rBR", "pt-PT", LATIN},
-    {LanguageEnum::es, "es", "es-ES", LATIN},
-    {LanguageEnum::it, "it", "it-IT", LATIN},
-    {LanguageEnum::nl, "nl", "nl-NL", LATIN},
-    {LanguageEnum::th, "th", "en-US", FontScript::Thai},
+    {LanguageEnum::unkonwn, "unkonwn", "en-US", LATIN, "English"},
+    {LanguageEnum::zh, "zh", "zh-CN", FontScript::CJK, "简体中文"},
+    {LanguageEnum::zht, "zht", "zh-TW", FontScript::CJK, "繁體中文"},
+    {LanguageEnum::en, "en", "en-US", LATIN, "English"},
+    {LanguageEnum::fr, "fr", "fr-FR", LATIN, "Français"},
+    {LanguageEnum::vi, "vi", "fr-FR", LATIN, "Tiếng Việt"},
+    {LanguageEnum::ja, "ja", "ja-JP", FontScript::CJK, "日本語"},
+    {LanguageEnum::ko, "ko", "ko-KR", FontScript::Hangul, "한국어"},
+    {LanguageEnum::de, "de", "de-DE", LATIN, "Deutsch"},
+    {LanguageEnum::ru, "ru", "ru-RU", FontScript::Cyrillic, "Русский"},
+    {LanguageEnum::rBR, "rBR", "pt-PT", LATIN, "Português"},
+    {LanguageEnum::es, "es", "es-ES", LATIN, "Español"},
+    {LanguageEnum::it, "it", "it-IT", LATIN, "Italiano"},
+    {LanguageEnum::nl, "nl", "nl-NL", LATIN, "Nederlands"},
+    {LanguageEnum::th, "th", "en-US", FontScript::Thai, "ไทย"},
 };
 
 constexpr LanguageEnum SUPPORTED[] = {LanguageEnum::zh, LanguageEnum::zht, LanguageEnum::en,
@@ -72,6 +74,12 @@ const char* LanguageCulture(LanguageEnum lang) {
     for (const auto& row : LANGUAGES)
         if (row.lang == lang) return row.culture;
     return "en-US";
+}
+
+const char* LanguageOwnName(LanguageEnum lang) {
+    for (const auto& row : LANGUAGES)
+        if (row.lang == lang) return row.ownName;
+    return "English";
 }
 
 FontScript LanguageScript(LanguageEnum lang) {

@@ -28,6 +28,8 @@ enum class LanguageEnum {
 const char* LanguageName(LanguageEnum lang);
 // Parses a language name, ignoring case; a decimal number that is a language's value parses too.
 std::optional<LanguageEnum> ParseLanguage(std::string_view text);
+// The language's name in the language itself ("Deutsch", "한국어"), the same in every language.
+const char* LanguageOwnName(LanguageEnum lang);
 // The culture the language's numbers and dates follow ("en-US" for languages without their own).
 const char* LanguageCulture(LanguageEnum lang);
 // The language's resource folder ("ko/"; "" for unkonwn).

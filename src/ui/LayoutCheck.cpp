@@ -88,14 +88,39 @@ Rect Union(const Rect& a, const Rect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// The ink of a label: where its lines are drawn, not the (often wider) box it is laid out in.
-Rect InkBounds(const Text* text, const UiSystem::LaidOut& item) {
+// A label's ink (where its lines are drawn, not the often wider box it is laid out in), its box,
+// both in canvas units, and how the lines fail to fit the box (see Element::misfit).
+struct LabelFit {
+    Rect ink, box;
+    std::string misfit;
+};
+
+// The block's extent without the leading above the first line and below the last: a line box is
+// the font's line skip tall, of which the letters take about the font size.
+Rect InkOfLines(const TextBlock& block, const Rect& lines) {
+    if (block.lines.empty()) return lines;
+    const float lineSkip = block.height - (block.lines.size() - 1) * block.lineHeight;
+    const float leading = std::max(0.f, (lineSkip - block.pixelSize) / 2);
+    return {lines.xMin(), lines.yMin() + leading, lines.width, std::max(0.f, lines.height - 2 * leading)};
+}
+
+LabelFit MeasureLabel(const Text* text, const UiSystem::LaidOut& item) {
     TextSettings settings = text->settings();
     TextBlock block = TextLayout::Layout(settings, 1);
     Rect r = text->rectTransform()->rect();
     Rect ink{r.xMin() + block.offsetX, r.yMax() - block.offsetY - block.height, block.width, block.height};
-    Rect out = Bounds(item.toCanvas, ink);
-    return item.clipped ? Intersect(out, item.clip) : out;
+    LabelFit fit;
+    fit.ink = Bounds(item.toCanvas, ink);
+    if (item.clipped) fit.ink = Intersect(fit.ink, item.clip);
+    fit.box = Bounds(item.toCanvas, r);
+    if (block.droppedLines > 0)
+        fit.misfit = "is cut (" + std::to_string(block.droppedLines) + " line" +
+                     (block.droppedLines == 1 ? "" : "s") + " dropped below its box)";
+    else if (block.wordBreaks > 0)
+        fit.misfit = "breaks a word across lines";
+    else if (!Contains(r, InkOfLines(block, ink), TOLERANCE))
+        fit.misfit = "runs past its box";
+    return fit;
 }
 
 // A control a player taps: a selectable, but not a slider (bars and gauges), nor a full-screen
@@ -119,6 +144,7 @@ std::string Collision::Describe() const {
     };
     if (what == "outside")
         return a->path + " " + rect(a->bounds) + " reaches past its button " + rect(b->bounds);
+    if (what == "misfit") return a->path + " " + rect(a->bounds) + " " + a->misfit + " " + rect(a->box);
     if (what == "over")
         return a->path + " " + rect(a->bounds) + " is drawn over its button's text " + b->path + " " +
                rect(b->bounds);
@@ -180,7 +206,9 @@ std::vector<Collision> Find(const std::vector<Element>& elements, const std::vec
     }
     for (size_t i = 0; i < elements.size(); ++i) {
         const Element& a = elements[i];
-        if (a.covered || placed(a)) continue;
+        if (a.covered) continue;
+        if (!a.misfit.empty()) out.push_back({&a, nullptr, "misfit"});
+        if (placed(a)) continue;
         if (a.kind == Kind::Picture) {
             auto own = buttons.find(a.unit);
             if (own != buttons.end() && !Contains(own->second->bounds, a.bounds, TOLERANCE) &&
@@ -265,7 +293,9 @@ std::vector<Element> Collect(const Roles& roles) {
             const TextAnchor align = text->alignment();
             const bool centred = align == TextAnchor::UpperCenter || align == TextAnchor::MiddleCenter ||
                                  align == TextAnchor::LowerCenter;
-            out.push_back({Kind::Text, PathOf(g), InkBounds(text, item), unitPath, false, centred});
+            LabelFit fit = MeasureLabel(text, item);
+            out.push_back(
+                {Kind::Text, PathOf(g), fit.ink, unitPath, false, centred, fit.box, std::move(fit.misfit)});
             drawIndex.push_back(i);
             owners.push_back(unit ? unit : g);
         }
@@ -276,13 +306,13 @@ std::vector<Element> Collect(const Roles& roles) {
             // seen (a figure made of its pictures), the union of what it draws.
             if (unitKind == Kind::Button && g != unit) drawnParts.insert(unit);
             unitElement.emplace(unit, out.size());
-            out.push_back({unitKind, PathOf(unit), item.bounds, unitPath});
+            out.push_back({unitKind, PathOf(unit), item.bounds, unitPath, false, {}, {}});
             drawIndex.push_back(i);
             owners.push_back(unit);
         } else if (unitKind == Kind::Counter || drawnParts.count(unit)) {
             out[found->second].bounds = Union(out[found->second].bounds, item.bounds);
         } else if (unitKind == Kind::Button && g != unit && dynamic_cast<Image*>(item.graphic)) {
-            out.push_back({Kind::Picture, PathOf(g), item.bounds, unitPath});
+            out.push_back({Kind::Picture, PathOf(g), item.bounds, unitPath, false, {}, {}});
             drawIndex.push_back(i);
             owners.push_back(unit);
         }

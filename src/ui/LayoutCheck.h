@@ -28,6 +28,11 @@ struct Element {
     bool covered = false;
     // A text laid out centred across its rect (its template does not align it left or right).
     bool centred = true;
+    // A text's own box (canvas units) and how its lines fail to fit it: empty when they fit, else
+    // "runs past its box", "is cut" (lines dropped below the box) or "breaks a word" (a word longer
+    // than a line split between its letters).
+    Rect box;
+    std::string misfit;
 };
 
 struct Collision {
@@ -38,12 +43,15 @@ struct Collision {
     // button, centred by its template and with no picture beside it, whose middle is more than
     // OFF_CENTRE from the button's: a is the label), "over tiles" (a lesson's bubble over a tile a
     // player may tap: a is the bubble).
+    // picture drawn over a text of its own button: a is the picture), "misfit" (a text that does not
+    // fit its own box: a is the text, b is null).
     std::string what;
     std::string Describe() const;
 };
 
 // An intended overlap: both paths contain these strings (in either order); `b` empty: any element
-// overlapping one whose path contains `a`. `why` is for the reader.
+// overlapping one whose path contains `a`. `why` is for the reader. A text that does not fit its box
+// is never meant.
 struct Allowed {
     std::string a, b;
     std::string why;
@@ -52,7 +60,8 @@ struct Allowed {
 // Whether an entry of `allowed` names the pair.
 bool Allows(const std::vector<Allowed>& allowed, const Element& a, const Element& b);
 
-// Overlaps under this many canvas units in either direction are touching, not colliding.
+// Overlaps under this many canvas units in either direction are touching, not colliding; a text
+// may reach this far past its box.
 constexpr float TOLERANCE = 4;
 // How far across (canvas units) a button's label may stand from the button's middle.
 constexpr float OFF_CENTRE = 6;

@@ -4,6 +4,7 @@
 #include "ui/LanguageEnum.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class Localization {
@@ -26,6 +27,10 @@ class Localization {
     // The device language as an English name ("French", "ChineseTraditional"); unset, the
     // application's (Application::systemLanguage). Tests may replace it.
     static inline std::function<std::string()> DeviceLanguage;
+
+    // The language asked for on the command line (--lang): start-up takes it as it takes a stored
+    // "lang" preference, without storing it, until the player chooses a language in the game.
+    static inline std::optional<LanguageEnum> Asked;
 
   private:
     static inline LanguageEnum language = LanguageEnum::unkonwn;

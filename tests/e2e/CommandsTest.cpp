@@ -68,6 +68,10 @@ TEST(CommandsTest, HelpExitsZeroAndBadCommandLinesExitTwoNamingTheOptionAndValue
         {"--headless json a.json", 2, "--headless is an option of the game"},
         {"info --seed -1 --data-dir " + data, 2, "--seed: -1"},
         {"info --window --data-dir " + data, 2, "--window"},
+        {"--lang xx --headless --data-dir " + data, 2,
+         "--lang: xx is not a language of the game; the languages are zh, zht, en, de, es, fr, ja, ko, rBR, "
+         "ru, th"},
+        {"--lang vi --automation --data-dir " + data, 2, "--lang: vi is not a language of the game"},
         {"--level abc --headless --data-dir " + data, 2, "--level: abc is not a level number"},
         {"--level 0 --headless --data-dir " + data, 2, "--level: 0 is not a level; the levels start at 1"},
         {"--level -3 --headless --data-dir " + data, 2, "-3 is not a level"},
@@ -334,15 +338,19 @@ TEST(CommandsTest, TheGalleryFindsNoLayoutCollision) {
     EXPECT_EQ(ReadFile(dir.File("shots/collisions.txt")), "");
 }
 
-// The shipped languages' texts fit the screens: the same check over the gallery in the longest Latin
-// texts, Cyrillic, Thai, Japanese and Korean (each gallery takes seconds; the others were checked
-// when their tables were written, with `tiletrio gallery DIR --lang all`).
+// The shipped languages' texts fit the screens: every label of every gallery screen inside its box
+// (no line past it, none cut off, no word split) and no collision, in every supported language.
+// Laid out without pictures, so all of them take seconds.
 TEST(CommandsTest, EveryLanguageFitsTheScreens) {
-    for (const char* lang : {"de", "ru", "th", "ja", "ko"}) {
-        SCOPED_TRACE(lang);
-        TempDir dir;
-        const Result r = RunTiletrio("gallery " + dir.File("shots") + " --lang " + lang);
-        EXPECT_EQ(r.code, 0) << r.out << r.err;
-        EXPECT_EQ(ReadFile(dir.File("shots/collisions.txt")), "");
+    TempDir dir;
+    const Result r = RunTiletrio("gallery " + dir.File("shots") + " --no-pictures --lang all");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    int languages = 0;
+    for (const auto& folder : std::filesystem::directory_iterator(dir.File("shots"))) {
+        SCOPED_TRACE(folder.path().filename().string());
+        ++languages;
+        EXPECT_EQ(ReadFile((folder.path() / "collisions.txt").string()), "");
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "index.html"));
     }
+    EXPECT_EQ(languages, 11);
 }

@@ -299,6 +299,14 @@ TEST_F(RenderTest, LayoutBreaksLinesWrapsAndAligns) {
     }());
     s.rectSize = {word.x + 5, 1000};
     EXPECT_EQ(lines(TextLayout::Layout(s)), (std::vector<std::string>{"aaa aaa", "aaa"}));
+    EXPECT_EQ(TextLayout::Layout(s).wordBreaks, 0) << "breaks at spaces are no word breaks";
+    // A word longer than the line is broken inside, and the block says how often; ideographs
+    // break between characters, which is no word break.
+    s.rectSize = {1, 1000};
+    s.text = "abc";
+    EXPECT_EQ(TextLayout::Layout(s).wordBreaks, 2);
+    s.text = "中文字";
+    EXPECT_EQ(TextLayout::Layout(s).wordBreaks, 0);
 
     // Scripts without spaces (CJK, Thai) break between characters, but never before a Thai vowel or mark that
     // follows its consonant, after a Thai leading vowel, or before closing CJK punctuation: the
@@ -380,6 +388,10 @@ TEST_F(RenderTest, RichTextColoursRunsAndBestFitShrinksToTheRect) {
     TextBlock cut = TextLayout::Layout(s);
     EXPECT_LE(cut.height, 120.5f) << "truncation drops the lines below the rect";
     EXPECT_FALSE(cut.lines.empty());
+    s.truncateVertically = false;
+    EXPECT_EQ(cut.droppedLines, static_cast<int>(TextLayout::Layout(s).lines.size() - cut.lines.size()));
+    EXPECT_GT(cut.droppedLines, 0);
+    EXPECT_EQ(fit.droppedLines, 0);
 }
 
 // ---- Draw lists ----

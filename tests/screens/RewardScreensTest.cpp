@@ -7,6 +7,7 @@
 #include "core/Client.h"
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
+#include "engine/render/Font.h"
 #include "engine/template/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -35,6 +36,7 @@
 #include "screens/progress/GameWinDialog.h"
 #include "screens/progress/SandboxPayDialog.h"
 #include "ui/CommonTip.h"
+#include "ui/Localization.h"
 #include "ui/LocalizedUtil.h"
 #include "ui/StringFormat.h"
 
@@ -190,6 +192,29 @@ TEST_F(RewardScreensTest, TheGiftCountsDownUnfoldsAndOnceBoughtLeadsToTheNewPlay
     Frames(2);
     ASSERT_TRUE(TimeLimitGiftDialog::Ins);
     EXPECT_EQ(TimeLimitGiftDialog::Ins->txtTime->text(), "00:00:00");
+}
+
+// The gift's price is drawn in the display face for Chinese, traditional Chinese and English, and in
+// the body face for every other language.
+TEST_F(RewardScreensTest, TheGiftsPriceTakesTheDisplayFaceOnlyInChineseAndEnglish) {
+    OpenMenu(12);
+    const struct {
+        LanguageEnum lang;
+        const char* face;
+    } cases[] = {{LanguageEnum::zh, "Heading"}, {LanguageEnum::zht, "Heading"}, {LanguageEnum::en, "Heading"},
+                 {LanguageEnum::de, "Body"},    {LanguageEnum::ja, "Body"},     {LanguageEnum::th, "Body"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(LanguageName(c.lang));
+        Localization::SetLanguage(c.lang);
+        TimeLimitGiftDialog::Show();
+        Frames(2);
+        ASSERT_TRUE(TimeLimitGiftDialog::Ins);
+        EXPECT_EQ(TimeLimitGiftDialog::Ins->pack.txtPrice->font(), Font::Builtin(c.face));
+        TimeLimitGiftDialog::Ins->BtnClose();
+        Frames(2);
+        ASSERT_FALSE(TimeLimitGiftDialog::Ins);
+    }
+    Localization::SetLanguage(LanguageEnum::en);
 }
 
 // The pack adds its wallpaper; bought again with that wallpaper owned (a second device's order),

@@ -1,5 +1,13 @@
-// The overlap rules of the gallery's layout check, on hand-made elements.
+// The overlap rules of the gallery's layout check, on hand-made elements; the fit of labels in
+// their boxes, on live ones.
 #include "ui/LayoutCheck.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +18,7 @@ namespace {
 
 Element Make(Kind kind, std::string path, Rect bounds, std::string unit = "", bool covered = false,
              bool centred = true) {
-    return {kind, std::move(path), bounds, std::move(unit), covered, centred};
+    return {kind, std::move(path), bounds, std::move(unit), covered, centred, {}, {}};
 }
 
 } // namespace
@@ -136,5 +144,76 @@ TEST(LayoutCheckTest, LabelsOffTheirButtonsMiddleAndBubblesOverTappableTilesAreF
         if (!found.empty()) {
             EXPECT_EQ(found[0].what, c.found) << c.name << ": " << found[0].Describe();
         }
+    }
+}
+
+// A headless engine with a root canvas (0, 0) to (1080, 1920), y up.
+class LabelFitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EngineOptions options;
+        options.dataDir = folder.File("data");
+        options.seed = 1;
+        Engine::Init(options);
+        canvas = RectTransform::CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+    }
+    void TearDown() override { Engine::Shutdown(); }
+
+    // A label's object placed by its bottom-left corner on the canvas.
+    GameObject* MakeLabelRect(const std::string& name, Rect r) {
+        GameObject* g = RectTransform::CreateObject(name, canvas);
+        RectTransform* t = RectTransform::Of(g);
+        t->SetAnchors({0, 0}, {0, 0});
+        t->SetPivot({0, 0});
+        t->SetSizeDelta(r.size());
+        t->SetAnchoredPosition(r.position());
+        return g;
+    }
+
+    testing_support::TempDir folder;
+    GameObject* canvas = nullptr;
+};
+
+// Each label is measured against its own box: the lines past it, lines dropped, a word split; the
+// leading of the font's line box above and below the letters is no overflow.
+TEST_F(LabelFitTest, LabelsThatDoNotFitTheirBoxAreNamed) {
+    struct Case {
+        const char* text;
+        Vector2 box;
+        int fontSize;
+        bool wrap, truncate;
+        std::string misfit; // "" when it fits
+    };
+    const std::vector<Case> cases = {
+        {"Play", {300, 100}, 60, true, false, ""},
+        {"Play", {300, 60}, 60, true, false, ""}, // the line box is taller than its letters
+        {"Weiterspielen", {200, 100}, 60, false, false, "runs past its box"},
+        {"one two three four five six", {300, 100}, 60, true, false, "runs past its box"},
+        {"one two three four five six", {300, 100}, 60, true, true, "is cut ("},
+        {"Ausrüstungsgegenstände", {300, 400}, 60, true, false, "breaks a word across lines"},
+        {"ゲームをつづける", {200, 400}, 50, true, false, ""}, // breaks between characters
+    };
+    for (const Case& c : cases) {
+        GameObject* g = MakeLabelRect(c.text, {100, 100, c.box.x, c.box.y});
+        Text* label = g->AddComponent<Text>();
+        label->SetText(c.text);
+        label->SetFontSize(c.fontSize);
+        label->SetAlignment(TextAnchor::MiddleCenter);
+        label->SetHorizontalOverflow(c.wrap ? Text::HorizontalOverflow::Wrap
+                                            : Text::HorizontalOverflow::Overflow);
+        label->SetVerticalOverflow(c.truncate ? Text::VerticalOverflow::Truncate
+                                              : Text::VerticalOverflow::Overflow);
+        const auto no = [](const GameObject*) { return false; };
+        const std::vector<Element> found = LayoutCheck::Collect({no, no, no});
+        ASSERT_EQ(found.size(), 1u) << c.text;
+        EXPECT_EQ(found[0].box, (Rect{100, 100, c.box.x, c.box.y})) << c.text;
+        if (c.misfit.empty())
+            EXPECT_EQ(found[0].misfit, "") << c.text;
+        else
+            EXPECT_EQ(found[0].misfit.rfind(c.misfit, 0), 0u) << c.text << ": " << found[0].misfit;
+        const auto collisions = LayoutCheck::Find(found, {{c.text, "", "an allow entry is for overlaps"}});
+        EXPECT_EQ(collisions.size(), c.misfit.empty() ? 0u : 1u) << c.text;
+        Object::DestroyImmediate(g);
     }
 }

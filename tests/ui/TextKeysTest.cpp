@@ -213,7 +213,11 @@ TEST_F(TextKeysTest, EveryLanguageHasEveryEnglishKeyWithTheSamePlaceholders) {
 
 // Every character of every table is drawn by a face of each built-in font the screens use, in the
 // order the language's script gives, and never by the colour emoji face (which only draws tiles).
+// The languages' own names (the language dialog shows them all in every language) too.
 TEST_F(TextKeysTest, EveryCharacterOfEveryTableIsInTheFontsThatDrawIt) {
+    std::string ownNames;
+    for (LanguageEnum each : SupportedLanguages())
+        ownNames += LanguageOwnName(each);
     for (LanguageEnum lang : SupportedLanguages()) {
         Localization::Init(lang);
         std::set<char32_t> used;
@@ -221,6 +225,8 @@ TEST_F(TextKeysTest, EveryCharacterOfEveryTableIsInTheFontsThatDrawIt) {
             for (const auto& [key, text] : ReadTable(lang, table))
                 for (char32_t c : CodePoints(text))
                     if (c != '\r' && c != '\n' && !FontDetail::IsInvisible(c)) used.insert(c);
+        for (char32_t c : CodePoints(ownNames))
+            used.insert(c);
         for (const char* name : {"Heading", "Body", "Bold"}) {
             const Font* font = Font::Builtin(name);
             ASSERT_FALSE(font->faceFiles().empty()) << "no face of " << name << " is installed";

@@ -202,6 +202,7 @@ struct LaidOut {
     float lineSkip = 0, advance = 0;
     float maxWidth = 0;
     float height = 0;
+    int wordBreaks = 0;
 };
 
 LaidOut Break(const std::vector<TextDetail::StyledChar>& chars, const Font& font, int pixelSize,
@@ -239,6 +240,7 @@ LaidOut Break(const std::vector<TextDetail::StyledChar>& chars, const Font& font
         if (!line.empty() && CanBreakBetween(line.back().ch.codePoint, ch.codePoint))
             lastBreak = static_cast<int>(line.size()) - 1;
         if (!space && width + adv > wrapWidth && !line.empty()) {
+            if (lastBreak < 0) out.wordBreaks++;
             int cut = lastBreak >= 0 ? lastBreak + 1 : static_cast<int>(line.size());
             std::vector<Placed> rest(line.begin() + cut, line.end());
             line.resize(cut);
@@ -343,7 +345,11 @@ TextBlock Layout(const TextSettings& settings, float scale) {
     if (settings.bestFit) {
         int lo = std::max(1, std::min(settings.bestFitMin, settings.bestFitMax)),
             hi = std::max(lo, settings.bestFitMax);
-        auto fits = [&](const LaidOut& l) { return l.height <= rectH + 0.5f && l.maxWidth <= rectW + 0.5f; };
+        // A size that only fits by splitting a word between its letters does not fit: a smaller
+        // one that keeps the words whole is taken (the smallest size when none does).
+        auto fits = [&](const LaidOut& l) {
+            return l.height <= rectH + 0.5f && l.maxWidth <= rectW + 0.5f && l.wordBreaks == 0;
+        };
         fontSize = lo;
         laid = layoutAt(lo);
         while (lo < hi) {
@@ -364,12 +370,14 @@ TextBlock Layout(const TextSettings& settings, float scale) {
     block.fontSize = fontSize;
     block.pixelSize = static_cast<float>(pixelSize);
     block.lineHeight = laid.advance;
+    block.wordBreaks = laid.wordBreaks;
 
     size_t keep = laid.lines.size();
     if (settings.truncateVertically) {
         keep = 0;
         while (keep < laid.lines.size() && keep * laid.advance + laid.lineSkip <= rectH + 0.5f)
             keep++;
+        block.droppedLines = static_cast<int>(laid.lines.size() - keep);
     }
     float minX = std::numeric_limits<float>::infinity(), maxX = -minX;
     int col = static_cast<int>(settings.alignment) % 3, row = static_cast<int>(settings.alignment) / 3;

@@ -76,6 +76,10 @@ struct TextBlock {
     // Where the block's top-left corner sits inside the rect (from the rect's top-left, y down),
     // pixels, following the alignment.
     float offsetX = 0, offsetY = 0;
+    // How the text failed to fit its rect: lines dropped by vertical truncation, and line breaks
+    // inside a word (a word, or a run without a place to break, longer than the line).
+    int droppedLines = 0;
+    int wordBreaks = 0;
 };
 
 namespace TextLayout {

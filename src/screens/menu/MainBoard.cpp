@@ -29,6 +29,7 @@
 #include "screens/common/MenuBackBtn.h"
 #include "screens/common/Navigator.h"
 #include "screens/menu/ExitGameDialog.h"
+#include "screens/menu/LanguageDialog.h"
 #include "screens/menu/LevelItem.h"
 #include "time/SUtility.h"
 #include "ui/AudioManager.h"
@@ -192,6 +193,8 @@ void MainBoard::Bind(TemplateBinder& b) {
     on("Top/OthersMask/Others2/BtnCMP", &MainBoard::showCMP);
     on("Top/OthersMask/Others/BtnStats", &MainBoard::BtnStats);
     on("Top/OthersMask/Others2/BtnStats", &MainBoard::BtnStats);
+    on("Top/OthersMask/Others/BtnLanguage", &MainBoard::BtnLanguage);
+    on("Top/OthersMask/Others2/BtnLanguage", &MainBoard::BtnLanguage);
     on("WallPaper/BtnBack", &MainBoard::BtnWallPaper);
 }
 
@@ -609,6 +612,10 @@ void MainBoard::RefreshConsentButton() {
 
 void MainBoard::BtnStats() {
     Navigator::Open(ScreenId::PlayStats);
+}
+
+void MainBoard::BtnLanguage() {
+    LanguageDialog::Show();
 }
 
 void MainBoard::showCMP() {

@@ -1,9 +1,9 @@
 #pragma once
 // The main menu ("UI/Menu/MainBoard"), the first screen after start-up: the play button (the next
 // level's pre-level dialog), the level panel (every level in a scrolling grid of LevelItem cells),
-// the settings drawer (music, sound, the consent form), the wallpaper drawer, the free-coins button
-// with its cool-down and hint, the cloud button's status marks, and the buttons of the features
-// around the game. The currency bar's place is the child "CoinDiamond" at the top.
+// the settings drawer (music, sound, the consent form, the language), the wallpaper drawer, the free-coins
+// button with its cool-down and hint, the cloud button's status marks, and the buttons of the features around
+// the game. The currency bar's place is the child "CoinDiamond" at the top.
 //
 // Two layouts, by Config.SupportIAP: without purchases the Christmas tree, the paper-man figures,
 // the new-player pack and time-limited gift buttons, the cloud button, the shop button and the snow
@@ -170,6 +170,8 @@ class MainBoard : public SingleUiBehaviour<MainBoard>, public Bindable {
     void showCMP();
     // The statistics of the levels played, from either settings drawer.
     void BtnStats();
+    // The language dialog, from either settings drawer (a language to restart the screens in).
+    void BtnLanguage();
     void BtnWallPaper();
     void BtnOthers();
     void BtnOthers2();

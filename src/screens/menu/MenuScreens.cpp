@@ -5,6 +5,7 @@
 #include "screens/common/Navigator.h"
 #include "screens/common/ScreenLinks.h"
 #include "screens/menu/ExitGameDialog.h"
+#include "screens/menu/LanguageDialog.h"
 #include "screens/menu/LevelItem.h"
 #include "screens/menu/MainBoard.h"
 #include "ui/RecycleGrid.h"
@@ -13,6 +14,7 @@ void RegisterMenuScreens() {
     ComponentRegistry::Register<MainBoard>("MainBoard");
     ComponentRegistry::Register<LevelItem>("LevelItem");
     ComponentRegistry::Register<ExitGameDialog>("ExitGameDialog");
+    ComponentRegistry::Register<LanguageDialog>("LanguageDialog");
     ComponentRegistry::Register<CommonRedPoint>("CommonRedPoint");
     RecycleGrid::Register();
 

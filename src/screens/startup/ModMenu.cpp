@@ -16,6 +16,7 @@
 #include <algorithm>
 
 LanguageEnum ModMenu::ChooseLanguage() {
+    if (Localization::Asked) return *Localization::Asked;
     LanguageEnum lang = LanguageEnum::unkonwn;
     if (auto stored = PlayerPrefsAES::TryGetString("lang")) {
         if (auto parsed = ParseLanguage(*stored)) lang = *parsed;
@@ -107,6 +108,8 @@ void ModMenu::OnStartupDone(const std::optional<std::string>& error) {
     }
     level->InitLevel(StartLevel, PlayType::Normal);
     Navigator::Open(ScreenId::PreLevel, {true, PlayType::Normal, false});
+    // Once: a restart of the screens (a new language, a downloaded save) opens the main menu.
+    StartLevel = 0;
 }
 
 void ModMenu::CheckUpdateIfNeed() {

@@ -21,12 +21,12 @@ class ModMenu : public UIMod<ModMenu>, public Navigator, public IUpdateListener,
     static inline int64_t passUpdateTime = 0;
     static constexpr int64_t UPDATE_CHECK_INTERVAL = 10800;
     // What start-up opens once the client is ready: the main menu for 0, the main menu with the
-    // pre-level dialog of this level over it for a level number; nothing for -1 (a bare menu scene,
-    // as the screen tests want it). The game's command line sets it.
+    // pre-level dialog of this level over it for a level number (the first start-up only; then 0);
+    // nothing for -1 (a bare menu scene, as the screen tests want it). The game's command line sets it.
     static inline int StartLevel = -1;
 
-    // The language start-up uses: a stored "lang" preference that parses wins; else the system
-    // language when the game ships it; else English.
+    // The language start-up uses: the command line's (Localization::Asked), else a stored "lang"
+    // preference that parses; else the system language when the game ships it; else English.
     static LanguageEnum ChooseLanguage();
 
     // The loading indicator, shown while start-up runs.
