@@ -263,7 +263,8 @@ TEST_F(RenderSceneTest, TheWindowOpensWhereItWasLeftAndF11SwitchesFullScreen) {
     // The next start opens at the kept size, and the portrait screen stays letterboxed in it.
     Renderer::Shutdown();
     o.iconFile = root + "/no-such-icon.png";
-    ASSERT_TRUE(Renderer::Init(o)) << "a missing icon does not keep the window from opening";
+    ASSERT_TRUE(Renderer::Init(o)) << "a missing icon does not keep the window from opening: "
+                                   << SDL_GetError();
     EXPECT_FALSE(Renderer::HasWindowIcon());
     EXPECT_TRUE(Logged(LogLevel::Warning, "no-such-icon.png could not be read"));
     Vector2 size = Renderer::windowSize();
