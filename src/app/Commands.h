@@ -22,6 +22,9 @@ struct RunOptions {
     std::optional<int> level;
     // --date: the wall clock starts fixed at this local time (local seconds) and runs on from there.
     std::optional<int64_t> date;
+    // Leaves the data folder's files as they were found (the info report): only the lock and the
+    // log file are written.
+    bool leaveDataAsFound = false;
 };
 
 // After Engine::Init: the data folder exists (made if need be) and can be written; otherwise one line

@@ -67,6 +67,13 @@ std::string AsideName() {
 // next save. When it cannot be moved, the save file is held: nothing is saved over it this session.
 void MoveCorruptSaveAside(const std::string& problem) {
     const std::string path = CacheFile::RootDir() + Client::SAVE_FILE;
+    if (CacheFile::IsHeld(Client::SAVE_FILE)) {
+        // Held (a read-only save, a run that leaves the folder as it found it): never saved over, so
+        // it stays where it is.
+        Debug::LogError("Save file " + path + " is damaged (" + problem +
+                        "); it is left as it is and the game starts from an empty document");
+        return;
+    }
     const std::string aside = CacheFile::RootDir() + AsideName();
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
