@@ -186,6 +186,15 @@ std::string InterestingValue(Rng& rng) {
     return list + "]";
 }
 
+// The ends of the number types and the stamps' range, for a number of the document.
+std::string NumberEdge(Rng& rng) {
+    static const char* const EDGES[] = {
+        "0",           "-1",         "2147483647",          "2147483648",
+        "-2147483649", "4294967296", "9223372036854775807", "-9223372036854775808",
+        "1e19",        "-1e300",     "253402300800000",     "-1800000000"};
+    return EDGES[Below(rng, std::size(EDGES))];
+}
+
 // The JSON text of a scalar (a scalar's ToString is its plain text).
 std::string ScalarJson(const JTokenPtr& node) {
     JArrayPtr wrapper = JArray::New();
@@ -218,6 +227,7 @@ class TreeMutation {
   private:
     void Emit(const JTokenPtr& node, const std::string* key, std::string& out) {
         const bool here = counter++ == target;
+        if (here && node->Type() == JType::Number && OneIn(rng, 2)) replacement = NumberEdge(rng);
         auto member = [&](const std::string& k, const std::string& text) {
             out += KeyJson(k);
             out += ':';
