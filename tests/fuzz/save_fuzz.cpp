@@ -613,6 +613,7 @@ int main(int argc, char** argv) {
         WriteFolder(copy, input);
         WriteFolder(dir, input);
         const std::vector<std::string> findings = Check(dir, input, log);
+        if (findings.empty() && !replay.empty()) std::printf("save_fuzz: %s: no findings\n", what.c_str());
         if (findings.empty()) return true;
         const std::string kept = work + "/finding-" + std::to_string(findingsKept++);
         WriteFolder(kept, input);
