@@ -201,6 +201,7 @@ bool StartEngine(const RunOptions& options, bool window, const char* withoutWind
     engine.dataDir = options.dataDir;
     engine.seed = options.seed;
     engine.resourcesDir = ResourceFolder();
+    engine.holdPreferences = options.leaveDataAsFound;
     // A data folder the engine cannot make is reported below in one line, not also by the engine.
     Debug::SetConsole(false);
     Engine::Init(engine);
@@ -333,6 +334,7 @@ int RunGame(const RunOptions& options) {
 int InfoCommand(const RunOptions& options) {
     RunOptions headless = options;
     headless.headless = true;
+    headless.leaveDataAsFound = true;
     if (!StartEngine(headless, false, "")) return 1;
     // A report only: start-up and quitting would otherwise save, deliver orders and migrate the save.
     CacheFile::HoldAll("`tiletrio info` leaves the data folder as it found it");

@@ -24,6 +24,9 @@ struct RunOptions {
     std::optional<int64_t> date;
     // --lang: the language, as if stored as the "lang" preference (not stored); empty: none asked.
     std::string lang;
+    // Leaves the data folder's files as they were found (the info report): only the lock and the
+    // log file are written.
+    bool leaveDataAsFound = false;
 };
 
 // After Engine::Init: the data folder exists (made if need be) and can be written; otherwise one line

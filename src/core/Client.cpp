@@ -37,6 +37,7 @@
 
 #include <cxxabi.h>
 #include <filesystem>
+#include <map>
 #include <typeinfo>
 #include <utility>
 
@@ -67,6 +68,13 @@ std::string AsideName() {
 // next save. When it cannot be moved, the save file is held: nothing is saved over it this session.
 void MoveCorruptSaveAside(const std::string& problem) {
     const std::string path = CacheFile::RootDir() + Client::SAVE_FILE;
+    if (CacheFile::IsHeld(Client::SAVE_FILE)) {
+        // Held (a read-only save, a run that leaves the folder as it found it): never saved over, so
+        // it stays where it is.
+        Debug::LogError("Save file " + path + " is damaged (" + problem +
+                        "); it is left as it is and the game starts from an empty document");
+        return;
+    }
     const std::string aside = CacheFile::RootDir() + AsideName();
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
@@ -167,16 +175,47 @@ namespace {
 
 // The keys a save text repeats (the document keeps the later value), for the log.
 struct RepeatedSaveKeys : JRepeatedKeyWatch {
+    struct Repeat {
+        const JObject* object;
+        std::string line;
+    };
     void Repeated(const JObject& object, std::string_view key, const JToken& earlier,
                   const JToken& later) override {
-        lines.push_back((object.Name().empty() ? std::string("the document") : "\"" + object.Name() + "\"") +
-                        " repeats the key \"" + std::string(key) + "\": " + earlier.ToString().substr(0, 80) +
-                        " is dropped, " + later.ToString().substr(0, 80) + " is read");
+        repeats.push_back(
+            {&object, (object.Name().empty() ? std::string("the document") : "\"" + object.Name() + "\"") +
+                          " repeats the key \"" + std::string(key) +
+                          "\": " + earlier.ToString().substr(0, 80) + " is dropped, " +
+                          later.ToString().substr(0, 80) + " is read"});
     }
-    std::vector<std::string> lines;
+    // Each repeat's line, logged for the entry (top-level member) of `doc` that holds its object; a
+    // repeat in the document itself or in a value that was dropped counts for the document.
+    void Log(const JObjectPtr& doc, const std::string& path) const {
+        if (repeats.empty()) return;
+        std::map<const JToken*, std::string> entryOf;
+        for (const auto& [key, value] : *doc) {
+            std::vector<const JToken*> pending{value.Get()};
+            while (!pending.empty()) {
+                const JToken* node = pending.back();
+                pending.pop_back();
+                if (node->IsObject()) {
+                    entryOf.emplace(node, key);
+                    for (const JMember& member : *static_cast<const JObject*>(node))
+                        pending.push_back(member.value.Get());
+                } else if (node->IsArray()) {
+                    for (const JTokenPtr& element : *static_cast<const JArray*>(node))
+                        pending.push_back(element.Get());
+                }
+            }
+        }
+        for (const Repeat& r : repeats) {
+            const auto it = entryOf.find(r.object);
+            SavedLines::Log(it == entryOf.end() ? std::string_view() : std::string_view(it->second),
+                            "Save file " + path + ": " + r.line);
+        }
+    }
+    std::vector<Repeat> repeats;
 };
 
-constexpr std::size_t MAX_PROBLEM_LINES = 20; // per kind and start; the rest are counted
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 } // namespace
@@ -184,6 +223,8 @@ constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 JObjectPtr Client::ReadSaveDocument() {
     std::string& text = saveText;
     carriedMembers.clear();
+    readLines.reset(); // one at a time: the new one would otherwise sit inside the old
+    readLines = std::make_unique<SavedLines>("Save file " + CacheFile::RootDir() + SAVE_FILE);
     if (!CacheFile::Read(SAVE_FILE, text)) {
         // A file that exists but cannot be read is held by CacheFile: the player is told at once that
         // this session keeps nothing.
@@ -198,13 +239,8 @@ JObjectPtr Client::ReadSaveDocument() {
         RepeatedSaveKeys repeats;
         JObjectPtr doc = JObject::Parse(body);
         if (doc) {
-            for (std::size_t i = 0; i < repeats.lines.size() && i < MAX_PROBLEM_LINES; ++i)
-                Debug::LogError("Save file " + path + ": " + repeats.lines[i]);
-            if (repeats.lines.size() > MAX_PROBLEM_LINES)
-                Debug::LogError("Save file " + path + ": " +
-                                std::to_string(repeats.lines.size() - MAX_PROBLEM_LINES) +
-                                " more repeated keys");
-            if (!repeats.lines.empty()) KeepDamagedSaveAside("keys are repeated");
+            repeats.Log(doc, path);
+            if (!repeats.repeats.empty()) KeepDamagedSaveAside("keys are repeated");
             std::set<std::string> read;
             for (const auto& module : modList)
                 read.insert(module->ToJsonKey());
@@ -315,6 +351,11 @@ Routine Client::StartUp(std::function<void(const std::optional<std::string>&)> o
             }
         },
         [this, onDone, failed]() {
+            // What reading the save held back is summed up once the modules have read it.
+            struct EndOfReading {
+                std::unique_ptr<SavedLines>& lines;
+                ~EndOfReading() { lines.reset(); }
+            } endOfReading{readLines};
             if (*failed) return;
             for (auto& module : modList) {
                 try {

@@ -38,6 +38,7 @@ class ActivityModule;
 class PurchaseModule;
 class PlayStatsModule;
 class LevelCounters;
+class SavedLines;
 
 class Client : public MonoBehaviour, public ModuleDriver {
   public:
@@ -146,6 +147,8 @@ class Client : public MonoBehaviour, public ModuleDriver {
     // The save file's text as start-up read it, for KeepDamagedSaveAside.
     std::string saveText;
     bool keptAside = false;
+    // Caps the lines about damaged values from reading the save to the modules' Ready.
+    std::unique_ptr<SavedLines> readLines;
     // Top-level members of the save that no module reads (a newer build's): written back unchanged.
     std::vector<std::pair<std::string, JTokenPtr>> carriedMembers;
     int savesHeldBack = 0; // nesting depth of SaveTogether

@@ -214,7 +214,7 @@ void Init(const EngineOptions& options) {
         auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
         Random::InitState(static_cast<uint32_t>(now ^ (now >> 32)));
     }
-    EngineDetail::PrefsInit(dataDir);
+    EngineDetail::PrefsInit(dataDir, options.holdPreferences);
     EngineDetail::ScenesInit();
     e.initialized = true;
     e.running = true;

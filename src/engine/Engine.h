@@ -35,6 +35,9 @@ struct EngineOptions {
     double targetFrameRate = 60;
     // Opens the rotating log file in the data folder.
     bool logToFile = false;
+    // The preference file is read but never written, replaced or moved aside this session (a report
+    // that leaves the data folder as it found it): see PlayerPrefs::HoldForSession.
+    bool holdPreferences = false;
 };
 
 enum class EnginePhase { Input, Tweens, Delays, Render, EndOfFrame, Shutdown };

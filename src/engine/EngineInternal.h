@@ -106,7 +106,8 @@ void StopRoutinesOf(MonoBehaviour* b);
 void ResetRoutines();
 
 // Services with state reset by Init/Shutdown.
-void PrefsInit(const std::string& folder);
+// `hold`: the file is read and never written over or moved aside this session.
+void PrefsInit(const std::string& folder, bool hold = false);
 void PrefsEndOfFrame();
 void PrefsShutdown();
 void MainThreadReset();

@@ -271,6 +271,12 @@ const std::string& HeldReason() {
     return P().held;
 }
 
+void HoldForSession(const std::string& reason) {
+    if (!P().held.empty()) return;
+    P().held = reason;
+    Debug::Log("Preferences: " + P().path + " is not written this session: " + reason);
+}
+
 void SetWriteFailureListener(WriteFailureListener listener) {
     P().onWriteFailed = std::move(listener);
 }
@@ -304,10 +310,11 @@ bool ParseInto(std::string_view text, std::string* error) {
 
 namespace EngineDetail {
 
-void PrefsInit(const std::string& folder) {
+void PrefsInit(const std::string& folder, bool hold) {
     auto& p = P();
     p = PrefsState{};
     p.path = folder + "/prefs";
+    if (hold) PlayerPrefs::HoldForSession("the data folder is left as it was found");
     std::string text, error;
     bool missing = false;
     if (!AtomicFile::Read(p.path, text, &error, &missing)) {
@@ -316,7 +323,7 @@ void PrefsInit(const std::string& folder) {
     }
     if (!PlayerPrefs::ParseInto(text, &error)) {
         Debug::LogError("Preferences: " + p.path + " is corrupt (" + error + "); starting empty");
-        MoveAside(p.path, text);
+        if (p.held.empty()) MoveAside(p.path, text);
     }
 }
 

@@ -33,6 +33,9 @@ bool Save();
 const std::string& FilePath();
 // Why the file is held (see above); empty when it is written normally.
 const std::string& HeldReason();
+// Holds the file for the rest of the session for `reason` (a run that must leave the data folder as
+// it found it): changes stay in memory, nothing is written. Logged once at info level.
+void HoldForSession(const std::string& reason);
 // Called with the path and the reason when a write fails after the last one succeeded (the moment
 // the failure is logged). One listener; Init and shutdown clear it.
 using WriteFailureListener = std::function<void(const std::string& path, const std::string& reason)>;

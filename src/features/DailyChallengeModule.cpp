@@ -153,8 +153,9 @@ void DailyChallengeModule::ReadSave(const JObjectPtr& json) {
     for (const auto& [name, value] : *days) {
         if (!value || !value->IsObject() || value->AsObject()->Count() == 0) {
             if (value && !value->IsObject()) {
-                Debug::LogError(std::string(DAILY_SAVE_KEY) + ".DailyDatas." + name + " holds " +
-                                value->ToString().substr(0, 60) + ", not an entry; it is kept as it is");
+                SavedLines::Log(DAILY_SAVE_KEY, std::string(DAILY_SAVE_KEY) + ".DailyDatas." + name +
+                                                    " holds " + value->ToString().substr(0, 60) +
+                                                    ", not an entry; it is kept as it is");
                 keptEntries->Set(name, value);
             }
             continue;
@@ -164,14 +165,16 @@ void DailyChallengeModule::ReadSave(const JObjectPtr& json) {
         const std::string dayText = in.Text("Day").value_or(name);
         const std::optional<DateTime> day = DateTime::FromKeyString(dayText);
         if (!day) {
-            Debug::LogError(std::string(DAILY_SAVE_KEY) + ".DailyDatas." + name + ": \"" + dayText +
-                            "\" is no date; the entry is kept as it is and not shown");
+            SavedLines::Log(DAILY_SAVE_KEY, std::string(DAILY_SAVE_KEY) + ".DailyDatas." + name + ": \"" +
+                                                dayText.substr(0, 60) +
+                                                "\" is no date; the entry is kept as it is and not shown");
             keptEntries->Set(name, value);
             continue;
         }
         if (*day > today)
-            Debug::LogError(std::string(DAILY_SAVE_KEY) + ".DailyDatas." + name + " is after today (" +
-                            today.ToKeyString() + "): the clock was set back; the entry is kept");
+            SavedLines::Log(DAILY_SAVE_KEY, std::string(DAILY_SAVE_KEY) + ".DailyDatas." + name +
+                                                " is after today (" + today.ToKeyString() +
+                                                "): the clock was set back; the entry is kept");
         DateCell cell;
         in.Int("Stars", cell.Stars);
         in.Bool("IsPass", cell.isPass);

@@ -7,6 +7,7 @@
 #include "progress/GameModule.h"
 #include "progress/PlayerModule.h"
 #include "storage/SavedMember.h"
+#include "storage/SavedNumber.h"
 #include "time/SUtility.h"
 
 #include <algorithm>
@@ -126,8 +127,9 @@ void LuckyTurnModule::ReadSaved(const JObjectPtr& json) {
             if (wheel->Kind() == JKind::Int && ValidWheel(wheel->AsInt()))
                 PaidSpins.push_back(static_cast<LuckyWheel>(wheel->AsInt()));
             else {
-                Debug::LogError("ModLuckyTurn.PaidSpins holds " + wheel->ToString().substr(0, 40) +
-                                ", not a wheel; a spin on the first special wheel is owed for it");
+                SavedLines::Log("ModLuckyTurn",
+                                "ModLuckyTurn.PaidSpins holds " + wheel->ToString().substr(0, 40) +
+                                    ", not a wheel; a spin on the first special wheel is owed for it");
                 PaidSpins.push_back(LuckyWheel::For399First);
             }
         }

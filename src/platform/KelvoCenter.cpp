@@ -190,7 +190,8 @@ void UpgradeFromOldVersion() {
 void ReadValues() {
     State& s = S();
     std::error_code ec;
-    fs::create_directories(Abs(EVENT_DIR), ec);
+    // A run that leaves the data folder as it found it (CacheFile::HoldAll) makes no folder either.
+    if (!CacheFile::IsHeld(EVENT_DIR)) fs::create_directories(Abs(EVENT_DIR), ec);
     if (ec) Debug::LogError("[KelvoCenter] cannot create " + Abs(EVENT_DIR) + ": " + ec.message());
     UpgradeFromOldVersion();
     if (JObjectPtr param = ReadObject(PARAM_FILE)) s.hbInterval = param->Get("hbInterval")->OptInt(0);

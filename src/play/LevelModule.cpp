@@ -107,8 +107,10 @@ void LevelModule::LoadSave(const JObjectPtr& json) {
             const int level = ParseDecimal(key).value_or(0);
             LevelInfo* info = GetLevelInfo(level);
             if (!info) {
-                Debug::LogWarning(std::string(LOG_TAG) + "save member \"ModLevel\": level \"" + key +
-                                  "\" is not in the table; ignored");
+                SavedLines::Log("ModLevel",
+                                std::string(LOG_TAG) + "save member \"ModLevel\": level \"" + key +
+                                    "\" is not in the table; ignored",
+                                LogLevel::Warning);
                 continue;
             }
             JObjectPtr entry = value->GetObject();
@@ -119,9 +121,11 @@ void LevelModule::LoadSave(const JObjectPtr& json) {
             else if (starsNode)
                 stars = starsNode->OptInt(0);
             if (!entry || stars < 0 || stars > 3) {
-                Debug::LogWarning(std::string(LOG_TAG) + "save member \"ModLevel\": level " + key +
-                                  " has stars " + value->ToString() + "; read as " +
-                                  std::to_string(std::clamp(stars, 0, 3)));
+                SavedLines::Log("ModLevel",
+                                std::string(LOG_TAG) + "save member \"ModLevel\": level " + key +
+                                    " has stars " + value->ToString().substr(0, 80) + "; read as " +
+                                    std::to_string(std::clamp(stars, 0, 3)),
+                                LogLevel::Warning);
                 stars = std::clamp(stars, 0, 3);
             }
             info->StarsCount = stars;

@@ -3,6 +3,7 @@
 #include "core/Client.h"
 #include "engine/Debug.h"
 #include "storage/SavedMember.h"
+#include "storage/SavedNumber.h"
 
 #include <algorithm>
 #include <charconv>
@@ -65,10 +66,11 @@ void PlayStatsModule::ReadSave(const JObjectPtr& json) {
         r.PropsUsed = std::max(r.PropsUsed, 0);
         if (r.Attempts != read.Attempts || r.Wins != read.Wins || r.BestStars != read.BestStars ||
             r.BestTime != read.BestTime || r.PropsUsed != read.PropsUsed)
-            Debug::LogWarning(std::string(SAVE_KEY) + "." + key + " holds " +
-                              value->ToString().substr(0, 80) + "; read as attempts " +
-                              std::to_string(r.Attempts) + ", wins " + std::to_string(r.Wins) + ", stars " +
-                              std::to_string(r.BestStars));
+            SavedLines::Log(SAVE_KEY,
+                            std::string(SAVE_KEY) + "." + key + " holds " + value->ToString().substr(0, 80) +
+                                "; read as attempts " + std::to_string(r.Attempts) + ", wins " +
+                                std::to_string(r.Wins) + ", stars " + std::to_string(r.BestStars),
+                            LogLevel::Warning);
         if (in.Damaged() && problem.empty()) problem = std::string(SAVE_KEY) + "." + in.Problem();
         records[level] = r;
     }

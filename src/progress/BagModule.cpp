@@ -89,7 +89,8 @@ void BagModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()> 
         JObjectPtr entry = value->GetObject();
         JToken* idNode = entry ? entry->TryGet("ID") : nullptr;
         if (!idNode || idNode->Type() != JType::Number) {
-            Debug::LogError("ModBag member \"" + key + "\" has no item ID; skipped: " + value->ToString());
+            SavedLines::Log("ModBag", "ModBag member \"" + key +
+                                          "\" has no item ID; skipped: " + value->ToString().substr(0, 80));
             KeepAside("ModBag member \"" + key + "\" has no item ID");
             continue;
         }
@@ -98,11 +99,11 @@ void BagModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()> 
         JTokenPtr amountNode = entry->Get("Amount");
         int amount = 0;
         if (amountNode->Type() != JType::Number) {
-            Debug::LogError("ModBag member \"" + key +
-                            "\" has no readable amount; 0 used: " + value->ToString());
+            SavedLines::Log("ModBag", "ModBag member \"" + key + "\" has no readable amount; 0 used: " +
+                                          value->ToString().substr(0, 80));
             KeepAside("ModBag member \"" + key + "\" has no readable amount");
         } else if ((amount = SavedInt(*amountNode, "ModBag member \"" + key + "\" Amount")) < 0) {
-            Debug::LogError("ModBag member \"" + key + "\" has a negative amount; 0 used");
+            SavedLines::Log("ModBag", "ModBag member \"" + key + "\" has a negative amount; 0 used");
             amount = 0;
         }
         if (BagItemInfo* existing = Item(id)) {
@@ -110,8 +111,8 @@ void BagModule::Init(JsonLiteDB&, const JObjectPtr& json, std::function<void()> 
         } else if (Definition(id)) {
             Add(std::make_unique<BagItemInfo>(id, amount));
         } else {
-            Debug::LogError("Can not find item with ID: " + std::to_string(id) +
-                            "; its entry is kept as it is");
+            SavedLines::Log("ModBag", "Can not find item with ID: " + std::to_string(id) +
+                                          "; its entry is kept as it is");
             unknownEntries.emplace_back(key, value);
         }
     }

@@ -38,6 +38,9 @@ int StoredValue(std::string_view key, int def) {
     return value;
 }
 
+// Every 64-bit preference value is a time stamp: one outside 1970 to 9999 (a damaged or hand-edited
+// file) reads as the nearest end, as the save's stamps do, so `now - stamp` cannot overflow and the
+// save's mirror of it reads back as it was written.
 int64_t StoredValue(std::string_view key, int64_t def) {
     const int64_t value = PlayerPrefsAES::GetLong(key, def);
     if (value == def) {
@@ -45,7 +48,14 @@ int64_t StoredValue(std::string_view key, int64_t def) {
             text && PlayerPrefsAES::GetLong(key, def + 1) != def)
             ReportUnreadable(key, *text);
     }
-    return value;
+    const int64_t stamp = std::clamp<int64_t>(value, 0, SavedReader::MAX_STAMP);
+    if (stamp != value) {
+        static std::set<std::string> reported;
+        if (reported.insert(std::string(key) + '\n' + std::to_string(value)).second)
+            Debug::LogWarning("Preference \"" + std::string(key) + "\" holds " + std::to_string(value) +
+                              ", not a time stamp from 1970 to 9999; read as " + std::to_string(stamp));
+    }
+    return stamp;
 }
 
 bool StoredValue(std::string_view key, bool def) {

@@ -127,6 +127,7 @@ std::optional<std::string> Read(const std::string& file) {
 
 std::vector<std::string> RemoveStaleTemporaries(const std::vector<OwnFiles>& files) {
     std::vector<std::string> failures, removed;
+    if (!AllHeld().empty()) return removed; // the folder stays as it was found, leftovers included
     for (const OwnFiles& own : files) {
         std::vector<std::string> gone =
             AtomicFile::RemoveStaleTemporaries(RootDir() + own.folder, own.names, &failures);

@@ -45,7 +45,7 @@ struct OwnFiles {
 };
 // Removes the temporary files that writes of processes no longer running left for `files` (see
 // AtomicFile::RemoveStaleTemporaries), each logged; returns their paths. Nothing else in the data
-// folder is touched: it may be shared with other programs.
+// folder is touched: it may be shared with other programs. Nothing at all after HoldAll.
 std::vector<std::string> RemoveStaleTemporaries(const std::vector<OwnFiles>& files);
 
 struct FileInfo {

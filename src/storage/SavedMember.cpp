@@ -14,7 +14,7 @@ SavedMember::SavedMember(const JObjectPtr& doc, std::string memberKey) : member(
     obj = JObject::New();
     if (node && node->IsValid()) {
         problem = "member \"" + member + "\" is " + node->ToString().substr(0, 40) + ", not an object";
-        Debug::LogError("Save " + problem + "; its defaults are used");
+        SavedLines::Log(member, "Save " + problem + "; its defaults are used");
     }
 }
 
@@ -26,7 +26,7 @@ JToken* SavedMember::Find(const char* key) const {
 bool SavedMember::Bad(const char* key, const JToken& node) {
     const std::string what = member + "." + key + " holds " + node.ToString().substr(0, 40);
     if (problem.empty()) problem = what;
-    Debug::LogError(what + ", not a value of its type; the default is kept");
+    SavedLines::Log(member, what + ", not a value of its type; the default is kept");
     return false;
 }
 

@@ -5,6 +5,59 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+thread_local SavedLines* currentLines = nullptr;
+}
+
+SavedLines::SavedLines(std::string file) : file(std::move(file)), outer(currentLines) {
+    currentLines = this;
+}
+
+SavedLines::~SavedLines() {
+    if (currentLines == this) currentLines = outer;
+    const std::size_t unlogged = Unlogged();
+    if (unlogged == 0) return;
+    // The entries with the most lines held back first; a few named, the rest counted.
+    std::vector<std::pair<std::size_t, std::string>> held;
+    for (const auto& [entry, count] : entries)
+        if (count.unlogged > 0) held.emplace_back(count.unlogged, entry);
+    std::stable_sort(held.begin(), held.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    constexpr std::size_t NAMED = 8;
+    std::string by;
+    for (std::size_t i = 0; i < held.size() && i < NAMED; ++i)
+        by += (i ? ", " : "") + (held[i].second.empty() ? std::string("the document") : held[i].second) +
+              " " + std::to_string(held[i].first);
+    if (held.size() > NAMED) by += " and " + std::to_string(held.size() - NAMED) + " more entries";
+    Debug::LogError(file + ": " + std::to_string(unlogged) +
+                    " more lines about values dropped or changed were not logged (by entry: " + by + ")");
+}
+
+std::size_t SavedLines::Unlogged() const {
+    std::size_t sum = 0;
+    for (const auto& [entry, count] : entries)
+        sum += count.unlogged;
+    return sum;
+}
+
+std::string_view SavedLines::EntryOf(std::string_view path) {
+    return path.substr(0, path.find_first_of(". "));
+}
+
+void SavedLines::Log(std::string_view path, std::string_view line, LogLevel level) {
+    if (SavedLines* lines = currentLines) {
+        const std::string_view entry = EntryOf(path);
+        auto it = lines->entries.find(entry);
+        if (it == lines->entries.end()) it = lines->entries.emplace(std::string(entry), Count{}).first;
+        if (it->second.logged == MAX_LINES) {
+            ++it->second.unlogged;
+            return;
+        }
+        ++it->second.logged;
+    }
+    Debug::Write(level, line);
+}
+
 std::int32_t SavedInt(const JToken& node, std::string_view member) {
     constexpr std::int32_t LOW = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t HIGH = std::numeric_limits<std::int32_t>::max();
@@ -28,8 +81,8 @@ std::int32_t SavedInt(const JToken& node, std::string_view member) {
     }
     if (!above && !below) return node.AsInt();
     const std::int32_t value = above ? HIGH : LOW;
-    Debug::LogError(std::string(member) + " holds " + node.ToString() +
-                    ", beyond the range of an int; read as " + std::to_string(value));
+    SavedLines::Log(member, std::string(member) + " holds " + node.ToString().substr(0, 80) +
+                                ", beyond the range of an int; read as " + std::to_string(value));
     return value;
 }
 
@@ -39,8 +92,8 @@ JToken* SavedReader::Find(const char* key) const {
 }
 
 bool SavedReader::Bad(const char* key, const JToken* node) const {
-    Debug::LogError(module + "." + key + " holds " + node->ToString() +
-                    ", not a value of its type; the default is kept");
+    SavedLines::Log(module, module + "." + key + " holds " + node->ToString().substr(0, 80) +
+                                ", not a value of its type; the default is kept");
     Damaged(module + "." + key + " holds " + node->ToString().substr(0, 40));
     return false;
 }
@@ -80,8 +133,8 @@ bool SavedReader::Stamp(const char* key, int64_t& field) const {
     if (!Long(key, value)) return false;
     field = std::clamp<int64_t>(value, 0, MAX_STAMP);
     if (field != value) {
-        Debug::LogError(module + "." + key + " holds " + std::to_string(value) +
-                        ", not a time stamp from 1970 to 9999; read as " + std::to_string(field));
+        SavedLines::Log(module, module + "." + key + " holds " + std::to_string(value) +
+                                    ", not a time stamp from 1970 to 9999; read as " + std::to_string(field));
         Damaged(module + "." + key + " is no time stamp");
     }
     return true;

@@ -3,13 +3,49 @@
 // integer (4294967301 reads as 5), which would turn a damaged or hand-edited amount into another
 // valid-looking one; a save's amounts and counters saturate at the ends of their type instead, and
 // the member is named in the log.
+#include "engine/Debug.h"
 #include "json/JToken.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// The log lines about what reading the save dropped or changed: a value of the wrong type or beyond
+// its range, a repeated key, an entry skipped. While a SavedLines lives (the client's start-up, from
+// reading the save to the modules' Ready), each entry of the save (its top-level member: "ModBag")
+// gets at most MAX_LINES of them in the log; the rest are counted, and when it ends one line says how
+// many were not logged, by entry, so a save with thousands of damaged values cannot flood the log.
+// Without one every line is logged. The innermost of the thread gets the lines.
+class SavedLines {
+  public:
+    static constexpr std::size_t MAX_LINES = 20;
+
+    // `file` names the save in the summary line.
+    explicit SavedLines(std::string file);
+    ~SavedLines();
+    SavedLines(const SavedLines&) = delete;
+    SavedLines& operator=(const SavedLines&) = delete;
+
+    // `path` names what the line is about ("ModGame.IsLoggedIn", "ModBag member \"3\"", "ModLevel"): its
+    // entry is the text before the first '.' or space.
+    static void Log(std::string_view path, std::string_view line, LogLevel level = LogLevel::Error);
+    static std::string_view EntryOf(std::string_view path);
+    // Lines not logged so far, over every entry.
+    std::size_t Unlogged() const;
+
+  private:
+    struct Count {
+        std::size_t logged = 0;
+        std::size_t unlogged = 0;
+    };
+    std::string file;
+    std::map<std::string, Count, std::less<>> entries;
+    SavedLines* outer;
+};
 
 // `node` as an int: an integer or a number with a fraction beyond the int range gives INT32_MAX or
 // INT32_MIN, logged as "<member> holds <text>, beyond the range of an int; read as <value>". A

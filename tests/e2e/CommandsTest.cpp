@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -309,21 +311,76 @@ TEST(CommandsTest, ASecondProcessOnADataFolderInUseRefusesInOneLineAndWritesNoth
     EXPECT_EQ(RunTiletrio("--headless --data-dir " + data).code, 0) << "the folder is free again";
 }
 
-// `info` reports and leaves the player's files as they were: no save rewritten in the new layout, no
-// order delivered from the store's ledger.
-TEST(CommandsTest, InfoNeverWritesTheSave) {
-    TempDir dir;
+// Every file under `dir` but the log with its content and modification time, and the folders' times.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> out;
+    auto stamp = [](const fs::directory_entry& entry) {
+        return std::to_string(entry.last_write_time().time_since_epoch().count());
+    };
+    out[dir] = stamp(fs::directory_entry(dir));
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.path().filename() == "tiletrio.log") continue;
+        out[entry.path().string()] =
+            stamp(entry) + " " + (entry.is_regular_file() ? ReadFile(entry.path().string()) : "");
+    }
+    return out;
+}
+
+// `info` reports and leaves the data folder as it found it, the log file aside (it appends its
+// start-up there): no save rewritten in the new layout or moved aside when damaged, no preference
+// file written or moved aside, no order delivered from the store's ledger, no analytics event
+// recorded, no leftover of a dead process removed.
+TEST(CommandsTest, InfoLeavesTheDataFolderAsItFoundIt) {
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
     const std::string save = R"({"ModBag":{"1":{"ID":1,"Amount":4321}}})";
     const std::string ledger =
         R"({"NextOrder":2,"Orders":[{"OrderId":"sandbox-1-1","ProductId":"coins_600"}]})";
-    WriteFile(dir.File("SaveData"), save);
-    WriteFile(dir.File("SandboxStore.json"), ledger);
-    const Result info = RunTiletrio("info --data-dir " + dir.path());
-    EXPECT_EQ(info.code, 0) << info.err;
-    EXPECT_TRUE(Has(info.out, "4321")) << info.out;
-    EXPECT_EQ(ReadFile(dir.File("SaveData")), save);
-    EXPECT_EQ(ReadFile(dir.File("SandboxStore.json")), ledger);
-    EXPECT_FALSE(std::filesystem::exists(dir.File("Purchases.json")));
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> lay; // the folder's files before info
+        const char* shown;                           // in the report
+    } cases[] = {
+        {"a folder a session wrote",
+         [](const std::string& data) {
+             EXPECT_EQ(RunTiletrio("--headless --seed 1 --data-dir " + data).code, 0);
+         },
+         "ModBag"},
+        {"a save in the old layout and an order to deliver",
+         [&](const std::string& data) {
+             WriteFile(data + "/SaveData", save);
+             WriteFile(data + "/SandboxStore.json", ledger);
+         },
+         "4321"},
+        {"damaged files and a dead process's leftover",
+         [&](const std::string& data) {
+             WriteFile(data + "/SaveData", R"({"ModBag":)");
+             WriteFile(data + "/prefs", "not preferences\n");
+             WriteFile(data + "/Purchases.json", "[1,");
+             WriteFile(data + "/SaveData.tmp-" + std::to_string(dead), "half a save");
+         },
+         "ModBag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        const std::string data = folder.File("data");
+        std::filesystem::create_directories(data);
+        // The lock and the log are there from an earlier run: info writes no other file.
+        WriteFile(data + "/tiletrio.lock", "");
+        WriteFile(data + "/tiletrio.log", "");
+        c.lay(data);
+        const auto before = Snapshot(data);
+        // File times have a resolution of a clock tick: a write a moment later must show.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Result info = RunTiletrio("info --data-dir " + data);
+        EXPECT_EQ(info.code, 0) << info.err;
+        EXPECT_TRUE(Has(info.out, c.shown)) << info.out;
+        EXPECT_EQ(Snapshot(data), before);
+    }
 }
 
 } // namespace

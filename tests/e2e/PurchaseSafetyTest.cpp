@@ -237,6 +237,32 @@ TEST(PurchaseJournalTest, OnlyTheStoresPaidOrdersAreDeliveredWithTheStoresProduc
     }
 }
 
+// The ledger's order counter at the end of its type (or below 1) is read as the nearest sound
+// number, logged: the next payment neither overflows nor reuses a number, and the order is
+// delivered once.
+TEST(PurchaseJournalTest, ALedgerCounterAtTheEndOfItsTypeIsReadAsASoundNumber) {
+    struct Case {
+        const char* next;
+        int64_t after; // NextOrder once one order is paid
+    };
+    for (const Case& c : {Case{"9223372036854775807", 1'000'000'000'000'001}, Case{"-4", 2}}) {
+        SCOPED_TRACE(c.next);
+        TempDir dir;
+        WriteFile(dir.File(SandboxStore::LEDGER_FILE),
+                  std::string(R"({"NextOrder":)") + c.next + R"(,"Orders":[]})");
+        LogCapture log;
+        {
+            Session run(dir.path());
+            ASSERT_TRUE(run.ok);
+            const int coins = Client::Ins->Player->Coin();
+            run.Buy(PRODUCTS[0]);
+            EXPECT_EQ(Client::Ins->Player->Coin(), coins + 600);
+        }
+        EXPECT_EQ(OnDisk::Read(dir.path()).paid + 1, c.after);
+        EXPECT_TRUE(log.Contains(std::string("holds NextOrder ") + c.next));
+    }
+}
+
 // ---- killed processes ----
 
 // The child: a client buying forever, the two products in turn, each purchase confirmed at once.

@@ -341,4 +341,31 @@ TEST_F(SaveSafetyTest, TheLoaderSaysWhatItDropsAndKeepsTheFile) {
     EXPECT_NE(kept.find(R"("999":{"ID":999,"Amount":3})"), std::string::npos) << kept;
 }
 
+// A save damaged in thousands of places logs at most twenty lines an entry of every kind (here
+// repeated keys and bag entries without an item), one line counting the rest, and is kept once.
+TEST_F(SaveSafetyTest, AManyTimesDamagedSaveLogsAFewLinesAnEntryAndCountsTheRest) {
+    std::string save = R"({"ModBag":{)";
+    for (int i = 0; i < 40; ++i)
+        save += "\"r" + std::to_string(i) + R"(":{"ID":1,"Amount":1,"Amount":2},)";
+    for (int i = 0; i < 30; ++i)
+        save += "\"x" + std::to_string(i) + R"(":{"Amount":3},)";
+    save += R"("1":{"ID":1,"Amount":5}},"ModLevel":{"LevelInfo":{)";
+    for (int i = 0; i < 25; ++i)
+        save += (i ? "," : "") + std::string("\"") + std::to_string(900000 + i) + R"(":{"Stars":1})";
+    save += "}}}";
+    WriteFile(dir.File("SaveData"), save);
+    LogCapture log;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Coins(), 5);
+    EXPECT_EQ(log.Count("repeats the key") + log.Count("has no item ID"), 20);
+    EXPECT_EQ(log.Count("is not in the table"), 20);
+    EXPECT_EQ(log.Count("more lines"), 1);
+    EXPECT_TRUE(log.Contains(": 55 more lines about values dropped or changed were not logged (by entry: "
+                             "ModBag 50, ModLevel 5)"));
+    Stop();
+    const std::vector<std::string> aside = Named(dir.path(), "SaveData.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(aside[0]), save);
+}
+
 } // namespace

@@ -415,6 +415,24 @@ TEST_F(GameModuleTest, UnreadablePreferencesGiveDefaults) {
     EXPECT_TRUE(log.Contains("Preference \"isTimeLimitRewardShow\" holds \"maybe\""));
 }
 
+// A stamp in the preference file outside 1970 to 9999 reads as the nearest end (logged): the time
+// left of the gift cannot overflow, and the save that mirrors it reads back without damage (a -1
+// there made every later start keep another copy of the save aside).
+TEST_F(GameModuleTest, PreferenceStampsOutsideTheirRangeReadAsTheNearestEnd) {
+    ASSERT_TRUE(h.Start([] {
+        PlayerPrefsAES::SetString("RunQzNewGameTime", "-1");
+        PlayerPrefsAES::SetString("firstShowTimeLimitGiftTime", "9223372036854775807");
+    }));
+    EXPECT_EQ(Game().FirstShowTimeLimitGiftTime(), SavedReader::MAX_STAMP);
+    EXPECT_GT(Game().GetRealTime(), 0);
+    EXPECT_GE(Game().RunQzNewGameTime(), 0);
+    Client::Ins->Save();
+    LogCapture log;
+    ASSERT_TRUE(h.Restart());
+    EXPECT_FALSE(log.Contains("is no time stamp")) << h.SaveText();
+    EXPECT_FALSE(log.Contains("kept as")) << h.SaveText();
+}
+
 TEST_F(GameModuleTest, PiggyBankGrades) {
     struct Case {
         int grade, limit, capacity;

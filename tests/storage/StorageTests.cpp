@@ -7,6 +7,8 @@
 #include "storage/DESUtil.h"
 #include "storage/MD5Util.h"
 #include "storage/PlayerPrefsAES.h"
+#include "storage/SavedMember.h"
+#include "storage/SavedNumber.h"
 #include "support/TestSupport.h"
 #include "json/JToken.h"
 
@@ -363,6 +365,62 @@ TEST_F(Storage, PreferenceTextsParseOrGiveTheDefault) {
         EXPECT_EQ(PlayerPrefsAES::GetLong("value", -1), c.asLong);
         EXPECT_EQ(PlayerPrefsAES::GetBool("value", true), c.asBool == 1);
     }
+}
+
+// While a SavedLines lives (a start), each entry of the save logs at most MAX_LINES lines about
+// values dropped or changed, of every kind (wrong type, beyond the range, no time stamp), and one
+// line counts the rest by entry; the next start logs afresh; without one every line is logged.
+TEST(SavedLinesTest, EachEntryLogsAtMostItsShareAndOneLineCountsTheRest) {
+    JObjectPtr doc = JObject::New();
+    JObjectPtr wrongType = JObject::New(), beyondRange = JObject::New(), noStamp = JObject::New();
+    for (int i = 0; i < 30; ++i)
+        wrongType->Add("k" + std::to_string(i), "text");
+    for (int i = 0; i < 25; ++i)
+        beyondRange->Add("n" + std::to_string(i), static_cast<int64_t>(1) << 40);
+    for (int i = 0; i < 3; ++i)
+        noStamp->Add("s" + std::to_string(i), static_cast<int64_t>(-5));
+    doc->Add("ModB", JObject::New());
+    doc->Get("ModB")->AsObject()->Add("Nested", beyondRange);
+    doc->Add("ModC", noStamp);
+    auto readAll = [&] {
+        const SavedReader a(wrongType, "ModA");
+        for (const auto& [key, value] : *wrongType) {
+            int field = 7;
+            EXPECT_FALSE(a.Int(key.c_str(), field));
+            EXPECT_EQ(field, 7);
+        }
+        const SavedReader b(beyondRange, "ModB.Nested");
+        for (const auto& [key, value] : *beyondRange) {
+            int field = 0;
+            EXPECT_TRUE(b.Int(key.c_str(), field));
+            EXPECT_EQ(field, INT32_MAX);
+        }
+        SavedMember c(doc, "ModC");
+        for (const auto& [key, value] : *noStamp) {
+            bool field = false;
+            EXPECT_FALSE(c.Bool(key.c_str(), field));
+        }
+    };
+    LogCapture log;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        log.Clear();
+        {
+            SavedLines lines("Save file X");
+            readAll();
+        }
+        EXPECT_EQ(log.Count("ModA.k"), 20);
+        EXPECT_EQ(log.Count("ModB.Nested.n"), 20);
+        EXPECT_EQ(log.Count("ModC.s"), 3);
+        EXPECT_EQ(log.Count("more lines"), 1);
+        EXPECT_TRUE(log.Contains("Save file X: 15 more lines about values dropped or changed were not "
+                                 "logged (by entry: ModA 10, ModB 5)"));
+    }
+    log.Clear();
+    readAll();
+    EXPECT_EQ(log.Count("ModA.k"), 30);
+    EXPECT_EQ(log.Count("ModB.Nested.n"), 25);
+    EXPECT_FALSE(log.Contains("more lines"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "platform/host/DesktopNotifier.h"
 #include "platform/host/HostFunctions.h"
+#include "storage/CacheFile.h"
 #include "storage/MD5Util.h"
 #include "json/JToken.h"
 
@@ -269,6 +270,8 @@ HostValue DesktopHost::ReportEvent(const std::vector<HostValue>& args) {
         Debug::LogWarning("[DesktopHost] no data folder: event " + Text(args, 1) + " not recorded");
         return {};
     }
+    // A run that leaves the data folder as it found it (`tiletrio info`) records no events.
+    if (CacheFile::IsHeld(std::filesystem::path(AnalyticsFile()).filename().string())) return {};
     const std::string path = AnalyticsFile();
     std::ofstream out(path, std::ios::app | std::ios::binary);
     out << line;

@@ -242,8 +242,15 @@ bool SandboxStore::LoadLedger() {
         }
         unfinished.push_back({*id, *product});
     }
-    if (JTokenPtr next = doc->Get("NextOrder"); IsWhole(next))
-        nextOrder = std::max<int64_t>(1, next->AsLong());
+    if (JTokenPtr next = doc->Get("NextOrder"); IsWhole(next)) {
+        // Counted up once a payment: a number past MAX_ORDER is damage, and at the end of the type
+        // the next payment would overflow. Order ids stay unique by their time in milliseconds.
+        nextOrder = std::clamp<int64_t>(next->AsLong(), 1, MAX_ORDER);
+        if (nextOrder != next->AsLong())
+            Debug::LogError("Sandbox store: " + CacheFile::RootDir() + LEDGER_FILE + " holds NextOrder " +
+                            next->ToString() + ", outside 1 to " + std::to_string(MAX_ORDER) + "; read as " +
+                            std::to_string(nextOrder));
+    }
     return ledgerUsable = true;
 }
 

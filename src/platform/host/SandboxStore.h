@@ -54,4 +54,5 @@ class SandboxStore : public Store, public std::enable_shared_from_this<SandboxSt
     bool ledgerUsable = false;
     std::vector<StoreOrder> unfinished;
     std::int64_t nextOrder = 1;
+    static constexpr std::int64_t MAX_ORDER = 1'000'000'000'000'000;
 };
