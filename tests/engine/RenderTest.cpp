@@ -485,6 +485,36 @@ TEST_F(RenderTest, TheReferenceScreenIsLetterboxedIntoTheSurface) {
     EXPECT_TRUE(Near(px->GetPixel(54 + 56, 192 - 98), BLUE));
 }
 
+// A window on a high-density display draws into more pixels than its units: drawing letterboxes
+// into the pixels, input arrives in units, and a point lands on the same canvas spot either way.
+TEST_F(RenderTest, TheLetterboxIsTheSameAtEveryDisplayScale) {
+    struct Case {
+        Vector2 units;
+        float scale;
+    };
+    for (const Case& c : {Case{{540, 960}, 1}, Case{{540, 960}, 2}, Case{{1000, 700}, 1.5f},
+                          Case{{1280, 1024}, 2}, Case{{300, 1200}, 3}}) {
+        SCOPED_TRACE(std::to_string(c.units.x) + "x" + std::to_string(c.units.y) + " at " +
+                     std::to_string(c.scale));
+        const Vector2 pixels{c.units.x * c.scale, c.units.y * c.scale};
+        const Rect drawn = Renderer::LetterboxIn(pixels), felt = Renderer::LetterboxIn(c.units);
+        EXPECT_NEAR(drawn.width / drawn.height, 1080.0f / 1920.0f, 1e-4f) << "portrait kept";
+        EXPECT_TRUE(std::fabs(drawn.width - pixels.x) < 0.5f || std::fabs(drawn.height - pixels.y) < 0.5f)
+            << "as large as fits";
+        EXPECT_NEAR(drawn.x, felt.x * c.scale, 0.01f);
+        EXPECT_NEAR(drawn.width, felt.width * c.scale, 0.01f);
+        // A click on the screen's top-left quarter's centre, in window units, and its pixel.
+        const Vector2 unitPoint{felt.x + felt.width / 4, felt.y + felt.height / 4};
+        const Vector2 canvas = Renderer::AreaToCanvas(unitPoint, c.units);
+        EXPECT_NEAR(canvas.x, 270, 0.05f);
+        EXPECT_NEAR(canvas.y, 1440, 0.05f);
+        const Vector2 fromPixels =
+            Renderer::AreaToCanvas({unitPoint.x * c.scale, unitPoint.y * c.scale}, pixels);
+        EXPECT_NEAR(fromPixels.x, canvas.x, 0.05f);
+        EXPECT_NEAR(fromPixels.y, canvas.y, 0.05f);
+    }
+}
+
 TEST_F(RenderTest, SpritesAreTintedRotatedAndClipped) {
     // Quadrants: red, green / blue, white (top row first). The software rasterizer maps texture
     // coordinates within a texel, so probes stay near quadrant centres.

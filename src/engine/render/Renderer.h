@@ -65,6 +65,11 @@ Vector2 windowSize();
 Rect viewport();
 // Window pixel (top-left origin, y down) to canvas units (bottom-left origin, y up).
 Vector2 WindowToCanvas(Vector2 windowPixel);
+// The two rules above for an area of `size` (top-left origin): the reference screen as large as
+// fits, centred. Drawing uses the window's drawable pixels and input its window units, which differ
+// on a high-density display; each maps through its own size, so the scale cancels out.
+Rect LetterboxIn(Vector2 size);
+Vector2 AreaToCanvas(Vector2 point, Vector2 size);
 
 // Runs the layout pass and fills `out` with every active canvas's draw items in drawing order.
 void CollectFrame(DrawList& out);

@@ -434,11 +434,21 @@ Vector2 windowSize() {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-Rect viewport() {
-    Vector2 size = windowSize();
+Rect LetterboxIn(Vector2 size) {
     float k = std::min(size.x / REFERENCE_WIDTH, size.y / REFERENCE_HEIGHT);
     float w = REFERENCE_WIDTH * k, h = REFERENCE_HEIGHT * k;
     return {(size.x - w) / 2, (size.y - h) / 2, w, h};
+}
+
+Vector2 AreaToCanvas(Vector2 p, Vector2 size) {
+    const Rect box = LetterboxIn(size);
+    const float k = box.width / REFERENCE_WIDTH;
+    if (k <= 0) return {};
+    return {(p.x - box.x) / k, REFERENCE_HEIGHT - (p.y - box.y) / k};
+}
+
+Rect viewport() {
+    return LetterboxIn(windowSize());
 }
 
 Vector2 WindowToCanvas(Vector2 p) {
@@ -450,10 +460,7 @@ Vector2 WindowToCanvas(Vector2 p) {
         SDL_GetWindowSize(s.window, &w, &h);
         size = {static_cast<float>(w), static_cast<float>(h)};
     }
-    float k = std::min(size.x / REFERENCE_WIDTH, size.y / REFERENCE_HEIGHT);
-    if (k <= 0) return {};
-    float ox = (size.x - REFERENCE_WIDTH * k) / 2, oy = (size.y - REFERENCE_HEIGHT * k) / 2;
-    return {(p.x - ox) / k, REFERENCE_HEIGHT - (p.y - oy) / k};
+    return AreaToCanvas(p, size);
 }
 
 void CollectFrame(DrawList& out) {
