@@ -54,6 +54,8 @@ class Transform : public Component {
     virtual void OnTransformParentChanged() {}
     virtual void OnTransformChildrenChanged() {}
     virtual void OnLocalTransformChanged() {}
+    // The object's own active flag was switched (whatever its parents are).
+    virtual void OnActiveSelfChanged() {}
 
   private:
     friend class GameObject;

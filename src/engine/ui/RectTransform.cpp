@@ -52,6 +52,7 @@ void RectTransform::Apply(bool force) {
         applying = false;
     }
     laidOut = true;
+    UiDetail::MarkLayoutDirty(this);
     if (!force && before == rect()) return;
     int n = childCount();
     for (int i = 0; i < n; ++i)
@@ -64,7 +65,15 @@ void RectTransform::AnchoredFromLocal() {
 }
 
 void RectTransform::OnLocalTransformChanged() {
-    if (!applying) AnchoredFromLocal();
+    if (applying) return;
+    const Vector2 before = anchoredPos;
+    AnchoredFromLocal();
+    // A turn or a scale moves nothing a layout reads.
+    if (anchoredPos != before) UiDetail::MarkLayoutDirty(this);
+}
+
+void RectTransform::OnActiveSelfChanged() {
+    UiDetail::MarkLayoutDirty(this);
 }
 
 void RectTransform::OnTransformParentChanged() {
@@ -72,6 +81,7 @@ void RectTransform::OnTransformParentChanged() {
 }
 
 void RectTransform::OnTransformChildrenChanged() {
+    UiDetail::MarkLayoutDirty(this);
     // A child created under this rect (always appended) gets its first layout here.
     int n = childCount();
     if (n == 0) return;
