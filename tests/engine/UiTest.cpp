@@ -478,7 +478,8 @@ class CountingGroup : public VerticalLayoutGroup {
     int arranged = 0;
 };
 
-// A list of three rows (preferred heights 40, 50 and the 40 of a nested list of two 20-high rows)
+// A list of three rows (preferred heights 40, the 50 of a plain rect and the 40 of a nested list of
+// two 20-high rows)
 // under a 300 x 600 vertical group that sizes its rows to its width, 10 apart.
 struct RowList {
     GameObject* list = nullptr;
@@ -513,7 +514,9 @@ TEST_F(UiTest, LayoutGroupsArrangeAgainOnlyAfterAChangeTheyRead) {
         r.group->SetChildControlHeight(true);
         r.group->SetChildForceExpandWidth(true);
         r.a = row("a", r.list, 40);
-        r.b = row("b", r.list, 50);
+        // A plain row: its own height counts, and only its active flag tells the group it left.
+        r.b = RectTransform::CreateObject("b", r.list);
+        RectTransform::Of(r.b)->SetSizeDelta({100, 50});
         r.c = RectTransform::CreateObject("c", r.list);
         r.nested = r.c->AddComponent<CountingGroup>();
         r.nested->SetChildControlHeight(true);
@@ -604,6 +607,35 @@ TEST_F(UiTest, LayoutGroupsArrangeAgainOnlyAfterAChangeTheyRead) {
         Engine::Shutdown();
         Start();
     }
+}
+
+// The width a group gives a wrapped label changes its height: the next pass takes it.
+TEST_F(UiTest, AWrappedLabelGetsItsHeightAtTheWidthItsGroupGives) {
+    GameObject* list = MakeRect("list", MakeCanvas(), {0, 0, 1000, 1000});
+    auto* group = list->AddComponent<VerticalLayoutGroup>();
+    group->SetChildControlWidth(true);
+    group->SetChildControlHeight(true);
+    group->SetChildForceExpandWidth(true);
+    GameObject* label = RectTransform::CreateObject("label", list);
+    Text* text = label->AddComponent<Text>();
+    text->SetText("one two three four five six seven eight");
+    text->SetFontSize(30);
+    UiSystem::UpdateLayout();
+    UiSystem::UpdateLayout();
+    const float oneLine = RectTransform::Of(label)->size().y;
+    RectTransform::Of(list)->SetSizeDelta({150, 1000});
+    for (int i = 0; i < 3; ++i)
+        UiSystem::UpdateLayout();
+    EXPECT_NEAR(RectTransform::Of(label)->size().x, 150, 1e-3);
+    EXPECT_GT(RectTransform::Of(label)->size().y, 2 * oneLine);
+    EXPECT_NEAR(RectTransform::Of(label)->size().y, text->preferredHeight(), 1e-3);
+    // New words: the label's preferred height changes with them.
+    const float before = RectTransform::Of(label)->size().y;
+    text->SetText("one two three four five six seven eight nine ten eleven twelve");
+    for (int i = 0; i < 3; ++i)
+        UiSystem::UpdateLayout();
+    EXPECT_GT(RectTransform::Of(label)->size().y, before);
+    EXPECT_NEAR(RectTransform::Of(label)->size().y, text->preferredHeight(), 1e-3);
 }
 
 // Turning or scaling a row changes nothing a layout reads.
