@@ -11,6 +11,9 @@ class Transform : public Component {
   public:
     Transform() = default;
 
+    // A UI rect (RectTransform), known without a cast: the UI asks it of every object it walks.
+    bool isRect() const { return rectKind; }
+
     Transform* parent() const;
     // A null parent makes the object a root of its current scene. With worldPositionStays the
     // world position, z rotation and scale are kept; otherwise the local values are. Parenting to
@@ -50,6 +53,9 @@ class Transform : public Component {
     Vector3 InverseTransformPoint(Vector3 world) const;
 
   protected:
+    struct RectKind {};
+    explicit Transform(RectKind) : rectKind(true) {}
+
     // Hooks for derived transforms (a UI rect recomputes its layout here).
     virtual void OnTransformParentChanged() {}
     virtual void OnTransformChildrenChanged() {}
@@ -63,4 +69,5 @@ class Transform : public Component {
     Vector3 localPos;
     Vector3 localEuler;
     Vector3 localScl = Vector3::one();
+    bool rectKind = false;
 };

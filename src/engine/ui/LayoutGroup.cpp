@@ -65,7 +65,7 @@ void FillLayoutChildren(const Transform* t, std::vector<RectTransform*>& out) {
     for (int i = 0; i < n; ++i) {
         Transform* c = t->GetChild(i);
         if (!c->gameObject()->activeSelf()) continue;
-        auto* r = dynamic_cast<RectTransform*>(c);
+        RectTransform* r = RectTransform::AsRect(c);
         if (!r) continue;
         if (LayoutElement* e = UiLinks::ElementOf(r); e && e->enabled() && e->ignoreLayout()) continue;
         out.push_back(r);

@@ -29,12 +29,16 @@ class RectTransform : public Transform {
   public:
     enum class Axis { Horizontal, Vertical };
 
-    RectTransform() = default;
+    RectTransform() : Transform(RectKind{}) {}
 
     // A GameObject with a RectTransform (centre anchors, 100 x 100), laid out in its parent.
     static GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
     // The object's RectTransform, or nullptr when it has a plain Transform.
     static RectTransform* Of(const GameObject* object);
+    // The transform as a RectTransform, or nullptr (for a plain one or null).
+    static RectTransform* AsRect(Transform* t) {
+        return t && t->isRect() ? static_cast<RectTransform*>(t) : nullptr;
+    }
 
     Vector2 anchorMin() const { return ancMin; }
     Vector2 anchorMax() const { return ancMax; }

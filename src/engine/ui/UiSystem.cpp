@@ -65,7 +65,7 @@ void HierarchyPath(GameObject* g, std::vector<int>& path) {
 void UiDetail::MarkLayoutDirty(Transform* at) {
     // A plain Transform ends the chain: layouts read rect children only, so nothing below it counts
     // for a layout above it.
-    for (auto* r = dynamic_cast<RectTransform*>(at); r; r = dynamic_cast<RectTransform*>(r->parent())) {
+    for (RectTransform* r = RectTransform::AsRect(at); r; r = RectTransform::AsRect(r->parent())) {
         if (UiLinks::LayoutOf(r)) {
             UiLinks::GroupDirty(r) = true;
             layoutPending = true;
