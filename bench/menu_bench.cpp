@@ -4,11 +4,17 @@
 //   FrameScroll  one frame while the panel is flung up and down the list: Engine::Step and the
 //                layout pass (goal under 0.5 ms);
 //   DrawScroll   drawing that frame into the 1080 x 1920 software surface (goal under 3 ms on 2
-//                cores: bench/frame_cores.py runs it on 1 and 2 cores beside its peer).
+//                cores: bench/frame_cores.py runs it on 1 and 2 cores beside its peer);
+//   IdleFrame    one frame of the main menu left alone (panel closed, no input): Engine::Step and
+//                the UI pass (layout, draw items) the renderer runs; IdleDraw the same frame drawn
+//                into the software surface. Goal: no allocation ("allocs", per frame, counts every
+//                heap allocation of the process; bench/idle_frames.py runs both beside their peer).
 // Cells are pooled, so the cost follows the cells in view, never the 500 levels. The peer of each
 // figure is the engine's own busy-screen frame of bench_ui_bench / bench_render_bench, measured in the
 // same run by running those programs beside this one.
+#include "AllocCount.h"
 #include "BenchReport.h"
+#include "IdleBench.h"
 #include "core/Client.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -97,6 +103,7 @@ void BM_FrameScroll(benchmark::State& state) {
     Menu menu;
     menu.OpenPanel();
     int rebinds = 0, first = -1;
+    const uint64_t allocs = alloc_count::Now();
     for (auto _ : state) {
         menu.KeepFlinging();
         Engine::Step(1.0 / 60);
@@ -104,6 +111,7 @@ void BM_FrameScroll(benchmark::State& state) {
         if (menu.board->levelGrid->FirstVisible() != first) ++rebinds;
         first = menu.board->levelGrid->FirstVisible();
     }
+    alloc_count::Report(state, allocs);
     state.counters["cells"] = menu.board->levelGrid->CellCount();
     state.counters["rowChanges"] = benchmark::Counter(rebinds, benchmark::Counter::kAvgIterations);
 }
@@ -124,6 +132,16 @@ void BM_DrawScroll(benchmark::State& state) {
     ReportScreenFrame(state, stats);
 }
 BENCHMARK(BM_DrawScroll)->Unit(benchmark::kMillisecond);
+
+void BM_IdleFrame(benchmark::State& state) {
+    IdleFrame<Menu>(state);
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleDraw(benchmark::State& state) {
+    IdleDraw<Menu>(state);
+}
+BENCHMARK(BM_IdleDraw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,10 +3,16 @@
 //   FrameFlyIn   one frame while the floors fly in: Engine::Step and the layout pass (under 0.5 ms);
 //   FramePlay    one frame of play with tiles flying to the tray (under 0.5 ms);
 //   DrawPlay     drawing that frame into the 1080 x 1920 software surface (under 3 ms on 2 cores:
-//                bench/frame_cores.py runs it on 1 and 2 cores beside its peer).
+//                bench/frame_cores.py runs it on 1 and 2 cores beside its peer);
+//   IdleFrame    one frame of the started level left alone (no tap): Engine::Step and the UI pass
+//                (layout, draw items) the renderer runs; IdleDraw the same frame drawn into the
+//                software surface. Goal: no allocation ("allocs", per frame, counts every heap
+//                allocation of the process; bench/idle_frames.py runs both beside their peer).
 // The peer of each figure is the engine's own busy-screen frame of bench_ui_bench / bench_render_bench,
 // measured in the same run by running those programs beside this one.
+#include "AllocCount.h"
 #include "BenchReport.h"
+#include "IdleBench.h"
 #include "core/Client.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -113,6 +119,7 @@ BENCHMARK(BM_FrameFlyIn)->Unit(benchmark::kMicrosecond);
 void BM_FramePlay(benchmark::State& state) {
     PlayScreen screen;
     int frame = 0;
+    const uint64_t allocs = alloc_count::Now();
     for (auto _ : state) {
         if (++frame % 10 == 0) {
             state.PauseTiming();
@@ -122,6 +129,7 @@ void BM_FramePlay(benchmark::State& state) {
         Engine::Step(1.0 / 60);
         UiSystem::UpdateLayout();
     }
+    alloc_count::Report(state, allocs); // the taps' own allocations included
 }
 BENCHMARK(BM_FramePlay)->Unit(benchmark::kMicrosecond);
 
@@ -140,6 +148,16 @@ void BM_DrawPlay(benchmark::State& state) {
     ReportScreenFrame(state, stats);
 }
 BENCHMARK(BM_DrawPlay)->Unit(benchmark::kMillisecond);
+
+void BM_IdleFrame(benchmark::State& state) {
+    IdleFrame<PlayScreen>(state);
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleDraw(benchmark::State& state) {
+    IdleDraw<PlayScreen>(state);
+}
+BENCHMARK(BM_IdleDraw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // and 40 labels in a vertical list. "Frame" is Engine::Step (the input hook, the widgets' updates,
 // a scroll list coasting) plus the layout pass the renderer runs before drawing; "Collect" is the
 // draw items the renderer would take from it. Goal: the frame under 0.3 ms.
+#include "AllocCount.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/render/DrawList.h"
@@ -110,22 +111,26 @@ class UiFixture : public benchmark::Fixture {
 } // namespace
 
 BENCHMARK_F(UiFixture, Frame)(benchmark::State& state) {
+    const uint64_t allocs = alloc_count::Now();
     for (auto _ : state) {
         // Keep the list coasting so the content moves every frame.
         if (screen.scroll->velocity().y == 0) screen.scroll->SetVelocity({0, 2000});
         Engine::Step(1.0 / 60);
         UiSystem::UpdateLayout();
     }
+    alloc_count::Report(state, allocs);
     state.counters["graphics"] = 340;
 }
 
 BENCHMARK_F(UiFixture, CollectDrawItems)(benchmark::State& state) {
     DrawList list;
+    const uint64_t allocs = alloc_count::Now();
     for (auto _ : state) {
         list.Clear();
         UiSystem::CollectDrawItems(list);
         benchmark::DoNotOptimize(list.itemCount());
     }
+    alloc_count::Report(state, allocs);
     state.counters["drawn"] = UiSystem::lastStats().graphicsDrawn;
 }
 

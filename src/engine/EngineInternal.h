@@ -4,6 +4,7 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/Scene.h"
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -46,6 +47,7 @@ struct EngineAccess {
     static GameObject*& Parent(GameObject* g) { return g->parentObject; }
     static void ChildrenChanged(Transform* t);
     static void ParentChanged(Transform* t);
+    static void ActiveSelfChanged(Transform* t);
 };
 
 namespace EngineDetail {
@@ -89,6 +91,10 @@ void InvalidateTree(GameObject* g);
 void InvalidateSlot(Object* o);
 // Recomputes activity in the hierarchy below `g` and brings every component in line.
 void RefreshActivity(GameObject* g);
+// Counts changes of the objects' tree order (a re-parent, a sibling move, an object made
+// persistent, a scene load), so orders derived from it (the canvases') are kept until it moves.
+uint64_t HierarchyVersion();
+void HierarchyChanged();
 
 // Scenes (Scene.cpp).
 Scene& ActiveScene();

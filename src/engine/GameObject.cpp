@@ -147,6 +147,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
 void GameObject::SetActive(bool active) {
     if (selfActive == active) return;
     selfActive = active;
+    EngineAccess::ActiveSelfChanged(transformComponent);
     EngineDetail::RefreshActivity(this);
 }
 

@@ -107,6 +107,7 @@ void Object::DontDestroyOnLoad(GameObject* object) {
         fromRoots.erase(it);
         EngineAccess::Roots(to).push_back(std::move(owned));
         EngineAccess::SetScene(root, &to);
+        EngineDetail::HierarchyChanged();
         return;
     }
 }

@@ -132,6 +132,7 @@ void ProcessSceneLoad() {
         DestroyRoots(*scene);
     s.loaded.clear();
     s.loaded.push_back(std::make_unique<Scene>(name));
+    HierarchyChanged();
     Scene& scene = *s.loaded.front();
     Guarded("Building scene", nullptr, [&] { build(scene); });
 }

@@ -24,7 +24,20 @@ std::vector<std::unique_ptr<GameObject>>& SiblingList(GameObject* g) {
     return g->parent() ? EngineAccess::Children(g->parent()) : EngineAccess::Roots(*g->scene());
 }
 
+uint64_t hierarchyVersion = 0;
+
 } // namespace
+
+uint64_t EngineDetail::HierarchyVersion() {
+    return hierarchyVersion;
+}
+void EngineDetail::HierarchyChanged() {
+    ++hierarchyVersion;
+}
+
+void EngineAccess::ActiveSelfChanged(Transform* t) {
+    t->OnActiveSelfChanged();
+}
 
 void EngineAccess::ChildrenChanged(Transform* t) {
     t->OnTransformChildrenChanged();
@@ -91,6 +104,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScl = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)};
         OnLocalTransformChanged();
     }
+    EngineDetail::HierarchyChanged();
     Ref<Transform> self(this);
     OnTransformParentChanged();
     if (oldParent) oldParent->OnTransformChildrenChanged();
@@ -129,6 +143,7 @@ void Transform::SetSiblingIndex(int index) {
     std::unique_ptr<GameObject> owned = std::move(list[static_cast<size_t>(current)]);
     list.erase(list.begin() + current);
     list.insert(list.begin() + target, std::move(owned));
+    EngineDetail::HierarchyChanged();
     if (Transform* p = parent()) p->OnTransformChildrenChanged();
 }
 

@@ -11,6 +11,9 @@ class Transform : public Component {
   public:
     Transform() = default;
 
+    // A UI rect (RectTransform), known without a cast: the UI asks it of every object it walks.
+    bool isRect() const { return rectKind; }
+
     Transform* parent() const;
     // A null parent makes the object a root of its current scene. With worldPositionStays the
     // world position, z rotation and scale are kept; otherwise the local values are. Parenting to
@@ -50,10 +53,15 @@ class Transform : public Component {
     Vector3 InverseTransformPoint(Vector3 world) const;
 
   protected:
+    struct RectKind {};
+    explicit Transform(RectKind) : rectKind(true) {}
+
     // Hooks for derived transforms (a UI rect recomputes its layout here).
     virtual void OnTransformParentChanged() {}
     virtual void OnTransformChildrenChanged() {}
     virtual void OnLocalTransformChanged() {}
+    // The object's own active flag was switched (whatever its parents are).
+    virtual void OnActiveSelfChanged() {}
 
   private:
     friend class GameObject;
@@ -61,4 +69,5 @@ class Transform : public Component {
     Vector3 localPos;
     Vector3 localEuler;
     Vector3 localScl = Vector3::one();
+    bool rectKind = false;
 };

@@ -7,6 +7,8 @@
 #include "storage/MD5Util.h"
 
 #include <charconv>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -23,6 +25,33 @@ const CipherKey& AesKey() {
         }
     }
     return *key;
+}
+
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+// The store keys of the keys read so far: screens and modules read some every frame, and the digest
+// is the cost of a read (and allocates). Bounded: past the limit keys are hashed on each read.
+constexpr size_t STORE_KEY_CACHE_LIMIT = 4096;
+
+template <class F> auto WithStoreKey(std::string_view key, F&& use) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> cache;
+    std::unique_lock lock(mutex);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= STORE_KEY_CACHE_LIMIT) {
+            lock.unlock();
+            return use(std::string_view(MD5Util::GetMD5(key)));
+        }
+        it = cache.emplace(std::string(key), MD5Util::GetMD5(key)).first;
+    }
+    // Entries are never removed, so the key stays valid after the lock is released.
+    std::string_view stored = it->second;
+    lock.unlock();
+    return use(stored);
 }
 
 std::string_view Trim(std::string_view text) {
@@ -69,7 +98,7 @@ void SetString(std::string_view key, std::string_view value) {
 }
 
 std::optional<std::string> TryGetString(std::string_view key) {
-    std::string stored = PlayerPrefs::GetString(HashedKey(key));
+    std::string stored = WithStoreKey(key, [](std::string_view k) { return PlayerPrefs::GetString(k); });
     if (stored.empty()) return std::nullopt;
     const CipherKey& aes = AesKey();
     std::string value = AESUtil::Decrypt(stored, aes.key, aes.iv);
@@ -112,7 +141,7 @@ bool GetBool(std::string_view key, bool opt) {
 }
 
 bool HasKey(std::string_view key) {
-    return PlayerPrefs::HasKey(HashedKey(key));
+    return WithStoreKey(key, [](std::string_view k) { return PlayerPrefs::HasKey(k); });
 }
 void DeleteKey(std::string_view key) {
     PlayerPrefs::DeleteKey(HashedKey(key));

@@ -13,6 +13,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -463,4 +464,288 @@ TEST_F(UiTest, ColourTagNamesIgnoreCase) {
     ASSERT_EQ(block.lines[0].runs.size(), 2u);
     EXPECT_EQ(block.lines[0].runs[1].text, "12");
     EXPECT_EQ(block.lines[0].runs[1].color, (Color{1, 0, 0, 1}));
+}
+
+namespace {
+
+// A vertical group that counts its arrangements.
+class CountingGroup : public VerticalLayoutGroup {
+  public:
+    void Arrange() override {
+        ++arranged;
+        VerticalLayoutGroup::Arrange();
+    }
+    int arranged = 0;
+};
+
+// A list of three rows (preferred heights 40, the 50 of a plain rect and the 40 of a nested list of
+// two 20-high rows)
+// under a 300 x 600 vertical group that sizes its rows to its width, 10 apart.
+struct RowList {
+    GameObject* list = nullptr;
+    CountingGroup* group = nullptr;
+    GameObject *a = nullptr, *b = nullptr, *c = nullptr, *inner = nullptr;
+    CountingGroup* nested = nullptr;
+
+    // Arrangements made by the next layout pass.
+    int Pass() {
+        int before = group->arranged + nested->arranged;
+        UiSystem::UpdateLayout();
+        return group->arranged + nested->arranged - before;
+    }
+};
+
+} // namespace
+
+// Groups arrange only after something they read changed, and then place their rows as a fresh
+// arrangement would; a settled screen is left alone.
+TEST_F(UiTest, LayoutGroupsArrangeAgainOnlyAfterAChangeTheyRead) {
+    auto row = [](const char* name, GameObject* parent, float height) {
+        GameObject* g = RectTransform::CreateObject(name, parent);
+        g->AddComponent<LayoutElement>()->SetPreferredHeight(height);
+        return g;
+    };
+    auto build = [&](RowList& r) {
+        GameObject* canvas = MakeCanvas();
+        r.list = MakeRect("list", canvas, {0, 1000, 300, 600});
+        r.group = r.list->AddComponent<CountingGroup>();
+        r.group->SetSpacing(10);
+        r.group->SetChildControlWidth(true);
+        r.group->SetChildControlHeight(true);
+        r.group->SetChildForceExpandWidth(true);
+        r.a = row("a", r.list, 40);
+        // A plain row: its own height counts, and only its active flag tells the group it left.
+        r.b = RectTransform::CreateObject("b", r.list);
+        RectTransform::Of(r.b)->SetSizeDelta({100, 50});
+        r.c = RectTransform::CreateObject("c", r.list);
+        r.nested = r.c->AddComponent<CountingGroup>();
+        r.nested->SetChildControlHeight(true);
+        r.inner = row("c1", r.c, 20);
+        row("c2", r.c, 20);
+    };
+    // Rows from the list's top (y 1600) down, each with its height, all as wide as the list.
+    auto expectRows = [](const RowList& r, std::vector<std::pair<GameObject*, float>> rows, float width,
+                         float spacing, const std::string& what) {
+        float top = 1600;
+        for (auto [g, height] : rows) {
+            ExpectRect(WorldRectOf(g), {0, top - height, width, height}, what + ": " + g->name);
+            top -= height + spacing;
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(RowList&)> change;
+        std::function<void(RowList&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"a row's preferred height",
+         [](RowList& r) { r.a->GetComponent<LayoutElement>()->SetPreferredHeight(70); },
+         [&](RowList& r) {
+             expectRows(r, {{r.a, 70}, {r.b, 50}, {r.c, 40}}, 300, 10, "taller a");
+         }},
+        {"a row switched off", [](RowList& r) { r.b->SetActive(false); },
+         [&](RowList& r) {
+             expectRows(r, {{r.a, 40}, {r.c, 40}}, 300, 10, "without b");
+         }},
+        {"rows reordered", [](RowList& r) { r.c->transform()->SetAsFirstSibling(); },
+         [&](RowList& r) {
+             expectRows(r, {{r.c, 40}, {r.a, 40}, {r.b, 50}}, 300, 10, "c first");
+         }},
+        {"a nested row grew",
+         [](RowList& r) { r.inner->GetComponent<LayoutElement>()->SetPreferredHeight(50); },
+         [&](RowList& r) {
+             expectRows(r, {{r.a, 40}, {r.b, 50}, {r.c, 70}}, 300, 10, "taller c");
+         }},
+        {"the spacing", [](RowList& r) { r.group->SetSpacing(20); },
+         [&](RowList& r) {
+             expectRows(r, {{r.a, 40}, {r.b, 50}, {r.c, 40}}, 300, 20, "wider apart");
+         }},
+        {"the list narrowed",
+         [](RowList& r) {
+             RectTransform::Of(r.list)->SetSizeDelta({200, 600});
+         },
+         [&](RowList& r) {
+             expectRows(r, {{r.a, 40}, {r.b, 50}, {r.c, 40}}, 200, 10, "narrower");
+         }},
+        {"a row moved by hand",
+         [](RowList& r) {
+             RectTransform::Of(r.b)->SetAnchoredPosition({500, -900});
+         },
+         [&](RowList& r) {
+             expectRows(r, {{r.a, 40}, {r.b, 50}, {r.c, 40}}, 300, 10, "b back in place");
+         }},
+        {"a row moved as a transform",
+         [](RowList& r) {
+             r.b->transform()->SetLocalPosition({9, 9, 0});
+         },
+         [&](RowList& r) {
+             expectRows(r, {{r.a, 40}, {r.b, 50}, {r.c, 40}}, 300, 10, "b back in place");
+         }},
+        {"a row added", [&](RowList& r) { row("d", r.list, 30); },
+         [&](RowList& r) {
+             expectRows(
+                 r, {{r.a, 40}, {r.b, 50}, {r.c, 40}, {r.list->transform()->GetChild(3)->gameObject(), 30}},
+                 300, 10, "with d");
+         }},
+        {"a row destroyed", [](RowList& r) { Object::DestroyImmediate(r.a); },
+         [&](RowList& r) {
+             expectRows(r, {{r.b, 50}, {r.c, 40}}, 300, 10, "without a");
+         }},
+    };
+    for (const Case& c : cases) {
+        RowList r;
+        build(r);
+        r.Pass();
+        r.Pass();
+        expectRows(r, {{r.a, 40}, {r.b, 50}, {r.c, 40}}, 300, 10, std::string("before ") + c.what);
+        EXPECT_EQ(r.Pass(), 0) << "a settled list is left alone, before " << c.what;
+        c.change(r);
+        EXPECT_GT(r.Pass(), 0) << c.what;
+        r.Pass(); // what the arrangement itself moved settles
+        c.check(r);
+        EXPECT_EQ(r.Pass(), 0) << "settled again after " << c.what;
+        Engine::Shutdown();
+        Start();
+    }
+}
+
+// The width a group gives a wrapped label changes its height: the next pass takes it.
+TEST_F(UiTest, AWrappedLabelGetsItsHeightAtTheWidthItsGroupGives) {
+    GameObject* list = MakeRect("list", MakeCanvas(), {0, 0, 1000, 1000});
+    auto* group = list->AddComponent<VerticalLayoutGroup>();
+    group->SetChildControlWidth(true);
+    group->SetChildControlHeight(true);
+    group->SetChildForceExpandWidth(true);
+    GameObject* label = RectTransform::CreateObject("label", list);
+    Text* text = label->AddComponent<Text>();
+    text->SetText("one two three four five six seven eight");
+    text->SetFontSize(30);
+    UiSystem::UpdateLayout();
+    UiSystem::UpdateLayout();
+    const float oneLine = RectTransform::Of(label)->size().y;
+    RectTransform::Of(list)->SetSizeDelta({150, 1000});
+    for (int i = 0; i < 3; ++i)
+        UiSystem::UpdateLayout();
+    EXPECT_NEAR(RectTransform::Of(label)->size().x, 150, 1e-3);
+    EXPECT_GT(RectTransform::Of(label)->size().y, 2 * oneLine);
+    EXPECT_NEAR(RectTransform::Of(label)->size().y, text->preferredHeight(), 1e-3);
+    // New words: the label's preferred height changes with them.
+    const float before = RectTransform::Of(label)->size().y;
+    text->SetText("one two three four five six seven eight nine ten eleven twelve");
+    for (int i = 0; i < 3; ++i)
+        UiSystem::UpdateLayout();
+    EXPECT_GT(RectTransform::Of(label)->size().y, before);
+    EXPECT_NEAR(RectTransform::Of(label)->size().y, text->preferredHeight(), 1e-3);
+}
+
+// Turning or scaling a row changes nothing a layout reads.
+TEST_F(UiTest, TurningALaidOutRowArrangesNothing) {
+    GameObject* list = MakeRect("list", MakeCanvas(), {0, 0, 300, 600});
+    auto* group = list->AddComponent<CountingGroup>();
+    GameObject* row = RectTransform::CreateObject("row", list);
+    UiSystem::UpdateLayout();
+    UiSystem::UpdateLayout();
+    const int settled = group->arranged;
+    row->transform()->SetLocalEulerAngles({0, 0, 30});
+    row->transform()->SetLocalScale({2, 2, 1});
+    UiSystem::UpdateLayout();
+    EXPECT_EQ(group->arranged, settled);
+}
+
+// The canvases' drawing order is kept between frames and follows every change of sorting values,
+// tree order and enabled canvases.
+TEST_F(UiTest, CanvasOrderFollowsSortingAndTreeChanges) {
+    GameObject* holderA = RectTransform::CreateObject("holderA");
+    GameObject* holderB = RectTransform::CreateObject("holderB");
+    auto canvas = [&](const char* name, GameObject* parent, float red) {
+        GameObject* g = MakeCanvas(name, 0, parent);
+        MakeImage(std::string(name) + "-pic", g, {0, 0, 10, 10})
+            ->GetComponent<Image>()
+            ->SetColor({red, 0, 0, 1});
+        return g->GetComponent<Canvas>();
+    };
+    Canvas* one = canvas("one", holderA, 0.1f);
+    Canvas* two = canvas("two", holderA, 0.2f);
+    Canvas* three = canvas("three", holderB, 0.3f);
+    auto reds = [] {
+        DrawList list;
+        UiSystem::CollectDrawItems(list);
+        std::vector<float> out;
+        for (Color c : QuadColors(list))
+            out.push_back(c.r);
+        return out;
+    };
+    using Reds = std::vector<float>;
+    EXPECT_EQ(reds(), (Reds{0.1f, 0.2f, 0.3f}));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Reds expected;
+    };
+    const std::vector<Step> steps = {
+        {"a sorting order raised", [&] { one->SetSortingOrder(3); }, {0.2f, 0.3f, 0.1f}},
+        {"a sorting layer lowered", [&] { three->SetSortingLayer(-1); }, {0.3f, 0.2f, 0.1f}},
+        {"back to the tree order",
+         [&] {
+             one->SetSortingOrder(0);
+             three->SetSortingLayer(0);
+         },
+         {0.1f, 0.2f, 0.3f}},
+        {"siblings swapped", [&] { two->transform()->SetAsFirstSibling(); }, {0.2f, 0.1f, 0.3f}},
+        {"an ancestor moved", [&] { holderB->transform()->SetAsFirstSibling(); }, {0.3f, 0.2f, 0.1f}},
+        {"re-parented",
+         [&] { one->transform()->SetParent(holderB->transform(), false); },
+         {0.3f, 0.1f, 0.2f}},
+        {"a canvas switched off", [&] { three->SetEnabled(false); }, {0.1f, 0.2f}},
+        {"switched on again", [&] { three->SetEnabled(true); }, {0.3f, 0.1f, 0.2f}},
+        {"its object switched off", [&] { three->gameObject()->SetActive(false); }, {0.1f, 0.2f}},
+        {"made persistent", [&] { Object::DontDestroyOnLoad(holderB); }, {0.2f, 0.1f}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(reds(), s.expected) << s.what;
+    }
+}
+
+// Effects found when the graphic wakes or added later draw; a destroyed one no longer does. The
+// one-colour copies of a text show its current words without tags.
+TEST_F(UiTest, EffectsFollowTheirComponentsAndTheText) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* pic = RectTransform::CreateObject("pic", canvas);
+    Shadow* early = pic->AddComponent<Shadow>();
+    early->SetEffectColor({0, 0, 1, 1});
+    pic->AddComponent<Image>();
+    Outline* late = pic->AddComponent<Outline>();
+    late->SetEffectColor({0, 1, 0, 1});
+    auto quads = [] {
+        DrawList list;
+        UiSystem::CollectDrawItems(list);
+        return QuadColors(list);
+    };
+    EXPECT_EQ(quads(),
+              (std::vector<Color>{
+                  {0, 0, 1, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}, Color::white()}));
+    Object::DestroyImmediate(early);
+    EXPECT_EQ(quads().size(), 5u) << "the outline's four copies and the picture";
+    pic->SetActive(false);
+
+    GameObject* label = MakeRect("label", canvas, {0, 0, 400, 100});
+    Text* text = label->AddComponent<Text>();
+    label->AddComponent<Shadow>();
+    text->SetText("<color=#FF0000>Hi</color>");
+    DrawList list;
+    auto shown = [&] {
+        list.Clear();
+        UiSystem::CollectDrawItems(list);
+        std::vector<std::string> out;
+        for (const TextDraw& d : list.texts())
+            out.push_back(d.settings.text);
+        return out;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Hi", "<color=#FF0000>Hi</color>"}));
+    text->SetText("<b>a longer line of words</b>");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"a longer line of words", "<b>a longer line of words</b>"}))
+        << "the same list drawn again shows the new words";
+    text->SetText("");
+    EXPECT_TRUE(shown().empty());
 }

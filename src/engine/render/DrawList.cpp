@@ -177,11 +177,21 @@ void DrawList::AddTriangles(const Texture* texture, std::span<const DrawVertex> 
 void DrawList::AddText(TextDraw text) {
     if (text.settings.text.empty()) return;
     text.settings.rectSize = text.localRect.size();
+    NextText() = std::move(text);
+}
+
+TextDraw& DrawList::NextText() {
+    if (textCount == textItems.size()) textItems.emplace_back();
+    TextDraw& slot = textItems[textCount];
+    std::string storage = std::move(slot.settings.text);
+    storage.clear();
+    slot = TextDraw{};
+    slot.settings.text = std::move(storage);
     Item item;
     item.kind = DrawItemKind::Text;
-    item.text = static_cast<int>(textItems.size());
-    textItems.push_back(std::move(text));
+    item.text = static_cast<int>(textCount++);
     items.push_back(item);
+    return slot;
 }
 
 void DrawList::PushClip(Rect canvasRect) {
@@ -201,5 +211,5 @@ void DrawList::Clear() {
     items.clear();
     verts.clear();
     idx.clear();
-    textItems.clear();
+    textCount = 0;
 }

@@ -75,6 +75,10 @@ class DrawList {
     void AddTriangles(const Texture* texture, std::span<const DrawVertex> vertices,
                       std::span<const int> indices);
     void AddText(TextDraw text);
+    // The next text item, to be filled in place: a default TextDraw whose text keeps the storage of
+    // the slot's text in earlier frames (Clear keeps the slots), so a screen drawn again allocates
+    // nothing for its texts. An empty text draws nothing.
+    TextDraw& NextText();
     // Clips what follows to `canvasRect` (intersected with the enclosing clip) until PopClip.
     void PushClip(Rect canvasRect);
     void PopClip();
@@ -94,7 +98,7 @@ class DrawList {
     const std::vector<Item>& drawItems() const { return items; }
     const std::vector<DrawVertex>& vertices() const { return verts; }
     const std::vector<int>& indices() const { return idx; }
-    const std::vector<TextDraw>& texts() const { return textItems; }
+    std::span<const TextDraw> texts() const { return {textItems.data(), textCount}; }
 
   private:
     // Appends to the last item when it draws triangles with the same texture.
@@ -102,5 +106,6 @@ class DrawList {
     std::vector<Item> items;
     std::vector<DrawVertex> verts;
     std::vector<int> idx;
-    std::vector<TextDraw> textItems;
+    std::vector<TextDraw> textItems; // the first textCount are this list's; the rest are spare slots
+    size_t textCount = 0;
 };

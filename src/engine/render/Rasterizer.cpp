@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -624,10 +623,17 @@ class BandPool {
     // calls are done. With `bands` > 0 the ranges are that many equal bands; otherwise they shrink
     // from a fair share of the rows (at most `maxRows`) down to `minRows` as the rows run out, so the
     // threads finish close together without cutting everything small.
-    void Run(int rows, int bands, int minRows, int maxRows, const std::function<void(int, int)>& draw) {
+    // `draw(rowLo, rowHi)` is called by reference (never copied, so a frame allocates nothing).
+    template <class Draw> void Run(int rows, int bands, int minRows, int maxRows, Draw& draw) {
         std::lock_guard<std::mutex> frame(runMutex);
         expectedUntil.store(0);
-        const Job job{&draw, rows, bands, std::max(1, minRows), std::max(minRows, maxRows), threads()};
+        const Job job{[](void* f, int lo, int hi) { (*static_cast<Draw*>(f))(lo, hi); },
+                      &draw,
+                      rows,
+                      bands,
+                      std::max(1, minRows),
+                      std::max(minRows, maxRows),
+                      threads()};
         next.store(0);
         current.store(&job);
         generation.fetch_add(1);
@@ -648,7 +654,8 @@ class BandPool {
     static constexpr int64_t EXPECT_NS = 1'000'000;
 
     struct Job {
-        const std::function<void(int, int)>* draw;
+        void (*draw)(void* context, int rowLo, int rowHi);
+        void* context;
         int rows, bands, minRows, maxRows, threads;
     };
 
@@ -685,7 +692,7 @@ class BandPool {
 
     void Work(const Job& job) {
         for (int lo, hi; Claim(job, lo, hi);)
-            (*job.draw)(lo, hi);
+            job.draw(job.context, lo, hi);
     }
 
     static int64_t Now() {

@@ -173,10 +173,14 @@ RenderBackend::Image* RenderBackend::TextureFor(const Texture* texture) {
 const RenderBackend::CachedText* RenderBackend::TextFor(const TextDraw& draw, float scale,
                                                         RenderStats& stats) {
     // The base alpha goes on the vertices, so a fading label is rasterized once.
-    TextKey key{draw.settings, scale, draw.monochrome, draw.grey};
-    key.settings.color.a = 1;
-    auto it = texts.find(key);
+    lookup.settings = draw.settings;
+    lookup.settings.color.a = 1;
+    lookup.scale = scale;
+    lookup.monochrome = draw.monochrome;
+    lookup.grey = draw.grey;
+    auto it = texts.find(lookup);
     if (it == texts.end()) {
+        TextKey key = lookup;
         TextDetail::RasterText raster =
             TextDetail::Rasterize(key.settings, scale, draw.monochrome, draw.grey);
         CachedText entry;

@@ -68,6 +68,8 @@ class RenderBackend {
     uint64_t frame = 0;
     std::unordered_map<uint64_t, CachedTexture> textures;
     std::unordered_map<TextKey, CachedText, TextKeyHash> texts;
+    // The key of the text being looked up, filled in place so its text keeps its storage.
+    TextKey lookup;
     SDL_Rect rasterClip{0, 0, 0, 0};
     std::vector<SDL_Vertex> batchVerts;
     std::vector<int> batchIdx;

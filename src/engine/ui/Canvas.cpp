@@ -13,6 +13,24 @@ RectTransform* Canvas::rectTransform() const {
     return RectTransform::Of(gameObject());
 }
 
+void Canvas::SetSortingOrder(int value) {
+    if (value == order) return;
+    order = value;
+    UiDetail::MarkCanvasOrderDirty();
+}
+
+void Canvas::SetOverrideSorting(bool value) {
+    if (value == overrideFlag) return;
+    overrideFlag = value;
+    UiDetail::MarkCanvasOrderDirty();
+}
+
+void Canvas::SetSortingLayer(int value) {
+    if (value == layer) return;
+    layer = value;
+    UiDetail::MarkCanvasOrderDirty();
+}
+
 void Canvas::Awake() {
     Input::EnsureInstalled();
     if (RectTransform* r = rectTransform())
@@ -26,16 +44,19 @@ void Canvas::Awake() {
 void Canvas::OnEnable() {
     auto& list = UiDetail::Canvases();
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+    UiDetail::MarkCanvasOrderDirty();
     // Rects built under a new root canvas are laid out against the screen from the start.
     if (isRootCanvas()) UiDetail::DriveRootCanvas(this);
 }
 
 void Canvas::OnDisable() {
     std::erase(UiDetail::Canvases(), this);
+    UiDetail::MarkCanvasOrderDirty();
 }
 
 void Canvas::OnDestroy() {
     std::erase(UiDetail::Canvases(), this);
+    UiDetail::MarkCanvasOrderDirty();
     if (RectTransform* r = rectTransform(); r && UiLinks::CanvasOf(r) == this) UiLinks::CanvasOf(r) = nullptr;
 }
 

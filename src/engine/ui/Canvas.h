@@ -22,12 +22,12 @@ class Canvas : public MonoBehaviour {
     static constexpr float REFERENCE_HEIGHT = 1920;
 
     int sortingOrder() const { return order; }
-    void SetSortingOrder(int value) { order = value; }
+    void SetSortingOrder(int value);
     bool overrideSorting() const { return overrideFlag; }
-    void SetOverrideSorting(bool value) { overrideFlag = value; }
+    void SetOverrideSorting(bool value);
     // Drawn in ascending value before sortingOrder is compared.
     int sortingLayer() const { return layer; }
-    void SetSortingLayer(int value) { layer = value; }
+    void SetSortingLayer(int value);
 
     // No enabled canvas on an ancestor.
     bool isRootCanvas() const;

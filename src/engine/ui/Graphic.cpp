@@ -27,7 +27,16 @@ void Graphic::Awake() {
     if (UiLinks::GraphicOf(r) && UiLinks::GraphicOf(r) != this)
         Debug::LogWarning("'" + gameObject()->name + "' has two graphics; only the last one added is drawn");
     UiLinks::GraphicOf(r) = this;
-    if (GetComponent<Shadow>()) effectHint = true;
+    // Effects added before the graphic; those added after note themselves.
+    for (Shadow* s : gameObject()->GetComponents<Shadow>())
+        NoteEffect(s);
+}
+
+void Graphic::NoteEffect(Shadow* effect) {
+    std::erase_if(effects, [](const Ref<Shadow>& e) { return !e; });
+    for (const Ref<Shadow>& e : effects)
+        if (e.Get() == effect) return; // both awoke on one activation
+    effects.emplace_back(effect);
 }
 
 void Graphic::OnDestroy() {
@@ -45,19 +54,18 @@ void Graphic::Draw(DrawList& list, const Affine2D& toCanvas, float groupAlpha, b
     Color c = colorValue * tint;
     if (grey) c = GreyOf(c);
     c.a *= groupAlpha;
-    if (c.a <= 0 && !effectHint) return;
-    if (effectHint) {
-        for (Shadow* s : gameObject()->GetComponents<Shadow>()) {
-            if (!s->isActiveAndEnabled()) continue;
-            Color ec = s->effectColor();
-            if (grey) ec = GreyOf(ec);
-            ec.a *= s->useGraphicAlpha() ? c.a : groupAlpha;
-            if (ec.a <= 0) continue;
-            for (Vector2 o : s->Offsets()) {
-                GraphicDrawContext ctx{list, toCanvas, ec, groupAlpha, grey, true};
-                ctx.toCanvas.origin += toCanvas.axisX * o.x + toCanvas.axisY * o.y;
-                Populate(ctx);
-            }
+    if (c.a <= 0 && effects.empty()) return;
+    for (const Ref<Shadow>& effect : effects) {
+        Shadow* s = effect.Get();
+        if (!s || !s->isActiveAndEnabled()) continue;
+        Color ec = s->effectColor();
+        if (grey) ec = GreyOf(ec);
+        ec.a *= s->useGraphicAlpha() ? c.a : groupAlpha;
+        if (ec.a <= 0) continue;
+        for (Vector2 o : s->Offsets()) {
+            GraphicDrawContext ctx{list, toCanvas, ec, groupAlpha, grey, true};
+            ctx.toCanvas.origin += toCanvas.axisX * o.x + toCanvas.axisY * o.y;
+            Populate(ctx);
         }
     }
     if (c.a <= 0) return;

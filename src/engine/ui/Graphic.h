@@ -10,8 +10,11 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/render/DrawList.h"
 
+#include <vector>
+
 class Canvas;
 class RectTransform;
+class Shadow;
 
 // What the canvas walk hands a graphic to draw with.
 struct GraphicDrawContext {
@@ -53,8 +56,8 @@ class Graphic : public MonoBehaviour {
     // walk; public so the renderer's probes and benchmarks can draw one graphic.
     void Draw(DrawList& list, const Affine2D& toCanvas, float groupAlpha, bool grey);
 
-    // A Shadow or Outline was added to the object (checked when drawing).
-    void NoteEffect() { effectHint = true; }
+    // A Shadow or Outline on the object, drawn under the graphic (in the order of the components).
+    void NoteEffect(Shadow* effect);
 
   protected:
     Graphic() = default;
@@ -68,7 +71,9 @@ class Graphic : public MonoBehaviour {
     Color colorValue = Color::white();
     Color tint = Color::white();
     bool raycast = true;
-    bool effectHint = false;
+    // The object's effects, kept from their Awake so drawing searches no components; a destroyed
+    // one reads null and is skipped.
+    std::vector<Ref<Shadow>> effects;
 };
 
 // Luminance grey of a colour, alpha kept: how the greyed look turns colours grey.

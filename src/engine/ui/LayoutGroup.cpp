@@ -57,30 +57,55 @@ Vector2 LayoutPreferredSize(RectTransform* rect) {
     return size;
 }
 
+namespace {
+
+void FillLayoutChildren(const Transform* t, std::vector<RectTransform*>& out) {
+    out.clear();
+    int n = t->childCount();
+    for (int i = 0; i < n; ++i) {
+        Transform* c = t->GetChild(i);
+        if (!c->gameObject()->activeSelf()) continue;
+        RectTransform* r = RectTransform::AsRect(c);
+        if (!r) continue;
+        if (LayoutElement* e = UiLinks::ElementOf(r); e && e->enabled() && e->ignoreLayout()) continue;
+        out.push_back(r);
+    }
+}
+
+} // namespace
+
 void LayoutGroup::Awake() {
     if (RectTransform* r = RectTransform::Of(gameObject())) UiLinks::LayoutOf(r) = this;
     UiDetail::LayoutGroups().emplace_back(this);
 }
 
+void LayoutGroup::OnEnable() {
+    MarkLayoutDirty();
+}
+
+void LayoutGroup::OnDisable() {
+    MarkLayoutDirty();
+}
+
 void LayoutGroup::OnDestroy() {
     if (RectTransform* r = RectTransform::Of(gameObject()); r && UiLinks::LayoutOf(r) == this)
         UiLinks::LayoutOf(r) = nullptr;
+    MarkLayoutDirty();
+}
+
+void LayoutGroup::MarkLayoutDirty() {
+    UiDetail::MarkLayoutDirty(transform());
 }
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     std::vector<RectTransform*> out;
-    Transform* t = transform();
-    int n = t->childCount();
-    out.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        Transform* c = t->GetChild(i);
-        if (!c->gameObject()->activeSelf()) continue;
-        auto* r = dynamic_cast<RectTransform*>(c);
-        if (!r) continue;
-        if (LayoutElement* e = UiLinks::ElementOf(r); e && e->enabled() && e->ignoreLayout()) continue;
-        out.push_back(r);
-    }
+    FillLayoutChildren(transform(), out);
     return out;
+}
+
+std::vector<RectTransform*>& LayoutGroup::ChildrenBuffer() const {
+    FillLayoutChildren(transform(), childBuffer);
+    return childBuffer;
 }
 
 float LayoutGroup::AlignedStart(int axis, float blockSize) const {
@@ -92,7 +117,7 @@ float LayoutGroup::AlignedStart(int axis, float blockSize) const {
 }
 
 Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
-    std::vector<RectTransform*> children = LayoutChildren();
+    const std::vector<RectTransform*>& children = ChildrenBuffer();
     int along = isVertical ? 1 : 0;
     float sumAlong = 0, maxAcross = 0;
     for (RectTransform* c : children) {
@@ -112,7 +137,7 @@ Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
 }
 
 void HorizontalOrVerticalLayoutGroup::Arrange() {
-    std::vector<RectTransform*> children = LayoutChildren();
+    std::vector<RectTransform*>& children = ChildrenBuffer();
     if (children.empty()) return;
     if (reverse) std::reverse(children.begin(), children.end());
     auto* self = RectTransform::Of(gameObject());
@@ -126,8 +151,8 @@ void HorizontalOrVerticalLayoutGroup::Arrange() {
     float availAlong = along == 0 ? self->size().x - p.horizontal() : self->size().y - p.vertical();
     float availAcross = across == 0 ? self->size().x - p.horizontal() : self->size().y - p.vertical();
 
-    std::vector<float> sizes;
-    std::vector<float> flex;
+    sizes.clear();
+    flex.clear();
     float total = 0, flexTotal = 0;
     for (RectTransform* c : children) {
         Vector2 pref = controlAlong ? LayoutPreferredSize(c) : c->size();
@@ -190,7 +215,7 @@ void GridLayoutGroup::GridShape(int n, int& columns, int& rows) const {
 }
 
 Vector2 GridLayoutGroup::PreferredSize() const {
-    int n = static_cast<int>(LayoutChildren().size());
+    int n = static_cast<int>(ChildrenBuffer().size());
     int columns = 1, rows = 1;
     GridShape(n, columns, rows);
     if (n == 0) columns = rows = 0;
@@ -201,7 +226,7 @@ Vector2 GridLayoutGroup::PreferredSize() const {
 }
 
 void GridLayoutGroup::Arrange() {
-    std::vector<RectTransform*> children = LayoutChildren();
+    const std::vector<RectTransform*>& children = ChildrenBuffer();
     int n = static_cast<int>(children.size());
     if (n == 0) return;
     int columns = 1, rows = 1;
@@ -231,11 +256,25 @@ void GridLayoutGroup::Arrange() {
 
 void LayoutElement::Awake() {
     if (RectTransform* r = RectTransform::Of(gameObject())) UiLinks::ElementOf(r) = this;
+    MarkLayoutDirty();
+}
+
+void LayoutElement::OnEnable() {
+    MarkLayoutDirty();
+}
+
+void LayoutElement::OnDisable() {
+    MarkLayoutDirty();
 }
 
 void LayoutElement::OnDestroy() {
     if (RectTransform* r = RectTransform::Of(gameObject()); r && UiLinks::ElementOf(r) == this)
         UiLinks::ElementOf(r) = nullptr;
+    MarkLayoutDirty();
+}
+
+void LayoutElement::MarkLayoutDirty() {
+    UiDetail::MarkLayoutDirty(transform());
 }
 
 void ContentSizeFitter::Awake() {
@@ -243,9 +282,22 @@ void ContentSizeFitter::Awake() {
     UiDetail::Fitters().emplace_back(this);
 }
 
+void ContentSizeFitter::OnEnable() {
+    MarkLayoutDirty();
+}
+
+void ContentSizeFitter::OnDisable() {
+    MarkLayoutDirty();
+}
+
 void ContentSizeFitter::OnDestroy() {
     if (RectTransform* r = RectTransform::Of(gameObject()); r && UiLinks::FitterOf(r) == this)
         UiLinks::FitterOf(r) = nullptr;
+    MarkLayoutDirty();
+}
+
+void ContentSizeFitter::MarkLayoutDirty() {
+    UiDetail::MarkLayoutDirty(transform());
 }
 
 void ContentSizeFitter::Fit() {

@@ -1,6 +1,7 @@
 #pragma once
-// Automatic layout of a rect's active children (in sibling order), run by the UI layout pass each
-// frame before drawing and on UiSystem::RebuildLayout. Children with a LayoutElement that ignores
+// Automatic layout of a rect's active children (in sibling order), run by the UI layout pass before
+// drawing when something it reads has changed (its rect, its children, their sizes, texts and layout
+// properties), and on UiSystem::RebuildLayout. Children with a LayoutElement that ignores
 // layout are left alone. A laid-out child gets anchors and pivot at the parent's top-left and a
 // position the group computes; its size is its own unless the group controls it.
 //
@@ -21,10 +22,16 @@ struct RectOffset {
 class LayoutGroup : public MonoBehaviour {
   public:
     RectOffset padding() const { return paddingValue; }
-    void SetPadding(RectOffset p) { paddingValue = p; }
+    void SetPadding(RectOffset p) {
+        paddingValue = p;
+        MarkLayoutDirty();
+    }
     // Where the block of children sits when it is smaller than the rect.
     TextAnchor childAlignment() const { return alignment; }
-    void SetChildAlignment(TextAnchor a) { alignment = a; }
+    void SetChildAlignment(TextAnchor a) {
+        alignment = a;
+        MarkLayoutDirty();
+    }
 
     // The size the children need, padding included, canvas units.
     virtual Vector2 PreferredSize() const = 0;
@@ -36,11 +43,19 @@ class LayoutGroup : public MonoBehaviour {
 
   protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
+    // The arrangement must be made again (a property changed).
+    void MarkLayoutDirty();
     // Position of a block of `blockSize` inside the padded rect along one axis (0 horizontal).
     float AlignedStart(int axis, float blockSize) const;
+    // LayoutChildren into a buffer the group keeps, so arranging allocates nothing once it has
+    // grown; valid until the next call on this group.
+    std::vector<RectTransform*>& ChildrenBuffer() const;
 
   private:
+    mutable std::vector<RectTransform*> childBuffer;
     RectOffset paddingValue;
     TextAnchor alignment = TextAnchor::UpperLeft;
 };
@@ -48,19 +63,37 @@ class LayoutGroup : public MonoBehaviour {
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   public:
     float spacing() const { return spacingValue; }
-    void SetSpacing(float v) { spacingValue = v; }
+    void SetSpacing(float v) {
+        spacingValue = v;
+        MarkLayoutDirty();
+    }
     // Sizes children: along the axis to their preferred size (plus a share of the free space with
     // force expand), across it to the padded rect.
     bool childControlWidth() const { return controlWidth; }
-    void SetChildControlWidth(bool v) { controlWidth = v; }
+    void SetChildControlWidth(bool v) {
+        controlWidth = v;
+        MarkLayoutDirty();
+    }
     bool childControlHeight() const { return controlHeight; }
-    void SetChildControlHeight(bool v) { controlHeight = v; }
+    void SetChildControlHeight(bool v) {
+        controlHeight = v;
+        MarkLayoutDirty();
+    }
     bool childForceExpandWidth() const { return expandWidth; }
-    void SetChildForceExpandWidth(bool v) { expandWidth = v; }
+    void SetChildForceExpandWidth(bool v) {
+        expandWidth = v;
+        MarkLayoutDirty();
+    }
     bool childForceExpandHeight() const { return expandHeight; }
-    void SetChildForceExpandHeight(bool v) { expandHeight = v; }
+    void SetChildForceExpandHeight(bool v) {
+        expandHeight = v;
+        MarkLayoutDirty();
+    }
     bool reverseArrangement() const { return reverse; }
-    void SetReverseArrangement(bool v) { reverse = v; }
+    void SetReverseArrangement(bool v) {
+        reverse = v;
+        MarkLayoutDirty();
+    }
 
     Vector2 PreferredSize() const override;
     void Arrange() override;
@@ -70,6 +103,7 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 
   private:
     bool isVertical;
+    std::vector<float> sizes, flex; // Arrange's working lists, kept for their storage
     float spacingValue = 0;
     bool controlWidth = false;
     bool controlHeight = false;
@@ -97,19 +131,37 @@ class GridLayoutGroup : public LayoutGroup {
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
 
     Vector2 cellSize() const { return cell; }
-    void SetCellSize(Vector2 v) { cell = v; }
+    void SetCellSize(Vector2 v) {
+        cell = v;
+        MarkLayoutDirty();
+    }
     Vector2 spacing() const { return spacingValue; }
-    void SetSpacing(Vector2 v) { spacingValue = v; }
+    void SetSpacing(Vector2 v) {
+        spacingValue = v;
+        MarkLayoutDirty();
+    }
     Corner startCorner() const { return corner; }
-    void SetStartCorner(Corner c) { corner = c; }
+    void SetStartCorner(Corner c) {
+        corner = c;
+        MarkLayoutDirty();
+    }
     // The axis filled first.
     Axis startAxis() const { return axis; }
-    void SetStartAxis(Axis a) { axis = a; }
+    void SetStartAxis(Axis a) {
+        axis = a;
+        MarkLayoutDirty();
+    }
     Constraint constraint() const { return constraintKind; }
-    void SetConstraint(Constraint c) { constraintKind = c; }
+    void SetConstraint(Constraint c) {
+        constraintKind = c;
+        MarkLayoutDirty();
+    }
     // At least 1.
     int constraintCount() const { return count; }
-    void SetConstraintCount(int n) { count = n < 1 ? 1 : n; }
+    void SetConstraintCount(int n) {
+        count = n < 1 ? 1 : n;
+        MarkLayoutDirty();
+    }
 
     // Columns and rows used for `children` cells in the current rect.
     void GridShape(int children, int& columns, int& rows) const;
@@ -129,22 +181,40 @@ class GridLayoutGroup : public LayoutGroup {
 class LayoutElement : public MonoBehaviour {
   public:
     bool ignoreLayout() const { return ignore; }
-    void SetIgnoreLayout(bool v) { ignore = v; }
+    void SetIgnoreLayout(bool v) {
+        ignore = v;
+        MarkLayoutDirty();
+    }
     float preferredWidth() const { return prefW; }
-    void SetPreferredWidth(float v) { prefW = v; }
+    void SetPreferredWidth(float v) {
+        prefW = v;
+        MarkLayoutDirty();
+    }
     float preferredHeight() const { return prefH; }
-    void SetPreferredHeight(float v) { prefH = v; }
+    void SetPreferredHeight(float v) {
+        prefH = v;
+        MarkLayoutDirty();
+    }
     // Share of free space along a layout group's axis when the group controls child sizes.
     float flexibleWidth() const { return flexW; }
-    void SetFlexibleWidth(float v) { flexW = v; }
+    void SetFlexibleWidth(float v) {
+        flexW = v;
+        MarkLayoutDirty();
+    }
     float flexibleHeight() const { return flexH; }
-    void SetFlexibleHeight(float v) { flexH = v; }
+    void SetFlexibleHeight(float v) {
+        flexH = v;
+        MarkLayoutDirty();
+    }
 
   protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
   private:
+    void MarkLayoutDirty();
     bool ignore = false;
     float prefW = -1, prefH = -1, flexW = -1, flexH = -1;
 };
@@ -153,18 +223,27 @@ class ContentSizeFitter : public MonoBehaviour {
   public:
     enum class FitMode { Unconstrained, PreferredSize };
     FitMode horizontalFit() const { return fitH; }
-    void SetHorizontalFit(FitMode m) { fitH = m; }
+    void SetHorizontalFit(FitMode m) {
+        fitH = m;
+        MarkLayoutDirty();
+    }
     FitMode verticalFit() const { return fitV; }
-    void SetVerticalFit(FitMode m) { fitV = m; }
+    void SetVerticalFit(FitMode m) {
+        fitV = m;
+        MarkLayoutDirty();
+    }
 
     // Sets the rect's size along the fitted axes now.
     void Fit();
 
   protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
   private:
+    void MarkLayoutDirty();
     FitMode fitH = FitMode::Unconstrained;
     FitMode fitV = FitMode::Unconstrained;
 };

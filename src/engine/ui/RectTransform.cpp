@@ -27,11 +27,11 @@ GameObject* RectTransform::CreateObject(std::string name, GameObject* parent) {
 }
 
 RectTransform* RectTransform::Of(const GameObject* object) {
-    return object ? dynamic_cast<RectTransform*>(object->transform()) : nullptr;
+    return object ? AsRect(object->transform()) : nullptr;
 }
 
 Rect RectTransform::ParentRect() const {
-    if (auto* p = dynamic_cast<RectTransform*>(parent())) return p->rect();
+    if (auto* p = AsRect(parent())) return p->rect();
     return {};
 }
 
@@ -52,10 +52,11 @@ void RectTransform::Apply(bool force) {
         applying = false;
     }
     laidOut = true;
+    UiDetail::MarkLayoutDirty(this);
     if (!force && before == rect()) return;
     int n = childCount();
     for (int i = 0; i < n; ++i)
-        if (auto* c = dynamic_cast<RectTransform*>(GetChild(i))) c->Apply();
+        if (auto* c = AsRect(GetChild(i))) c->Apply();
 }
 
 void RectTransform::AnchoredFromLocal() {
@@ -64,7 +65,15 @@ void RectTransform::AnchoredFromLocal() {
 }
 
 void RectTransform::OnLocalTransformChanged() {
-    if (!applying) AnchoredFromLocal();
+    if (applying) return;
+    const Vector2 before = anchoredPos;
+    AnchoredFromLocal();
+    // A turn or a scale moves nothing a layout reads.
+    if (anchoredPos != before) UiDetail::MarkLayoutDirty(this);
+}
+
+void RectTransform::OnActiveSelfChanged() {
+    UiDetail::MarkLayoutDirty(this);
 }
 
 void RectTransform::OnTransformParentChanged() {
@@ -72,10 +81,11 @@ void RectTransform::OnTransformParentChanged() {
 }
 
 void RectTransform::OnTransformChildrenChanged() {
+    UiDetail::MarkLayoutDirty(this);
     // A child created under this rect (always appended) gets its first layout here.
     int n = childCount();
     if (n == 0) return;
-    if (auto* c = dynamic_cast<RectTransform*>(GetChild(n - 1)); c && !c->laidOut) c->Apply(true);
+    if (auto* c = AsRect(GetChild(n - 1)); c && !c->laidOut) c->Apply(true);
 }
 
 void RectTransform::SetAnchorMin(Vector2 v) {

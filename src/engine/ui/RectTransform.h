@@ -9,7 +9,8 @@
 // right. Moving the Transform (SetLocalPosition, SetPosition, a tween) moves anchoredPosition with
 // it. Under a parent that has no rect, the parent's rect counts as a zero-size rect at its origin.
 // SetParent(p, false) keeps the layout values (anchors, anchoredPosition, sizeDelta);
-// SetParent(p, true) keeps the world position.
+// SetParent(p, true) keeps the world position. Every change that a layout group or size fitter
+// reads marks them for the next layout pass (UiDetail::MarkLayoutDirty).
 #include "engine/Transform.h"
 
 #include <string>
@@ -28,12 +29,16 @@ class RectTransform : public Transform {
   public:
     enum class Axis { Horizontal, Vertical };
 
-    RectTransform() = default;
+    RectTransform() : Transform(RectKind{}) {}
 
     // A GameObject with a RectTransform (centre anchors, 100 x 100), laid out in its parent.
     static GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
     // The object's RectTransform, or nullptr when it has a plain Transform.
     static RectTransform* Of(const GameObject* object);
+    // The transform as a RectTransform, or nullptr (for a plain one or null).
+    static RectTransform* AsRect(Transform* t) {
+        return t && t->isRect() ? static_cast<RectTransform*>(t) : nullptr;
+    }
 
     Vector2 anchorMin() const { return ancMin; }
     Vector2 anchorMax() const { return ancMax; }
@@ -75,6 +80,7 @@ class RectTransform : public Transform {
     void OnTransformParentChanged() override;
     void OnTransformChildrenChanged() override;
     void OnLocalTransformChanged() override;
+    void OnActiveSelfChanged() override;
 
   private:
     friend struct UiLinks;
@@ -92,6 +98,8 @@ class RectTransform : public Transform {
     Vector2 rectSize{100, 100};
     bool applying = false;
     bool laidOut = false;
+    bool groupDirty = true;
+    bool fitterDirty = true;
 
     // UI components on this object, set by them so walks need no component search.
     Canvas* canvasLink = nullptr;

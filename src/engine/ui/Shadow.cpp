@@ -3,10 +3,10 @@
 #include "engine/ui/Graphic.h"
 
 void Shadow::Awake() {
-    if (Graphic* g = GetComponent<Graphic>()) g->NoteEffect();
+    if (Graphic* g = GetComponent<Graphic>()) g->NoteEffect(this);
 }
 
-std::vector<Vector2> Outline::Offsets() const {
+EffectOffsets Outline::Offsets() const {
     Vector2 d = effectDistance();
-    return {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
+    return {{{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}}, 4};
 }

@@ -5,7 +5,13 @@
 #include "engine/Math.h"
 #include "engine/MonoBehaviour.h"
 
-#include <vector>
+// The offsets of an effect's copies: at most four, held in place.
+struct EffectOffsets {
+    Vector2 at[4];
+    int count = 0;
+    const Vector2* begin() const { return at; }
+    const Vector2* end() const { return at + count; }
+};
 
 class Shadow : public MonoBehaviour {
   public:
@@ -17,7 +23,7 @@ class Shadow : public MonoBehaviour {
     void SetUseGraphicAlpha(bool v) { useAlpha = v; }
 
     // Offsets of the copies, local units.
-    virtual std::vector<Vector2> Offsets() const { return {distance}; }
+    virtual EffectOffsets Offsets() const { return {{distance}, 1}; }
 
   protected:
     void Awake() override;
@@ -30,5 +36,5 @@ class Shadow : public MonoBehaviour {
 
 class Outline : public Shadow {
   public:
-    std::vector<Vector2> Offsets() const override;
+    EffectOffsets Offsets() const override;
 };

@@ -2,15 +2,37 @@
 
 #include "engine/render/Font.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiInternal.h"
 
 #include <algorithm>
 
+void Text::SetText(std::string value) {
+    if (value == settingsValue.text) return;
+    settingsValue.text = std::move(value);
+    plainValid = false;
+    SettingsChanged();
+}
+
 void Text::SetFontName(std::string_view name) {
     settingsValue.font = Font::Builtin(name);
+    SettingsChanged();
 }
 
 void Text::SetFontSize(int size) {
     settingsValue.fontSize = std::max(1, size);
+    SettingsChanged();
+}
+
+void Text::SettingsChanged() {
+    UiDetail::MarkLayoutDirty(transform());
+}
+
+void Text::OnEnable() {
+    SettingsChanged();
+}
+
+void Text::OnDisable() {
+    SettingsChanged();
 }
 
 TextSettings Text::settings() const {
@@ -31,18 +53,23 @@ float Text::preferredHeight() const {
 
 void Text::Populate(const GraphicDrawContext& ctx) {
     RectTransform* r = rectTransform();
-    if (settingsValue.text.empty()) return;
-    TextDraw draw;
-    draw.settings = settingsValue;
-    draw.settings.color = ctx.color;
     // Effect copies and the greyed look draw every run in one colour, so the tags go.
-    if ((ctx.effectPass || ctx.grey) && draw.settings.richText) {
-        draw.settings.text = TextLayout::StripTags(draw.settings.text);
+    const bool plain = (ctx.effectPass || ctx.grey) && settingsValue.richText;
+    if (plain && !plainValid) {
+        plainText = TextLayout::StripTags(settingsValue.text);
+        plainValid = true;
+    }
+    if ((plain ? plainText : settingsValue.text).empty()) return;
+    // Filled in place: the list's text slots keep their storage from frame to frame.
+    TextDraw& draw = ctx.list.NextText();
+    draw.settings = settingsValue;
+    if (plain) {
+        draw.settings.text = plainText;
         draw.settings.richText = false;
     }
+    draw.settings.color = ctx.color;
     draw.toCanvas = ctx.toCanvas;
     draw.localRect = r->rect();
     draw.settings.rectSize = r->size();
     draw.alpha = 1; // the group's alpha is in ctx.color already
-    ctx.list.AddText(std::move(draw));
 }

@@ -24,6 +24,9 @@ struct UiLinks {
     static LayoutGroup*& LayoutOf(RectTransform* r) { return r->layoutLink; }
     static LayoutElement*& ElementOf(RectTransform* r) { return r->elementLink; }
     static ContentSizeFitter*& FitterOf(RectTransform* r) { return r->fitterLink; }
+    // The layout group / size fitter on the rect must run in the next layout pass.
+    static bool& GroupDirty(RectTransform* r) { return r->groupDirty; }
+    static bool& FitterDirty(RectTransform* r) { return r->fitterDirty; }
 };
 
 namespace UiDetail {
@@ -35,6 +38,15 @@ std::vector<Ref<ContentSizeFitter>>& Fitters();
 
 // Holds a root canvas's rect at the reference screen.
 void DriveRootCanvas(Canvas* c);
+
+// Something an arrangement reads changed at `at` (its rect, children, active flag, text, layout
+// properties): the layout groups and size fitters on it and on every rect above it run in the next
+// layout pass. Between changes the pass leaves the layout alone.
+void MarkLayoutDirty(Transform* at);
+// A canvas's sorting inputs changed (enabled, sorting layer or order, override flag): the drawing
+// order of the canvases is computed again when next asked for. Tree order changes are seen through
+// the engine's hierarchy version.
+void MarkCanvasOrderDirty();
 
 // Local and world (canvas) affine maps of a transform.
 Affine2D LocalAffine(const Transform* t);

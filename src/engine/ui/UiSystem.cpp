@@ -2,6 +2,7 @@
 
 #include "engine/EngineInternal.h"
 #include "engine/Scene.h"
+#include "engine/render/Font.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
@@ -21,6 +22,25 @@ namespace {
 
 UiSystem::Stats stats;
 
+// Some layout group or size fitter is marked; the pass has nothing to do until one is.
+bool layoutPending = true;
+// The script the texts were last laid out for: texts without a font of their own change with it.
+FontScript layoutScript = FontScript::Latin;
+
+// The drawing order of the sorting canvases, kept until a canvas or the tree order changes.
+struct CanvasOrder {
+    struct Entry {
+        Canvas* canvas = nullptr;
+        int layer = 0, order = 0, rank = 0; // rank: the canvas list's order, for equal paths
+        std::vector<int> path;
+    };
+    std::vector<Entry> entries; // grown only, so the paths keep their storage
+    std::vector<Canvas*> sorted;
+    bool dirty = true;
+    uint64_t hierarchy = 0;
+};
+CanvasOrder canvasOrder;
+
 int Depth(const GameObject* g) {
     int d = 0;
     for (const GameObject* p = g->parent(); p; p = p->parent())
@@ -29,8 +49,8 @@ int Depth(const GameObject* g) {
 }
 
 // Scene rank, then sibling indices from the root: the hierarchy order of an object.
-std::vector<int> HierarchyPath(GameObject* g) {
-    std::vector<int> path;
+void HierarchyPath(GameObject* g, std::vector<int>& path) {
+    path.clear();
     for (GameObject* o = g; o; o = o->parent())
         path.push_back(o->transform()->GetSiblingIndex());
     int rank = SceneManager::sceneCount();
@@ -38,10 +58,28 @@ std::vector<int> HierarchyPath(GameObject* g) {
         if (SceneManager::GetSceneAt(i) == g->scene()) rank = i;
     path.push_back(rank);
     std::reverse(path.begin(), path.end());
-    return path;
 }
 
 } // namespace
+
+void UiDetail::MarkLayoutDirty(Transform* at) {
+    // A plain Transform ends the chain: layouts read rect children only, so nothing below it counts
+    // for a layout above it.
+    for (RectTransform* r = RectTransform::AsRect(at); r; r = RectTransform::AsRect(r->parent())) {
+        if (UiLinks::LayoutOf(r)) {
+            UiLinks::GroupDirty(r) = true;
+            layoutPending = true;
+        }
+        if (UiLinks::FitterOf(r)) {
+            UiLinks::FitterDirty(r) = true;
+            layoutPending = true;
+        }
+    }
+}
+
+void UiDetail::MarkCanvasOrderDirty() {
+    canvasOrder.dirty = true;
+}
 
 void UiDetail::DriveRootCanvas(Canvas* c) {
     RectTransform* rt = c->rectTransform();
@@ -76,33 +114,72 @@ template <class Affine> Extent CanvasBounds(const Rect& r, const Affine& toCanva
     return {x0, y0, x1, y1};
 }
 
+struct Queued {
+    int depth = 0, rank = 0; // rank: the registration order, which breaks depth ties
+    MonoBehaviour* item = nullptr;
+};
+
+// The live, active components of `list` at or below `root` (all when null) into `out`, by depth
+// (deepest first or outermost first), ties in registration order.
 template <class T>
-std::vector<T*> LiveSorted(std::vector<Ref<T>>& list, RectTransform* root, bool deepestFirst) {
+void LiveSorted(std::vector<Ref<T>>& list, RectTransform* root, bool deepestFirst, std::vector<Queued>& out) {
     std::erase_if(list, [](const Ref<T>& r) { return !r; });
-    std::vector<std::pair<int, T*>> items;
+    out.clear();
+    int rank = 0;
     for (auto& r : list) {
         T* c = r.Get();
+        ++rank;
         if (!c->isActiveAndEnabled()) continue;
         if (root && !c->transform()->IsChildOf(root)) continue;
-        items.push_back({Depth(c->gameObject()), c});
+        out.push_back({Depth(c->gameObject()), rank, c});
     }
-    std::stable_sort(items.begin(), items.end(), [deepestFirst](auto& a, auto& b) {
-        return deepestFirst ? a.first > b.first : a.first < b.first;
+    std::sort(out.begin(), out.end(), [deepestFirst](const Queued& a, const Queued& b) {
+        if (a.depth != b.depth) return deepestFirst ? a.depth > b.depth : a.depth < b.depth;
+        return a.rank < b.rank;
     });
-    std::vector<T*> out;
-    out.reserve(items.size());
-    for (auto& [d, c] : items)
-        out.push_back(c);
-    return out;
 }
 
+// Fitters (deepest first), then groups (outermost first): those marked since they last ran, or
+// every one at or below `root`. A mark is taken off before the component runs, so what its own
+// changes mark (a fitted size, a child placed) runs again in the next pass, as far as it moves.
 void RunLayout(RectTransform* root) {
-    for (ContentSizeFitter* f : LiveSorted(UiDetail::Fitters(), root, true))
+    if (!root) {
+        if (Font::Script() != layoutScript) {
+            layoutScript = Font::Script();
+            for (auto& g : UiDetail::LayoutGroups())
+                if (g) UiDetail::MarkLayoutDirty(g->transform());
+            for (auto& f : UiDetail::Fitters())
+                if (f) UiDetail::MarkLayoutDirty(f->transform());
+        }
+        if (!layoutPending) return;
+        layoutPending = false;
+    }
+    // A layout callback that lays out again (re-entry) gets buffers of its own.
+    static std::vector<Queued> sharedBuffer;
+    static bool inUse = false;
+    std::vector<Queued> ownBuffer;
+    std::vector<Queued>& queue = inUse ? ownBuffer : sharedBuffer;
+    const bool shared = !inUse;
+    inUse = true;
+
+    LiveSorted(UiDetail::Fitters(), root, true, queue);
+    for (const Queued& q : queue) {
+        auto* f = static_cast<ContentSizeFitter*>(q.item);
+        RectTransform* r = RectTransform::Of(f->gameObject());
+        if (!r || (!root && !UiLinks::FitterDirty(r))) continue;
+        UiLinks::FitterDirty(r) = false;
         f->Fit();
-    std::vector<LayoutGroup*> groups = LiveSorted(UiDetail::LayoutGroups(), root, false);
-    for (LayoutGroup* g : groups)
+    }
+    LiveSorted(UiDetail::LayoutGroups(), root, false, queue);
+    for (const Queued& q : queue) {
+        auto* g = static_cast<LayoutGroup*>(q.item);
+        RectTransform* r = RectTransform::Of(g->gameObject());
+        if (!r || (!root && !UiLinks::GroupDirty(r))) continue;
+        UiLinks::GroupDirty(r) = false;
         g->Arrange();
-    stats.layoutGroups = static_cast<int>(groups.size());
+    }
+    stats.layoutGroups = static_cast<int>(queue.size());
+    if (shared) inUse = false;
 }
 
 class DrawVisitor final : public UiWalk::Visitor {
@@ -167,13 +244,17 @@ class LaidOutVisitor final : public UiWalk::Visitor {
 
 namespace UiWalk {
 
+namespace {
+void EnterFromRoot(GameObject* g, State& s) {
+    if (!g) return;
+    EnterFromRoot(g->parent(), s);
+    Enter(g, s);
+}
+} // namespace
+
 State StateAbove(GameObject* g) {
-    std::vector<GameObject*> chain;
-    for (GameObject* p = g->parent(); p; p = p->parent())
-        chain.push_back(p);
     State s;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        Enter(*it, s);
+    EnterFromRoot(g->parent(), s);
     return s;
 }
 
@@ -311,36 +392,47 @@ std::vector<RaycastResult> RaycastAll(Vector2 point) {
 
 namespace UiSystem {
 
-std::vector<Canvas*> SortingCanvasesInOrder() {
-    struct Entry {
-        Canvas* canvas;
-        int layer, order;
-        std::vector<int> path;
-    };
-    std::vector<Entry> entries;
+const std::vector<Canvas*>& SortingCanvasesInOrder() {
+    CanvasOrder& o = canvasOrder;
+    if (!o.dirty && o.hierarchy == EngineDetail::HierarchyVersion()) return o.sorted;
+    o.dirty = false;
+    o.hierarchy = EngineDetail::HierarchyVersion();
+    size_t n = 0;
+    int rank = 0;
     for (Canvas* c : UiDetail::Canvases()) {
+        ++rank;
         if (!c->isActiveAndEnabled() || c->sortingCanvas() != c) continue;
-        entries.push_back({c, c->sortingLayer(), c->sortingOrder(), {}});
+        if (n == o.entries.size()) o.entries.emplace_back();
+        CanvasOrder::Entry& e = o.entries[n++];
+        e.canvas = c;
+        e.layer = c->sortingLayer();
+        e.order = c->sortingOrder();
+        e.rank = rank;
+        e.path.clear();
     }
-    // Hierarchy paths only matter for ties; computing them for every canvas is cheap at UI sizes.
-    if (entries.size() > 1)
-        for (auto& e : entries)
-            e.path = HierarchyPath(e.canvas->gameObject());
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.order != b.order) return a.order < b.order;
-        return a.path < b.path;
-    });
-    std::vector<Canvas*> out;
-    out.reserve(entries.size());
-    for (auto& e : entries)
-        out.push_back(e.canvas);
-    return out;
+    // Hierarchy paths only matter for ties.
+    if (n > 1)
+        for (size_t i = 0; i < n; ++i)
+            HierarchyPath(o.entries[i].canvas->gameObject(), o.entries[i].path);
+    std::sort(o.entries.begin(), o.entries.begin() + static_cast<std::ptrdiff_t>(n),
+              [](const CanvasOrder::Entry& a, const CanvasOrder::Entry& b) {
+                  if (a.layer != b.layer) return a.layer < b.layer;
+                  if (a.order != b.order) return a.order < b.order;
+                  if (a.path != b.path) return a.path < b.path;
+                  return a.rank < b.rank;
+              });
+    o.sorted.clear();
+    for (size_t i = 0; i < n; ++i)
+        o.sorted.push_back(o.entries[i].canvas);
+    return o.sorted;
 }
 
 void UpdateLayout() {
-    for (Canvas* c : std::vector<Canvas*>(UiDetail::Canvases()))
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) UiDetail::DriveRootCanvas(c);
+    // By index: holding a rect at the screen can enable no canvas, but the list stays valid if it did.
+    auto& canvases = UiDetail::Canvases();
+    for (size_t i = 0; i < canvases.size(); ++i)
+        if (Canvas* c = canvases[i]; c->isActiveAndEnabled() && c->isRootCanvas())
+            UiDetail::DriveRootCanvas(c);
     RunLayout(nullptr);
 }
 
@@ -352,7 +444,7 @@ void RebuildLayout(RectTransform* root) {
 void CollectDrawItems(DrawList& out) {
     UpdateLayout();
     DrawVisitor v(out);
-    std::vector<Canvas*> order = SortingCanvasesInOrder();
+    const std::vector<Canvas*>& order = SortingCanvasesInOrder();
     for (Canvas* c : order)
         UiWalk::WalkCanvas(c, v);
     stats.canvases = static_cast<int>(order.size());
@@ -381,6 +473,9 @@ void ResetUi() {
     Fitters().clear();
     ClearGreyCache();
     stats = {};
+    layoutPending = true;
+    layoutScript = Font::Script();
+    canvasOrder = {};
 }
 
 } // namespace UiDetail

@@ -22,8 +22,9 @@ void RebuildLayout(RectTransform* root);
 // UpdateLayout, then the draw items of every active canvas in drawing order (appended to `out`).
 void CollectDrawItems(DrawList& out);
 // Active, enabled canvases that sort on their own (roots and overrideSorting ones), in drawing
-// order.
-std::vector<Canvas*> SortingCanvasesInOrder();
+// order. Kept between calls and computed again only after a canvas or the tree order changed; the
+// list is valid until the next call.
+const std::vector<Canvas*>& SortingCanvasesInOrder();
 
 // A graphic as the last layout placed it: its rect's bounds in canvas units (cut by the masks above
 // it), the alpha it is drawn with (its colour's times the groups' above), and whether it draws at
