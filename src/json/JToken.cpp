@@ -93,13 +93,38 @@ const JCulture& GetJsonCulture() {
 // ---- names ----
 
 JToken::~JToken() {
-    if (name) {
+    ReleaseName();
+}
+
+void JToken::ReleaseName() noexcept {
+    if (name && !borrowedName) {
         name->~basic_string();
         jpool::Free(name, sizeof(std::string));
     }
+    name = nullptr;
+    borrowedName = false;
+}
+
+void JToken::BorrowName(std::string* key) noexcept {
+    if (name && !borrowedName) ReleaseName();
+    name = key;
+    borrowedName = true;
+}
+
+void JToken::OwnName() {
+    if (!borrowedName) return;
+    const std::string* key = name;
+    name = nullptr;
+    borrowedName = false;
+    if (!key->empty()) name = jpool::Make<std::string>(*key);
 }
 
 void JToken::SetName(std::string_view value) {
+    // `value` may be the borrowed key itself, which outlives this call.
+    if (borrowedName) {
+        name = nullptr;
+        borrowedName = false;
+    }
     if (name) {
         name->assign(value.data(), value.size());
     } else if (!value.empty()) {
@@ -341,9 +366,9 @@ inline void JToken::DestroyScalar(JToken* node) noexcept {
         delete node;
         return;
     }
-    if (std::string* name = node->name) {
-        name->~basic_string();
-        jpool::Free(name, sizeof(std::string));
+    if (node->name && !node->borrowedName) {
+        node->name->~basic_string();
+        jpool::Free(node->name, sizeof(std::string));
     }
     jpool::Free(node, size);
 }
@@ -391,10 +416,20 @@ void JToken::Destroy(JToken* node) noexcept {
         bool descended = false;
         while (top.remaining > 0) {
             std::size_t i = --top.remaining;
-            JToken* child = current->kind == JKind::Object
-                                ? static_cast<JObject*>(current)->members[i].value.Detach()
-                                : static_cast<JArray*>(current)->items[i].Detach();
-            if (!child || --child->refCount != 0) continue;
+            JToken* child;
+            if (current->kind == JKind::Object) {
+                JMember& member = static_cast<JObject*>(current)->members[i];
+                child = member.value.Detach();
+                if (!child) continue;
+                if (--child->refCount != 0) {
+                    // It lives on elsewhere: its name must not stay this dying object's key.
+                    if (child->borrowedName && child->name == &member.key) child->OwnName();
+                    continue;
+                }
+            } else {
+                child = static_cast<JArray*>(current)->items[i].Detach();
+                if (!child || --child->refCount != 0) continue;
+            }
             if (child->kind == JKind::Object || child->kind == JKind::Array) {
                 frames.push_back({child, childCount(child)});
                 descended = true;

@@ -303,10 +303,18 @@ class JToken {
         return empty;
     }
 
-    // Most nodes (array elements, roots) have no name, so it lives out of line: null when empty.
+    // A member node's name is the key of its member (`borrowedName`): the object that holds the key
+    // re-points it when its member list moves and gives the node its own copy before the member lets
+    // go of a node that lives on. Other names are owned here, out of line, since most nodes (array
+    // elements, roots) have none. Null when empty.
+    void BorrowName(std::string* key) noexcept;
+    void OwnName();
+    void ReleaseName() noexcept;
+
     std::string* name = nullptr;
     mutable std::uint32_t refCount = 0;
     JKind kind;
+    bool borrowedName = false;
 };
 
 // Node equality through handles: two null handles are equal; a null handle equals no node.
@@ -376,7 +384,9 @@ class JObject final : public JCollection {
     const JMemberList& Members() const { return members; }
     JMemberList::const_iterator begin() const { return members.begin(); }
     JMemberList::const_iterator end() const { return members.end(); }
-    void Reserve(int count) { members.reserve(static_cast<std::size_t>(count)); }
+    void Reserve(int count) {
+        if (static_cast<std::size_t>(count) > members.capacity()) Grow(static_cast<std::size_t>(count));
+    }
 
     // Merges `other` into this object and returns this object: objects under the same key merge
     // recursively, arrays merge by index, everything else is stored as a deep copy.
@@ -401,8 +411,12 @@ class JObject final : public JCollection {
     struct KeyIndex;
     JObject() : JCollection(JKind::Object) {}
     int Find(std::string_view name) const;
-    // Stores `node` under `name`, replacing in place; the caller names the node and converts null.
-    void Store(std::string_view name, JTokenPtr node);
+    // Stores `node` under `name`, replacing in place, and gives the position; the caller converts null.
+    std::size_t Store(std::string_view name, JTokenPtr node);
+    // Replaces the value of member `position`; a replaced node that lives on keeps its name.
+    void Replace(std::size_t position, JTokenPtr node);
+    // Moves the members into a list with room for `capacity`, re-pointing the names that are keys.
+    void Grow(std::size_t capacity);
     // For the reader: takes all members at once (a repeated key replaces the earlier value in place).
     // The keys are views the reader keeps valid for the call.
     struct ParsedMember {

@@ -595,10 +595,8 @@ JTokenPtr JsonParser::ParseDocument() {
             ++p;
             SkipSpace();
             if (p >= end) UnexpectedEnd();
-            JObject::ParsedMember& member = members.emplace_back(JObject::ParsedMember{key, ReadValue()});
-            node = member.value.Get();
-            // The node is new and unnamed: its name is made in place (JToken::SetName checks both).
-            if (!key.empty()) node->name = jpool::Make<std::string>(key.data(), key.size());
+            // The node is named by its object when the object closes: its key becomes its name.
+            node = members.emplace_back(JObject::ParsedMember{key, ReadValue()}).value.Get();
         } else {
             elements.push_back(ReadValue());
             node = elements.back().Get();
