@@ -277,7 +277,7 @@ JTokenPtr JNone::Copy() const {
 
 namespace jpool {
 
-thread_local ThreadPool threadPool{};
+constinit thread_local ThreadPool threadPool{};
 
 namespace {
 

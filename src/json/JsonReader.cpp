@@ -23,6 +23,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 using jtree::IsCollection;
@@ -92,7 +93,8 @@ std::uint64_t StopBytes(std::uint64_t word, std::uint64_t quotes) {
 class JsonParser {
   public:
     explicit JsonParser(std::string_view text)
-        : begin(text.data()), p(text.data()), end(text.data() + text.size()) {}
+        : begin(text.data()), p(text.data()), end(text.data() + text.size()), scratch(lease.stacks->scratch),
+          repaired(lease.stacks->repaired) {}
     JTokenPtr ParseDocument();
     // After the document: only space and comments may follow.
     void ExpectEnd();
@@ -134,12 +136,82 @@ class JsonParser {
         }
     }
 
+    // Open collections, innermost last, with the position of their first child on the stack of
+    // their kind.
+    struct Frame {
+        JToken* node;
+        std::size_t base;
+    };
+    // A pending key that is not in the input as it stands (see ParseDocument).
+    struct CopiedKey {
+        std::size_t member; // position on `members`
+        std::size_t offset; // in `keyText`
+    };
+    // The working memory of a parse. Each thread keeps one set from document to document, so reading
+    // a document allocates nothing here once the thread has read one as large; a parse that starts
+    // while another runs on the thread (a repeated-key watch may read JSON) gets a set of its own.
+    struct Stacks {
+        std::vector<Frame> open;
+        std::vector<JTokenPtr> elements;
+        std::vector<JObject::ParsedMember> members;
+        std::string keyText;
+        std::vector<CopiedKey> copiedKeys;
+        std::string scratch;  // the text of a string with escapes
+        std::string repaired; // the text of a string with broken UTF-8
+        bool busy = false;
+    };
+    class Lease {
+      public:
+        Lease();
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Stacks* stacks;
+
+      private:
+        std::unique_ptr<Stacks> own;
+    };
+    static thread_local Stacks threadStacks;
+
+    Lease lease;
     const char* begin;
     const char* p;
     const char* end;
-    std::string scratch;
-    std::string repaired;
+    std::string& scratch;
+    std::string& repaired;
 };
+
+thread_local JsonParser::Stacks JsonParser::threadStacks;
+
+JsonParser::Lease::Lease() {
+    if (threadStacks.busy) {
+        own = std::make_unique<Stacks>();
+        stacks = own.get();
+    } else {
+        stacks = &threadStacks;
+    }
+    stacks->busy = true;
+}
+
+// Drops what an error left pending; a set grown by one huge document does not keep its size.
+JsonParser::Lease::~Lease() {
+    constexpr std::size_t KEEP_ENTRIES = 1 << 16;
+    constexpr std::size_t KEEP_BYTES = 1 << 20;
+    Stacks& s = *stacks;
+    s.open.clear();
+    s.elements.clear();
+    s.members.clear();
+    s.keyText.clear();
+    s.copiedKeys.clear();
+    if (s.elements.capacity() > KEEP_ENTRIES) std::vector<JTokenPtr>().swap(s.elements);
+    if (s.members.capacity() > KEEP_ENTRIES) std::vector<JObject::ParsedMember>().swap(s.members);
+    if (s.open.capacity() > KEEP_ENTRIES) std::vector<Frame>().swap(s.open);
+    if (s.copiedKeys.capacity() > KEEP_ENTRIES) std::vector<CopiedKey>().swap(s.copiedKeys);
+    if (s.keyText.capacity() > KEEP_BYTES) std::string().swap(s.keyText);
+    if (s.scratch.capacity() > KEEP_BYTES) std::string().swap(s.scratch);
+    if (s.repaired.capacity() > KEEP_BYTES) std::string().swap(s.repaired);
+    s.busy = false;
+}
 
 [[noreturn]] void JsonParser::UnexpectedEnd() {
     throw JsonException("Unexpected end of input string", static_cast<std::size_t>(end - begin));
@@ -519,23 +591,16 @@ JTokenPtr JsonParser::ParseDocument() {
 
     // Open collections, innermost last. Their children gather on two scratch stacks and move into
     // the collection, sized exactly, when it closes. The stacks own the pending children, so an error
-    // anywhere frees everything read so far.
-    struct Frame {
-        JToken* node;
-        std::size_t base;
-    };
-    std::vector<Frame> open;
-    std::vector<JTokenPtr> elements;
-    std::vector<JObject::ParsedMember> members;
+    // anywhere frees everything read so far (when the lease ends).
     // A pending key is a view into the input, except one that is not in the input as it stands (it had
     // escapes or broken bytes): that one is copied into `keyText` at once, as ReadString's buffers are
     // reused, and its view is set when its object closes (`keyText` may move as it grows).
-    struct CopiedKey {
-        std::size_t member; // position on `members`
-        std::size_t offset; // in `keyText`
-    };
-    std::string keyText;
-    std::vector<CopiedKey> copiedKeys;
+    Stacks& stacks = *lease.stacks;
+    std::vector<Frame>& open = stacks.open;
+    std::vector<JTokenPtr>& elements = stacks.elements;
+    std::vector<JObject::ParsedMember>& members = stacks.members;
+    std::string& keyText = stacks.keyText;
+    std::vector<CopiedKey>& copiedKeys = stacks.copiedKeys;
     open.reserve(32);
     elements.reserve(64);
     members.reserve(32);
