@@ -342,8 +342,8 @@ void JToken::operator delete(void* block, std::size_t size) noexcept {
     jpool::Free(block, size);
 }
 
-// Frees a scalar. Numbers and booleans own nothing besides their block and their name, so both go
-// straight back to the pool (their destructors would do no more).
+// Frees a scalar. Numbers, booleans and strings own nothing besides their block, their name and (a
+// string) its text, so those go straight back to the pool (their destructors would do no more).
 inline void JToken::DestroyScalar(JToken* node) noexcept {
     std::size_t size;
     switch (node->Kind()) {
@@ -361,6 +361,10 @@ inline void JToken::DestroyScalar(JToken* node) noexcept {
         break;
     case JKind::Bool:
         size = sizeof(JBool);
+        break;
+    case JKind::String:
+        static_cast<JString*>(node)->value.~basic_string();
+        size = static_cast<JString*>(node)->BlockSize();
         break;
     default:
         delete node;

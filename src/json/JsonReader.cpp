@@ -110,7 +110,8 @@ class JsonParser {
     JTokenPtr ReadNumber();
     JTokenPtr ReadNumberGeneral();
     static JTokenPtr IntegerNode(std::uint64_t magnitude, bool negative);
-    void ExpectWord(const char* word);
+    static JTokenPtr StringNode(std::string_view text);
+    inline void ExpectWord(const char* word);
     // The text of a string token; points into the input or into `scratch` (valid until the next call).
     std::string_view ReadString();
     std::string_view Valid(std::string_view text);
@@ -288,6 +289,13 @@ void JsonParser::SkipSpaceSlow() {
 }
 
 void JsonParser::ExpectWord(const char* word) {
+    // The whole word in one comparison when the text is long enough; else (or on a mismatch) byte by
+    // byte, which finds the place of the fault.
+    const std::size_t length = std::strlen(word);
+    if (static_cast<std::size_t>(end - p) >= length && std::memcmp(p, word, length) == 0) {
+        p += length;
+        return;
+    }
     for (const char* w = word; *w; ++w, ++p) {
         if (p >= end) UnexpectedEnd();
         if (*p != *w) InvalidCharacter(p);
@@ -432,6 +440,18 @@ inline JTokenPtr JsonParser::IntegerNode(std::uint64_t magnitude, bool negative)
     return Node<JInt>(0);
 }
 
+// A text of up to INLINE_TEXT_MAX bytes follows the node in its pool block; a longer one lives on the
+// heap. Short texts go inline too, so the texts of a document are read the same way (no branch the
+// writer would mispredict on a mix).
+inline JTokenPtr JsonParser::StringNode(std::string_view text) {
+    const std::size_t size = text.size();
+    if (size == 0 || size > JString::INLINE_TEXT_MAX) return Node<JString>(std::string(text));
+    void* block = jpool::Allocate(sizeof(JString) + size);
+    auto* node = ::new (block) JString(static_cast<std::uint8_t>(size));
+    std::memcpy(node->InlineText(), text.data(), size);
+    return JTokenPtr(node);
+}
+
 // Number typing: a text with ".", "e" or "E" becomes a JFloat when it fits a float, else a JDouble;
 // an integer text becomes a JInt, else a JLong, else a JLong with the bits of an unsigned 64-bit value;
 // anything else (out of every range) becomes JInt 0.
@@ -548,10 +568,8 @@ JTokenPtr JsonParser::ReadValue() {
         ++p;
         return Node<JArray>();
     case '"':
-    case '\'': {
-        std::string_view text = ReadString();
-        return Node<JString>(std::string(text));
-    }
+    case '\'':
+        return StringNode(ReadString());
     case 't':
         ExpectWord("true");
         return Node<JBool>(true);
