@@ -678,8 +678,11 @@ JTokenPtr JsonParser::ParseDocument() {
             ++p;
             SkipSpace();
             if (p >= end) UnexpectedEnd();
-            // The node is named by its object when the object closes: its key becomes its name.
+            // The node is named by its object when the object closes: its key becomes its name. A
+            // collection is read whole before that, so while a watch may ask for its name (reporting a
+            // key it repeats) it gets a copy of its key at once.
             node = members.emplace_back(JObject::ParsedMember{key, ReadValue()}).value.Get();
+            if (IsCollection(node) && JRepeatedKeyWatch::Current()) node->SetName(key);
         } else {
             elements.push_back(ReadValue());
             node = elements.back().Get();
