@@ -106,11 +106,14 @@ class JsonParser {
         SkipSpaceSlow();
     }
     void SkipSpaceSlow();
-    JTokenPtr ReadValue();
-    JTokenPtr ReadNumber();
-    JTokenPtr ReadNumberGeneral();
-    static JTokenPtr IntegerNode(std::uint64_t magnitude, bool negative);
-    static JTokenPtr StringNode(std::string_view text);
+    // The value readers give a new node that no handle counts yet (its count is 0): the first handle
+    // made of it owns it. Nodes pass through the scratch stacks uncounted, so moving them is a copy of
+    // a pointer.
+    JToken* ReadValue();
+    JToken* ReadNumber();
+    JToken* ReadNumberGeneral();
+    static JToken* IntegerNode(std::uint64_t magnitude, bool negative);
+    static JToken* StringNode(std::string_view text);
     inline void ExpectWord(const char* word);
     // The text of a string token; points into the input or into `scratch` (valid until the next call).
     std::string_view ReadString();
@@ -123,13 +126,13 @@ class JsonParser {
     [[noreturn]] void UnexpectedEnd();
 
     // Nodes built in pool memory directly (the constructors are private to the node classes).
-    template <class T, class... Args> static JTokenPtr Node(Args&&... args) {
+    template <class T, class... Args> static T* Node(Args&&... args) {
         void* block = jpool::Allocate(sizeof(T));
         if constexpr (std::is_nothrow_constructible_v<T, Args&&...>) {
-            return JTokenPtr(::new (block) T(static_cast<Args&&>(args)...));
+            return ::new (block) T(static_cast<Args&&>(args)...);
         } else {
             try {
-                return JTokenPtr(::new (block) T(static_cast<Args&&>(args)...));
+                return ::new (block) T(static_cast<Args&&>(args)...);
             } catch (...) {
                 jpool::Free(block, sizeof(T));
                 throw;
@@ -153,7 +156,7 @@ class JsonParser {
     // while another runs on the thread (a repeated-key watch may read JSON) gets a set of its own.
     struct Stacks {
         std::vector<Frame> open;
-        std::vector<JTokenPtr> elements;
+        std::vector<JToken*> elements; // uncounted nodes (see ReadValue)
         std::vector<JObject::ParsedMember> members;
         std::string keyText;
         std::vector<CopiedKey> copiedKeys;
@@ -200,11 +203,13 @@ JsonParser::Lease::~Lease() {
     constexpr std::size_t KEEP_BYTES = 1 << 20;
     Stacks& s = *stacks;
     s.open.clear();
+    for (JToken* node : s.elements)
+        JTokenPtr release(node);
     s.elements.clear();
     s.members.clear();
     s.keyText.clear();
     s.copiedKeys.clear();
-    if (s.elements.capacity() > KEEP_ENTRIES) std::vector<JTokenPtr>().swap(s.elements);
+    if (s.elements.capacity() > KEEP_ENTRIES) std::vector<JToken*>().swap(s.elements);
     if (s.members.capacity() > KEEP_ENTRIES) std::vector<JObject::ParsedMember>().swap(s.members);
     if (s.open.capacity() > KEEP_ENTRIES) std::vector<Frame>().swap(s.open);
     if (s.copiedKeys.capacity() > KEEP_ENTRIES) std::vector<CopiedKey>().swap(s.copiedKeys);
@@ -244,7 +249,7 @@ void JsonParser::InvalidToken() {
     } else if (c == '"' || c == '\'') {
         text = std::string(ReadString());
     } else if (c == '-' || IsDigit(c)) {
-        ReadNumber();
+        JTokenPtr release(ReadNumber());
         text.assign(start, p);
     } else if (c == 't') {
         ExpectWord("true");
@@ -428,7 +433,7 @@ std::string_view JsonParser::ReadString() {
     return high ? Valid(text) : text;
 }
 
-inline JTokenPtr JsonParser::IntegerNode(std::uint64_t magnitude, bool negative) {
+inline JToken* JsonParser::IntegerNode(std::uint64_t magnitude, bool negative) {
     if (!negative) {
         if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
             return Node<JInt>(static_cast<std::int32_t>(magnitude));
@@ -443,13 +448,13 @@ inline JTokenPtr JsonParser::IntegerNode(std::uint64_t magnitude, bool negative)
 // A text of up to INLINE_TEXT_MAX bytes follows the node in its pool block; a longer one lives on the
 // heap. Short texts go inline too, so the texts of a document are read the same way (no branch the
 // writer would mispredict on a mix).
-inline JTokenPtr JsonParser::StringNode(std::string_view text) {
+inline JToken* JsonParser::StringNode(std::string_view text) {
     const std::size_t size = text.size();
     if (size == 0 || size > JString::INLINE_TEXT_MAX) return Node<JString>(std::string(text));
     void* block = jpool::Allocate(sizeof(JString) + size);
     auto* node = ::new (block) JString(static_cast<std::uint8_t>(size));
     std::memcpy(node->InlineText(), text.data(), size);
-    return JTokenPtr(node);
+    return node;
 }
 
 // Number typing: a text with ".", "e" or "E" becomes a JFloat when it fits a float, else a JDouble;
@@ -459,7 +464,7 @@ inline JTokenPtr JsonParser::StringNode(std::string_view text) {
 // Nearly every number in real documents is a short integer or a short decimal fraction, so those are
 // read here in one pass over a local cursor; any other text (more than 19 digits, an exponent, a
 // mantissa too wide for an exact float, a syntax error) is read again by the general routine.
-JTokenPtr JsonParser::ReadNumber() {
+JToken* JsonParser::ReadNumber() {
     auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; };
     const char* q = p;
     const bool negative = *q == '-';
@@ -494,7 +499,7 @@ JTokenPtr JsonParser::ReadNumber() {
     return ReadNumberGeneral();
 }
 
-JTokenPtr JsonParser::ReadNumberGeneral() {
+JToken* JsonParser::ReadNumberGeneral() {
     const char* start = p;
     bool negative = *p == '-';
     if (negative) ++p;
@@ -559,7 +564,7 @@ JTokenPtr JsonParser::ReadNumberGeneral() {
     return IntegerNode(mantissa, negative);
 }
 
-JTokenPtr JsonParser::ReadValue() {
+JToken* JsonParser::ReadValue() {
     switch (*p) {
     case '{':
         ++p;
@@ -604,7 +609,7 @@ JTokenPtr JsonParser::ReadValue() {
 JTokenPtr JsonParser::ParseDocument() {
     SkipSpace();
     if (p >= end) return nullptr;
-    JTokenPtr root = ReadValue();
+    JTokenPtr root(ReadValue());
     if (!IsCollection(root.Get())) return root;
 
     // Open collections, innermost last. Their children gather on two scratch stacks and move into
@@ -615,7 +620,7 @@ JTokenPtr JsonParser::ParseDocument() {
     // reused, and its view is set when its object closes (`keyText` may move as it grows).
     Stacks& stacks = *lease.stacks;
     std::vector<Frame>& open = stacks.open;
-    std::vector<JTokenPtr>& elements = stacks.elements;
+    std::vector<JToken*>& elements = stacks.elements;
     std::vector<JObject::ParsedMember>& members = stacks.members;
     std::string& keyText = stacks.keyText;
     std::vector<CopiedKey>& copiedKeys = stacks.copiedKeys;
@@ -647,9 +652,9 @@ JTokenPtr JsonParser::ParseDocument() {
                 }
             } else {
                 auto* array = static_cast<JArray*>(top.node);
-                array->items.assign(
-                    std::make_move_iterator(elements.begin() + static_cast<std::ptrdiff_t>(top.base)),
-                    std::make_move_iterator(elements.end()));
+                // Each handle made here is the node's first.
+                array->items =
+                    JItemList(elements.begin() + static_cast<std::ptrdiff_t>(top.base), elements.end());
                 elements.resize(top.base);
             }
             open.pop_back();
@@ -681,11 +686,10 @@ JTokenPtr JsonParser::ParseDocument() {
             // The node is named by its object when the object closes: its key becomes its name. A
             // collection is read whole before that, so while a watch may ask for its name (reporting a
             // key it repeats) it gets a copy of its key at once.
-            node = members.emplace_back(JObject::ParsedMember{key, ReadValue()}).value.Get();
+            node = members.emplace_back(JObject::ParsedMember{key, JTokenPtr(ReadValue())}).value.Get();
             if (IsCollection(node) && JRepeatedKeyWatch::Current()) node->SetName(key);
         } else {
-            elements.push_back(ReadValue());
-            node = elements.back().Get();
+            node = elements.emplace_back(ReadValue());
         }
         first = false;
         if (IsCollection(node)) {
