@@ -215,10 +215,12 @@ void JObject::AdoptParsed(ParsedMember* first, std::size_t count) {
     // Repeats are rare: the watch is looked up only when one is found. The later node is named before
     // the watch sees it; the earlier one keeps its name if the watch took a share of it.
     auto repeat = [this](std::size_t position, ParsedMember& member) {
-        member.value->BorrowName(&members[position].key);
+        JTokenPtr later(member.value);
+        member.value = nullptr;
+        later->BorrowName(&members[position].key);
         if (JRepeatedKeyWatch* watch = currentWatch)
-            watch->Repeated(*this, member.key, *members[position].value, *member.value);
-        Replace(position, std::move(member.value));
+            watch->Repeated(*this, member.key, *members[position].value, *later);
+        Replace(position, std::move(later));
     };
     if (members.size() + count > members.capacity()) Grow(members.size() + count);
     // The key is written into the member in place (cheaper than building a string and moving it); the
@@ -226,8 +228,9 @@ void JObject::AdoptParsed(ParsedMember* first, std::size_t count) {
     auto add = [this](ParsedMember& member) {
         JMember& added = members.emplace_back();
         added.key.assign(member.key.data(), member.key.size());
-        added.value = std::move(member.value);
-        added.value->BorrowName(&added.key);
+        added.value = JTokenPtr(member.value);
+        member.value->BorrowName(&added.key);
+        member.value = nullptr;
     };
     if (members.size() + count <= LINEAR_LIMIT && !index) {
         for (std::size_t i = 0; i < count; ++i) {

@@ -105,12 +105,6 @@ void JToken::ReleaseName() noexcept {
     borrowedName = false;
 }
 
-void JToken::BorrowName(std::string* key) noexcept {
-    if (name && !borrowedName) ReleaseName();
-    name = key;
-    borrowedName = true;
-}
-
 void JToken::OwnName() {
     if (!borrowedName) return;
     const std::string* key = name;

@@ -307,7 +307,11 @@ class JToken {
     // re-points it when its member list moves and gives the node its own copy before the member lets
     // go of a node that lives on. Other names are owned here, out of line, since most nodes (array
     // elements, roots) have none. Null when empty.
-    void BorrowName(std::string* key) noexcept;
+    void BorrowName(std::string* key) noexcept {
+        if (name && !borrowedName) ReleaseName();
+        name = key;
+        borrowedName = true;
+    }
     void OwnName();
     void ReleaseName() noexcept;
 
@@ -418,10 +422,11 @@ class JObject final : public JCollection {
     // Moves the members into a list with room for `capacity`, re-pointing the names that are keys.
     void Grow(std::size_t capacity);
     // For the reader: takes all members at once (a repeated key replaces the earlier value in place).
-    // The keys are views the reader keeps valid for the call.
+    // The keys are views the reader keeps valid for the call; the values are new nodes no handle
+    // counts yet, and each is set to null as the object takes it.
     struct ParsedMember {
         std::string_view key;
-        JTokenPtr value;
+        JToken* value;
     };
     void AdoptParsed(ParsedMember* first, std::size_t count);
 

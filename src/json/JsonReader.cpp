@@ -205,6 +205,8 @@ JsonParser::Lease::~Lease() {
     s.open.clear();
     for (JToken* node : s.elements)
         JTokenPtr release(node);
+    for (JObject::ParsedMember& member : s.members)
+        if (member.value) JTokenPtr release(member.value);
     s.elements.clear();
     s.members.clear();
     s.keyText.clear();
@@ -686,7 +688,7 @@ JTokenPtr JsonParser::ParseDocument() {
             // The node is named by its object when the object closes: its key becomes its name. A
             // collection is read whole before that, so while a watch may ask for its name (reporting a
             // key it repeats) it gets a copy of its key at once.
-            node = members.emplace_back(JObject::ParsedMember{key, JTokenPtr(ReadValue())}).value.Get();
+            node = members.emplace_back(JObject::ParsedMember{key, ReadValue()}).value;
             if (IsCollection(node) && JRepeatedKeyWatch::Current()) node->SetName(key);
         } else {
             node = elements.emplace_back(ReadValue());
