@@ -567,7 +567,10 @@ JToken* JsonParser::ReadNumberGeneral() {
 }
 
 JToken* JsonParser::ReadValue() {
-    switch (*p) {
+    // Numbers are most values: a plain test for them is predicted better than the jump of the switch.
+    const char first = *p;
+    if (static_cast<unsigned char>(first - '0') <= 9 || first == '-') return ReadNumber();
+    switch (first) {
     case '{':
         ++p;
         return Node<JObject>();
