@@ -411,31 +411,43 @@ void JToken::Destroy(JToken* node) noexcept {
     while (!frames.empty()) {
         Frame& top = frames.back();
         JToken* current = top.node;
-        bool descended = false;
-        while (top.remaining > 0) {
-            std::size_t i = --top.remaining;
-            JToken* child;
-            if (current->kind == JKind::Object) {
-                JMember& member = static_cast<JObject*>(current)->members[i];
-                child = member.value.Detach();
+        std::size_t i = top.remaining;
+        JToken* inner = nullptr; // a child collection to free before the rest
+        // One loop per kind, the position in a register: a tree is mostly long runs of scalars.
+        if (current->kind == JKind::Object) {
+            JMember* members = static_cast<JObject*>(current)->members.data();
+            while (i > 0) {
+                JMember& member = members[--i];
+                JToken* child = member.value.Detach();
                 if (!child) continue;
                 if (--child->refCount != 0) {
                     // It lives on elsewhere: its name must not stay this dying object's key.
                     if (child->borrowedName && child->name == &member.key) child->OwnName();
                     continue;
                 }
-            } else {
-                child = static_cast<JArray*>(current)->items[i].Detach();
+                if (child->kind == JKind::Object || child->kind == JKind::Array) {
+                    inner = child;
+                    break;
+                }
+                DestroyScalar(child);
+            }
+        } else {
+            JTokenPtr* items = static_cast<JArray*>(current)->items.data();
+            while (i > 0) {
+                JToken* child = items[--i].Detach();
                 if (!child || --child->refCount != 0) continue;
+                if (child->kind == JKind::Object || child->kind == JKind::Array) {
+                    inner = child;
+                    break;
+                }
+                DestroyScalar(child);
             }
-            if (child->kind == JKind::Object || child->kind == JKind::Array) {
-                frames.push_back({child, childCount(child)});
-                descended = true;
-                break;
-            }
-            DestroyScalar(child);
         }
-        if (descended) continue;
+        if (inner) {
+            top.remaining = i; // before the push, which may move `top`
+            frames.push_back({inner, childCount(inner)});
+            continue;
+        }
         frames.pop_back();
         delete current;
     }
