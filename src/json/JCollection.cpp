@@ -72,6 +72,17 @@ inline std::size_t HashKey(std::string_view key) {
     return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
+// Whether the first and the last sizeof(Word) bytes of two texts of `size` bytes (at least that many)
+// are the same: together they cover every byte.
+template <class Word> inline bool SameEnds(const char* x, const char* y, std::size_t size) {
+    Word x0, x1, y0, y1;
+    std::memcpy(&x0, x, sizeof(Word));
+    std::memcpy(&y0, y, sizeof(Word));
+    std::memcpy(&x1, x + size - sizeof(Word), sizeof(Word));
+    std::memcpy(&y1, y + size - sizeof(Word), sizeof(Word));
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+}
+
 // Keys are mostly shorter than 16 bytes: those are compared in two overlapping loads each way
 // instead of a call.
 inline bool SameKey(const std::string& a, std::string_view b) {
@@ -80,22 +91,8 @@ inline bool SameKey(const std::string& a, std::string_view b) {
     const char* x = a.data();
     const char* y = b.data();
     if (size > 16) return std::memcmp(x, y, size) == 0;
-    if (size >= 8) {
-        std::uint64_t x0, x1, y0, y1;
-        std::memcpy(&x0, x, 8);
-        std::memcpy(&y0, y, 8);
-        std::memcpy(&x1, x + size - 8, 8);
-        std::memcpy(&y1, y + size - 8, 8);
-        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-    }
-    if (size >= 4) {
-        std::uint32_t x0, x1, y0, y1;
-        std::memcpy(&x0, x, 4);
-        std::memcpy(&y0, y, 4);
-        std::memcpy(&x1, x + size - 4, 4);
-        std::memcpy(&y1, y + size - 4, 4);
-        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-    }
+    if (size >= 8) return SameEnds<std::uint64_t>(x, y, size);
+    if (size >= 4) return SameEnds<std::uint32_t>(x, y, size);
     for (std::size_t i = 0; i < size; ++i)
         if (x[i] != y[i]) return false;
     return true;

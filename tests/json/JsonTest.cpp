@@ -456,6 +456,33 @@ TEST(JsonIndexers, ManyMembersStayCorrectPastTheKeyIndex) {
     EXPECT_EQ(parsed["k19"]->AsInt(), 19);
 }
 
+// Keys are hashed and compared a word at a time: keys of every short length that differ in a single
+// byte (first, middle or last) stay apart, and a repeat of one is found, with and without the index.
+TEST(JsonIndexers, KeysThatDifferInOneByteStayApart) {
+    for (int padding : {0, 20}) {
+        for (std::size_t length = 1; length <= 20; ++length) {
+            for (std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+                std::string a(length, 'q');
+                for (std::size_t i = 0; i < length; ++i)
+                    a[i] = static_cast<char>('a' + (i * 7) % 26);
+                std::string b = a;
+                b[at] = a[at] == 'Z' ? 'Y' : 'Z';
+                std::string text = "{";
+                for (int i = 0; i < padding; ++i)
+                    text += "\"pad" + std::to_string(i) + "\":0,";
+                text += "\"" + a + "\":1,\"" + b + "\":2,\"" + a + "\":3}";
+                JObjectPtr object = JObject::Parse(text);
+                ASSERT_TRUE(object);
+                ASSERT_EQ(object->Count(), padding + 2) << a << " " << b;
+                EXPECT_EQ(object[a]->AsInt(), 3) << a;
+                EXPECT_EQ(object[b]->AsInt(), 2) << b;
+                EXPECT_FALSE(object->Has(a + "x"));
+                EXPECT_FALSE(object->Has(a.substr(1)));
+            }
+        }
+    }
+}
+
 TEST(JsonIndexers, ArrayIndexByNumberOrNumericName) {
     JArrayPtr array = JArray::Parse("[10,20,30]");
     array->SetName("arr");
