@@ -4,6 +4,7 @@
 
 #include "json/JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -26,13 +27,36 @@ std::uint64_t MakeSeed() {
 }
 const std::uint64_t HASH_SEED = MakeSeed();
 
-// Keys are short, so an inline multiply-mix over 8-byte words beats a general byte hash here.
+// The last 1 to 8 bytes of a key as one word, read without a byte loop: a key of eight bytes or more
+// gives its last eight (overlapping bytes already mixed in); a shorter one is put together from
+// overlapping loads. A memcpy of a variable length would be a loop of byte stores here, and reading
+// the word back stalls on them.
+inline std::uint64_t TailWord(const char* p, std::size_t size, std::size_t total) {
+    std::uint64_t word = 0;
+    if (total >= 8) {
+        std::memcpy(&word, p + size - 8, 8);
+    } else if (size >= 4) {
+        std::uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + size - 4, 4);
+        word = low | static_cast<std::uint64_t>(high) << 32;
+    } else {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+        word = bytes[0] | static_cast<std::uint64_t>(bytes[size / 2]) << 8 |
+               static_cast<std::uint64_t>(bytes[size - 1]) << 16;
+    }
+    return word;
+}
+
+// Keys are short, so an inline multiply-mix over 8-byte words beats a general byte hash here. The
+// size is mixed in first, so the overlapping tail reads cannot make two keys of different sizes equal.
 inline std::size_t HashKey(std::string_view key) {
     constexpr std::uint64_t MUL = 0x9E3779B97F4A7C15ull;
     const char* p = key.data();
-    std::size_t size = key.size();
+    const std::size_t total = key.size();
+    std::size_t size = total;
     std::uint64_t h = (HASH_SEED ^ size) * MUL;
-    while (size >= 8) {
+    while (size > 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
         h = (h ^ word) * MUL;
@@ -41,17 +65,37 @@ inline std::size_t HashKey(std::string_view key) {
         size -= 8;
     }
     if (size > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, size);
-        h = (h ^ word) * MUL;
+        h = (h ^ TailWord(p, size, total)) * MUL;
         h ^= h >> 29;
     }
     h *= MUL;
     return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
+// Whether the first and the last sizeof(Word) bytes of two texts of `size` bytes (at least that many)
+// are the same: together they cover every byte.
+template <class Word> inline bool SameEnds(const char* x, const char* y, std::size_t size) {
+    Word x0, x1, y0, y1;
+    std::memcpy(&x0, x, sizeof(Word));
+    std::memcpy(&y0, y, sizeof(Word));
+    std::memcpy(&x1, x + size - sizeof(Word), sizeof(Word));
+    std::memcpy(&y1, y + size - sizeof(Word), sizeof(Word));
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+}
+
+// Keys are mostly shorter than 16 bytes: those are compared in two overlapping loads each way
+// instead of a call.
 inline bool SameKey(const std::string& a, std::string_view b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
+    const std::size_t size = b.size();
+    if (a.size() != size) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (size > 16) return std::memcmp(x, y, size) == 0;
+    if (size >= 8) return SameEnds<std::uint64_t>(x, y, size);
+    if (size >= 4) return SameEnds<std::uint32_t>(x, y, size);
+    for (std::size_t i = 0; i < size; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
 }
 
 } // namespace
@@ -116,14 +160,36 @@ int JObject::Find(std::string_view name) const {
     return index->Find(members, name);
 }
 
-void JObject::Store(std::string_view name, JTokenPtr node) {
+void JObject::Grow(std::size_t capacity) {
+    JMemberList grown;
+    grown.reserve(capacity);
+    for (JMember& member : members) {
+        JMember& moved = grown.emplace_back(std::move(member));
+        JToken* value = moved.value.Get();
+        if (value && value->borrowedName && value->name == &member.key) value->name = &moved.key;
+    }
+    members.swap(grown);
+}
+
+void JObject::Replace(std::size_t position, JTokenPtr node) {
+    JMember& member = members[position];
+    JToken* old = member.value.Get();
+    if (old == node.Get()) return;
+    if (old && old->refCount > 1 && old->borrowedName && old->name == &member.key) old->OwnName();
+    member.value = std::move(node);
+}
+
+std::size_t JObject::Store(std::string_view name, JTokenPtr node) {
     int position = Find(name);
     if (position >= 0) {
-        members[static_cast<std::size_t>(position)].value = std::move(node);
-        return;
+        Replace(static_cast<std::size_t>(position), std::move(node));
+        return static_cast<std::size_t>(position);
     }
-    members.push_back(JMember{std::string(name), std::move(node)});
+    JMember member{std::string(name), std::move(node)}; // before a move of the list: `name` may be a key
+    if (members.size() == members.capacity()) Grow(std::max<std::size_t>(4, members.capacity() * 2));
+    members.push_back(std::move(member));
     if (index) index->Added(members);
+    return members.size() - 1;
 }
 
 namespace {
@@ -143,17 +209,25 @@ JRepeatedKeyWatch* JRepeatedKeyWatch::Current() {
 }
 
 void JObject::AdoptParsed(ParsedMember* first, std::size_t count) {
-    // Repeats are rare: the watch is looked up only when one is found.
-    auto repeated = [this](const JMember& kept, const ParsedMember& member) {
+    // Repeats are rare: the watch is looked up only when one is found. The later node is named before
+    // the watch sees it; the earlier one keeps its name if the watch took a share of it.
+    auto repeat = [this](std::size_t position, ParsedMember& member) {
+        JTokenPtr later(member.value);
+        member.value = nullptr;
+        later->BorrowName(&members[position].key);
         if (JRepeatedKeyWatch* watch = currentWatch)
-            watch->Repeated(*this, member.key, *kept.value, *member.value);
+            watch->Repeated(*this, member.key, *members[position].value, *later);
+        Replace(position, std::move(later));
     };
-    members.reserve(members.size() + count);
-    // The key is written into the member in place (cheaper than building a string and moving it).
+    if (members.size() + count > members.capacity()) Grow(members.size() + count);
+    // The key is written into the member in place (cheaper than building a string and moving it); the
+    // list does not move below, so the node can take the key as its name at once.
     auto add = [this](ParsedMember& member) {
         JMember& added = members.emplace_back();
         added.key.assign(member.key.data(), member.key.size());
-        added.value = std::move(member.value);
+        added.value = JTokenPtr(member.value);
+        member.value->BorrowName(&added.key);
+        member.value = nullptr;
     };
     if (members.size() + count <= LINEAR_LIMIT && !index) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -161,10 +235,9 @@ void JObject::AdoptParsed(ParsedMember* first, std::size_t count) {
             std::size_t j = 0;
             while (j < members.size() && !SameKey(members[j].key, member.key))
                 ++j;
-            if (j < members.size()) {
-                repeated(members[j], member);
-                members[j].value = std::move(member.value);
-            } else
+            if (j < members.size())
+                repeat(j, member);
+            else
                 add(member);
         }
         return;
@@ -187,8 +260,7 @@ void JObject::AdoptParsed(ParsedMember* first, std::size_t count) {
         while ((entry = index->slots[slot]) != 0 && !SameKey(members[entry - 1].key, member.key))
             slot = (slot + 1) & index->mask;
         if (entry != 0) {
-            repeated(members[entry - 1], member);
-            members[entry - 1].value = std::move(member.value);
+            repeat(entry - 1, member);
         } else {
             index->slots[slot] = static_cast<std::uint32_t>(members.size() + 1);
             add(member);
@@ -209,8 +281,9 @@ JTokenPtr JObject::Get(std::string_view name) const {
 
 void JObject::Set(std::string_view name, JTokenPtr node) {
     if (!node) node = JNull::New();
-    node->SetName(name);
-    Store(name, std::move(node));
+    JToken* stored = node.Get();
+    std::size_t position = Store(name, std::move(node));
+    stored->BorrowName(&members[position].key);
 }
 
 JTokenPtr JObject::Get(int index) const {

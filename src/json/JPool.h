@@ -45,7 +45,8 @@ struct ThreadPool {
     std::size_t nextChunk; // size of the next chunk to carve (0: the first)
 };
 
-extern thread_local ThreadPool threadPool;
+// Constant-initialised, so a use needs no check for a dynamic initialiser of another file.
+extern constinit thread_local ThreadPool threadPool;
 
 // Takes a fresh chunk and returns its first `bytes`.
 void* CarveSlow(ThreadPool& pool, std::size_t bytes);

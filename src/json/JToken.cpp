@@ -93,13 +93,32 @@ const JCulture& GetJsonCulture() {
 // ---- names ----
 
 JToken::~JToken() {
-    if (name) {
+    ReleaseName();
+}
+
+void JToken::ReleaseName() noexcept {
+    if (name && !borrowedName) {
         name->~basic_string();
         jpool::Free(name, sizeof(std::string));
     }
+    name = nullptr;
+    borrowedName = false;
+}
+
+void JToken::OwnName() {
+    if (!borrowedName) return;
+    const std::string* key = name;
+    name = nullptr;
+    borrowedName = false;
+    if (!key->empty()) name = jpool::Make<std::string>(*key);
 }
 
 void JToken::SetName(std::string_view value) {
+    // `value` may be the borrowed key itself, which outlives this call.
+    if (borrowedName) {
+        name = nullptr;
+        borrowedName = false;
+    }
     if (name) {
         name->assign(value.data(), value.size());
     } else if (!value.empty()) {
@@ -252,7 +271,7 @@ JTokenPtr JNone::Copy() const {
 
 namespace jpool {
 
-thread_local ThreadPool threadPool{};
+constinit thread_local ThreadPool threadPool{};
 
 namespace {
 
@@ -317,8 +336,8 @@ void JToken::operator delete(void* block, std::size_t size) noexcept {
     jpool::Free(block, size);
 }
 
-// Frees a scalar. Numbers and booleans own nothing besides their block and their name, so both go
-// straight back to the pool (their destructors would do no more).
+// Frees a scalar. Numbers, booleans and strings own nothing besides their block, their name and (a
+// string) its text, so those go straight back to the pool (their destructors would do no more).
 inline void JToken::DestroyScalar(JToken* node) noexcept {
     std::size_t size;
     switch (node->Kind()) {
@@ -337,13 +356,17 @@ inline void JToken::DestroyScalar(JToken* node) noexcept {
     case JKind::Bool:
         size = sizeof(JBool);
         break;
+    case JKind::String:
+        static_cast<JString*>(node)->value.~basic_string();
+        size = static_cast<JString*>(node)->BlockSize();
+        break;
     default:
         delete node;
         return;
     }
-    if (std::string* name = node->name) {
-        name->~basic_string();
-        jpool::Free(name, sizeof(std::string));
+    if (node->name && !node->borrowedName) {
+        node->name->~basic_string();
+        jpool::Free(node->name, sizeof(std::string));
     }
     jpool::Free(node, size);
 }
@@ -388,21 +411,43 @@ void JToken::Destroy(JToken* node) noexcept {
     while (!frames.empty()) {
         Frame& top = frames.back();
         JToken* current = top.node;
-        bool descended = false;
-        while (top.remaining > 0) {
-            std::size_t i = --top.remaining;
-            JToken* child = current->kind == JKind::Object
-                                ? static_cast<JObject*>(current)->members[i].value.Detach()
-                                : static_cast<JArray*>(current)->items[i].Detach();
-            if (!child || --child->refCount != 0) continue;
-            if (child->kind == JKind::Object || child->kind == JKind::Array) {
-                frames.push_back({child, childCount(child)});
-                descended = true;
-                break;
+        std::size_t i = top.remaining;
+        JToken* inner = nullptr; // a child collection to free before the rest
+        // One loop per kind, the position in a register: a tree is mostly long runs of scalars.
+        if (current->kind == JKind::Object) {
+            JMember* members = static_cast<JObject*>(current)->members.data();
+            while (i > 0) {
+                JMember& member = members[--i];
+                JToken* child = member.value.Detach();
+                if (!child) continue;
+                if (--child->refCount != 0) {
+                    // It lives on elsewhere: its name must not stay this dying object's key.
+                    if (child->borrowedName && child->name == &member.key) child->OwnName();
+                    continue;
+                }
+                if (child->kind == JKind::Object || child->kind == JKind::Array) {
+                    inner = child;
+                    break;
+                }
+                DestroyScalar(child);
             }
-            DestroyScalar(child);
+        } else {
+            JTokenPtr* items = static_cast<JArray*>(current)->items.data();
+            while (i > 0) {
+                JToken* child = items[--i].Detach();
+                if (!child || --child->refCount != 0) continue;
+                if (child->kind == JKind::Object || child->kind == JKind::Array) {
+                    inner = child;
+                    break;
+                }
+                DestroyScalar(child);
+            }
         }
-        if (descended) continue;
+        if (inner) {
+            top.remaining = i; // before the push, which may move `top`
+            frames.push_back({inner, childCount(inner)});
+            continue;
+        }
         frames.pop_back();
         delete current;
     }

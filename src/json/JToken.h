@@ -303,10 +303,22 @@ class JToken {
         return empty;
     }
 
-    // Most nodes (array elements, roots) have no name, so it lives out of line: null when empty.
+    // A member node's name is the key of its member (`borrowedName`): the object that holds the key
+    // re-points it when its member list moves and gives the node its own copy before the member lets
+    // go of a node that lives on. Other names are owned here, out of line, since most nodes (array
+    // elements, roots) have none. Null when empty.
+    void BorrowName(std::string* key) noexcept {
+        if (name && !borrowedName) ReleaseName();
+        name = key;
+        borrowedName = true;
+    }
+    void OwnName();
+    void ReleaseName() noexcept;
+
     std::string* name = nullptr;
     mutable std::uint32_t refCount = 0;
     JKind kind;
+    bool borrowedName = false;
 };
 
 // Node equality through handles: two null handles are equal; a null handle equals no node.
@@ -376,7 +388,9 @@ class JObject final : public JCollection {
     const JMemberList& Members() const { return members; }
     JMemberList::const_iterator begin() const { return members.begin(); }
     JMemberList::const_iterator end() const { return members.end(); }
-    void Reserve(int count) { members.reserve(static_cast<std::size_t>(count)); }
+    void Reserve(int count) {
+        if (static_cast<std::size_t>(count) > members.capacity()) Grow(static_cast<std::size_t>(count));
+    }
 
     // Merges `other` into this object and returns this object: objects under the same key merge
     // recursively, arrays merge by index, everything else is stored as a deep copy.
@@ -401,13 +415,18 @@ class JObject final : public JCollection {
     struct KeyIndex;
     JObject() : JCollection(JKind::Object) {}
     int Find(std::string_view name) const;
-    // Stores `node` under `name`, replacing in place; the caller names the node and converts null.
-    void Store(std::string_view name, JTokenPtr node);
+    // Stores `node` under `name`, replacing in place, and gives the position; the caller converts null.
+    std::size_t Store(std::string_view name, JTokenPtr node);
+    // Replaces the value of member `position`; a replaced node that lives on keeps its name.
+    void Replace(std::size_t position, JTokenPtr node);
+    // Moves the members into a list with room for `capacity`, re-pointing the names that are keys.
+    void Grow(std::size_t capacity);
     // For the reader: takes all members at once (a repeated key replaces the earlier value in place).
-    // The keys are views the reader keeps valid for the call.
+    // The keys are views the reader keeps valid for the call; the values are new nodes no handle
+    // counts yet, and each is set to null as the object takes it.
     struct ParsedMember {
         std::string_view key;
-        JTokenPtr value;
+        JToken* value;
     };
     void AdoptParsed(ParsedMember* first, std::size_t count);
 
@@ -615,34 +634,67 @@ class JDouble final : public JValue {
 
 // Text is UTF-8 (lone UTF-16 surrogates read from \u escapes are kept as their 3-byte forms, so a
 // text read and written again is unchanged).
+//
+// The reader keeps a text of 16 to INLINE_TEXT_MAX bytes (too long for a short std::string) in the
+// node's own pool block, right after the node, instead of on the heap; the std::string that Value,
+// AsString and GetString hand out is made from it on the first such call (a tree belongs to one
+// thread at a time, so the lazy copy needs no lock). Text() reads either without a copy.
 class JString final : public JValue {
   public:
+    static constexpr std::size_t INLINE_TEXT_MAX = 72;
+
     static JStringPtr New(std::string_view value = {});
     static JStringPtr New(const char* value) { return New(std::string_view(value ? value : "")); }
     static JStringPtr New(const std::string& value) { return New(std::string_view(value)); }
     static JStringPtr New(std::string&& value);
-    const std::string& Value() const { return value; }
-    void SetValue(std::string v) { value = std::move(v); }
+    const std::string& Value() const { return Materialized(); }
+    std::string_view Text() const {
+        if (HasInlineText()) return {InlineText(), inlineSize};
+        return value;
+    }
+    void SetValue(std::string v) {
+        value = std::move(v);
+        materialized = true;
+    }
 
     JTokenPtr Copy() const override;
-    const std::string& AsString() const override { return value; }
-    const std::string* GetString() const override { return &value; }
+    const std::string& AsString() const override { return Materialized(); }
+    const std::string* GetString() const override { return &Materialized(); }
     // The text parsed with the current culture; the default when it does not parse.
     bool OptBool(bool def) const override;
     std::int32_t OptInt(std::int32_t def) const override;
     std::int64_t OptLong(std::int64_t def) const override;
     float OptFloat(float def) const override;
     double OptDouble(double def) const override;
-    std::string OptString(std::string) const override { return value; }
+    std::string OptString(std::string) const override { return std::string(Text()); }
     using JToken::OptString;
-    std::string ToString() const override { return value; }
+    std::string ToString() const override { return std::string(Text()); }
     void Write(JsonWriter& writer) const override;
     bool Equals(const JToken& other) const override;
 
   private:
     friend class JsonParser;
+    friend class JToken;
     explicit JString(std::string&& v) : JValue(JKind::String), value(std::move(v)) {}
-    std::string value;
+    // A node whose `size` bytes of text the caller copies to InlineText() (a block of
+    // sizeof(JString) + size bytes).
+    explicit JString(std::uint8_t size) : JValue(JKind::String), inlineSize(size), materialized(false) {}
+    bool HasInlineText() const { return !materialized; }
+    const char* InlineText() const { return reinterpret_cast<const char*>(this + 1); }
+    char* InlineText() { return reinterpret_cast<char*>(this + 1); }
+    // The pool block's size, whatever became of its text.
+    std::size_t BlockSize() const { return sizeof(JString) + inlineSize; }
+    const std::string& Materialized() const {
+        if (!materialized) [[unlikely]]
+            Materialize();
+        return value;
+    }
+    void Materialize() const;
+
+    // Declared first, so they sit in the base's tail padding and the node stays 56 bytes.
+    std::uint8_t inlineSize = 0;      // bytes of text after the node (kept after materialization)
+    mutable bool materialized = true; // false while the text is only the inline copy
+    mutable std::string value;
 };
 
 class JBool final : public JValue {

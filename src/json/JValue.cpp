@@ -262,14 +262,19 @@ JStringPtr JString::New(std::string_view value) {
 JStringPtr JString::New(std::string&& value) {
     return JStringPtr(new JString(std::move(value)));
 }
+void JString::Materialize() const {
+    value.assign(InlineText(), inlineSize);
+    materialized = true;
+}
+
 JTokenPtr JString::Copy() const {
-    JStringPtr copy = New(std::string_view(value));
+    JStringPtr copy = New(Text());
     copy->SetName(Name());
     return copy;
 }
 
 bool JString::OptBool(bool def) const {
-    std::string_view text = Trim(value);
+    std::string_view text = Trim(Text());
     if (EqualsIgnoreCase(text, "true")) return true;
     if (EqualsIgnoreCase(text, "false")) return false;
     return def;
@@ -277,29 +282,29 @@ bool JString::OptBool(bool def) const {
 
 std::int32_t JString::OptInt(std::int32_t def) const {
     std::int32_t result = 0;
-    return ParseInteger(value, result) ? result : def;
+    return ParseInteger(Text(), result) ? result : def;
 }
 
 std::int64_t JString::OptLong(std::int64_t def) const {
     std::int64_t result = 0;
-    return ParseInteger(value, result) ? result : def;
+    return ParseInteger(Text(), result) ? result : def;
 }
 
 float JString::OptFloat(float def) const {
     float result = 0;
-    return ParseCultureFloat(value, result) ? result : def;
+    return ParseCultureFloat(Text(), result) ? result : def;
 }
 
 double JString::OptDouble(double def) const {
     double result = 0;
-    return ParseCultureFloat(value, result) ? result : def;
+    return ParseCultureFloat(Text(), result) ? result : def;
 }
 
 void JString::Write(JsonWriter& writer) const {
-    writer.Write(std::string_view(value));
+    writer.Write(Text());
 }
 bool JString::Equals(const JToken& other) const {
-    return other.Kind() == JKind::String && static_cast<const JString&>(other).value == value;
+    return other.Kind() == JKind::String && static_cast<const JString&>(other).Text() == Text();
 }
 
 // ---- JBool ----

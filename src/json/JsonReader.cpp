@@ -23,6 +23,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 using jtree::IsCollection;
@@ -92,7 +93,8 @@ std::uint64_t StopBytes(std::uint64_t word, std::uint64_t quotes) {
 class JsonParser {
   public:
     explicit JsonParser(std::string_view text)
-        : begin(text.data()), p(text.data()), end(text.data() + text.size()) {}
+        : begin(text.data()), p(text.data()), end(text.data() + text.size()), scratch(lease.stacks->scratch),
+          repaired(lease.stacks->repaired) {}
     JTokenPtr ParseDocument();
     // After the document: only space and comments may follow.
     void ExpectEnd();
@@ -104,11 +106,15 @@ class JsonParser {
         SkipSpaceSlow();
     }
     void SkipSpaceSlow();
-    JTokenPtr ReadValue();
-    JTokenPtr ReadNumber();
-    JTokenPtr ReadNumberGeneral();
-    static JTokenPtr IntegerNode(std::uint64_t magnitude, bool negative);
-    void ExpectWord(const char* word);
+    // The value readers give a new node that no handle counts yet (its count is 0): the first handle
+    // made of it owns it. Nodes pass through the scratch stacks uncounted, so moving them is a copy of
+    // a pointer.
+    JToken* ReadValue();
+    JToken* ReadNumber();
+    JToken* ReadNumberGeneral();
+    static JToken* IntegerNode(std::uint64_t magnitude, bool negative);
+    static JToken* StringNode(std::string_view text);
+    inline void ExpectWord(const char* word);
     // The text of a string token; points into the input or into `scratch` (valid until the next call).
     std::string_view ReadString();
     std::string_view Valid(std::string_view text);
@@ -120,13 +126,13 @@ class JsonParser {
     [[noreturn]] void UnexpectedEnd();
 
     // Nodes built in pool memory directly (the constructors are private to the node classes).
-    template <class T, class... Args> static JTokenPtr Node(Args&&... args) {
+    template <class T, class... Args> static T* Node(Args&&... args) {
         void* block = jpool::Allocate(sizeof(T));
         if constexpr (std::is_nothrow_constructible_v<T, Args&&...>) {
-            return JTokenPtr(::new (block) T(static_cast<Args&&>(args)...));
+            return ::new (block) T(static_cast<Args&&>(args)...);
         } else {
             try {
-                return JTokenPtr(::new (block) T(static_cast<Args&&>(args)...));
+                return ::new (block) T(static_cast<Args&&>(args)...);
             } catch (...) {
                 jpool::Free(block, sizeof(T));
                 throw;
@@ -134,12 +140,86 @@ class JsonParser {
         }
     }
 
+    // Open collections, innermost last, with the position of their first child on the stack of
+    // their kind.
+    struct Frame {
+        JToken* node;
+        std::size_t base;
+    };
+    // A pending key that is not in the input as it stands (see ParseDocument).
+    struct CopiedKey {
+        std::size_t member; // position on `members`
+        std::size_t offset; // in `keyText`
+    };
+    // The working memory of a parse. Each thread keeps one set from document to document, so reading
+    // a document allocates nothing here once the thread has read one as large; a parse that starts
+    // while another runs on the thread (a repeated-key watch may read JSON) gets a set of its own.
+    struct Stacks {
+        std::vector<Frame> open;
+        std::vector<JToken*> elements; // uncounted nodes (see ReadValue)
+        std::vector<JObject::ParsedMember> members;
+        std::string keyText;
+        std::vector<CopiedKey> copiedKeys;
+        std::string scratch;  // the text of a string with escapes
+        std::string repaired; // the text of a string with broken UTF-8
+        bool busy = false;
+    };
+    class Lease {
+      public:
+        Lease();
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Stacks* stacks;
+
+      private:
+        std::unique_ptr<Stacks> own;
+    };
+    static thread_local Stacks threadStacks;
+
+    Lease lease;
     const char* begin;
     const char* p;
     const char* end;
-    std::string scratch;
-    std::string repaired;
+    std::string& scratch;
+    std::string& repaired;
 };
+
+thread_local JsonParser::Stacks JsonParser::threadStacks;
+
+JsonParser::Lease::Lease() {
+    if (threadStacks.busy) {
+        own = std::make_unique<Stacks>();
+        stacks = own.get();
+    } else {
+        stacks = &threadStacks;
+    }
+    stacks->busy = true;
+}
+
+// Drops what an error left pending; a set grown by one huge document does not keep its size.
+JsonParser::Lease::~Lease() {
+    constexpr std::size_t KEEP_ENTRIES = 1 << 16;
+    constexpr std::size_t KEEP_BYTES = 1 << 20;
+    Stacks& s = *stacks;
+    s.open.clear();
+    for (JToken* node : s.elements)
+        JTokenPtr release(node);
+    for (JObject::ParsedMember& member : s.members)
+        if (member.value) JTokenPtr release(member.value);
+    s.elements.clear();
+    s.members.clear();
+    s.keyText.clear();
+    s.copiedKeys.clear();
+    if (s.elements.capacity() > KEEP_ENTRIES) std::vector<JToken*>().swap(s.elements);
+    if (s.members.capacity() > KEEP_ENTRIES) std::vector<JObject::ParsedMember>().swap(s.members);
+    if (s.open.capacity() > KEEP_ENTRIES) std::vector<Frame>().swap(s.open);
+    if (s.copiedKeys.capacity() > KEEP_ENTRIES) std::vector<CopiedKey>().swap(s.copiedKeys);
+    if (s.keyText.capacity() > KEEP_BYTES) std::string().swap(s.keyText);
+    if (s.scratch.capacity() > KEEP_BYTES) std::string().swap(s.scratch);
+    if (s.repaired.capacity() > KEEP_BYTES) std::string().swap(s.repaired);
+    s.busy = false;
+}
 
 [[noreturn]] void JsonParser::UnexpectedEnd() {
     throw JsonException("Unexpected end of input string", static_cast<std::size_t>(end - begin));
@@ -171,7 +251,7 @@ void JsonParser::InvalidToken() {
     } else if (c == '"' || c == '\'') {
         text = std::string(ReadString());
     } else if (c == '-' || IsDigit(c)) {
-        ReadNumber();
+        JTokenPtr release(ReadNumber());
         text.assign(start, p);
     } else if (c == 't') {
         ExpectWord("true");
@@ -216,6 +296,13 @@ void JsonParser::SkipSpaceSlow() {
 }
 
 void JsonParser::ExpectWord(const char* word) {
+    // The whole word in one comparison when the text is long enough; else (or on a mismatch) byte by
+    // byte, which finds the place of the fault.
+    const std::size_t length = std::strlen(word);
+    if (static_cast<std::size_t>(end - p) >= length && std::memcmp(p, word, length) == 0) {
+        p += length;
+        return;
+    }
     for (const char* w = word; *w; ++w, ++p) {
         if (p >= end) UnexpectedEnd();
         if (*p != *w) InvalidCharacter(p);
@@ -348,7 +435,7 @@ std::string_view JsonParser::ReadString() {
     return high ? Valid(text) : text;
 }
 
-inline JTokenPtr JsonParser::IntegerNode(std::uint64_t magnitude, bool negative) {
+inline JToken* JsonParser::IntegerNode(std::uint64_t magnitude, bool negative) {
     if (!negative) {
         if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
             return Node<JInt>(static_cast<std::int32_t>(magnitude));
@@ -360,6 +447,18 @@ inline JTokenPtr JsonParser::IntegerNode(std::uint64_t magnitude, bool negative)
     return Node<JInt>(0);
 }
 
+// A text of up to INLINE_TEXT_MAX bytes follows the node in its pool block; a longer one lives on the
+// heap. Short texts go inline too, so the texts of a document are read the same way (no branch the
+// writer would mispredict on a mix).
+inline JToken* JsonParser::StringNode(std::string_view text) {
+    const std::size_t size = text.size();
+    if (size == 0 || size > JString::INLINE_TEXT_MAX) return Node<JString>(std::string(text));
+    void* block = jpool::Allocate(sizeof(JString) + size);
+    auto* node = ::new (block) JString(static_cast<std::uint8_t>(size));
+    std::memcpy(node->InlineText(), text.data(), size);
+    return node;
+}
+
 // Number typing: a text with ".", "e" or "E" becomes a JFloat when it fits a float, else a JDouble;
 // an integer text becomes a JInt, else a JLong, else a JLong with the bits of an unsigned 64-bit value;
 // anything else (out of every range) becomes JInt 0.
@@ -367,7 +466,7 @@ inline JTokenPtr JsonParser::IntegerNode(std::uint64_t magnitude, bool negative)
 // Nearly every number in real documents is a short integer or a short decimal fraction, so those are
 // read here in one pass over a local cursor; any other text (more than 19 digits, an exponent, a
 // mantissa too wide for an exact float, a syntax error) is read again by the general routine.
-JTokenPtr JsonParser::ReadNumber() {
+JToken* JsonParser::ReadNumber() {
     auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; };
     const char* q = p;
     const bool negative = *q == '-';
@@ -402,7 +501,7 @@ JTokenPtr JsonParser::ReadNumber() {
     return ReadNumberGeneral();
 }
 
-JTokenPtr JsonParser::ReadNumberGeneral() {
+JToken* JsonParser::ReadNumberGeneral() {
     const char* start = p;
     bool negative = *p == '-';
     if (negative) ++p;
@@ -467,8 +566,11 @@ JTokenPtr JsonParser::ReadNumberGeneral() {
     return IntegerNode(mantissa, negative);
 }
 
-JTokenPtr JsonParser::ReadValue() {
-    switch (*p) {
+JToken* JsonParser::ReadValue() {
+    // Numbers are most values: a plain test for them is predicted better than the jump of the switch.
+    const char first = *p;
+    if (static_cast<unsigned char>(first - '0') <= 9 || first == '-') return ReadNumber();
+    switch (first) {
     case '{':
         ++p;
         return Node<JObject>();
@@ -476,10 +578,8 @@ JTokenPtr JsonParser::ReadValue() {
         ++p;
         return Node<JArray>();
     case '"':
-    case '\'': {
-        std::string_view text = ReadString();
-        return Node<JString>(std::string(text));
-    }
+    case '\'':
+        return StringNode(ReadString());
     case 't':
         ExpectWord("true");
         return Node<JBool>(true);
@@ -514,28 +614,21 @@ JTokenPtr JsonParser::ReadValue() {
 JTokenPtr JsonParser::ParseDocument() {
     SkipSpace();
     if (p >= end) return nullptr;
-    JTokenPtr root = ReadValue();
+    JTokenPtr root(ReadValue());
     if (!IsCollection(root.Get())) return root;
 
     // Open collections, innermost last. Their children gather on two scratch stacks and move into
     // the collection, sized exactly, when it closes. The stacks own the pending children, so an error
-    // anywhere frees everything read so far.
-    struct Frame {
-        JToken* node;
-        std::size_t base;
-    };
-    std::vector<Frame> open;
-    std::vector<JTokenPtr> elements;
-    std::vector<JObject::ParsedMember> members;
+    // anywhere frees everything read so far (when the lease ends).
     // A pending key is a view into the input, except one that is not in the input as it stands (it had
     // escapes or broken bytes): that one is copied into `keyText` at once, as ReadString's buffers are
     // reused, and its view is set when its object closes (`keyText` may move as it grows).
-    struct CopiedKey {
-        std::size_t member; // position on `members`
-        std::size_t offset; // in `keyText`
-    };
-    std::string keyText;
-    std::vector<CopiedKey> copiedKeys;
+    Stacks& stacks = *lease.stacks;
+    std::vector<Frame>& open = stacks.open;
+    std::vector<JToken*>& elements = stacks.elements;
+    std::vector<JObject::ParsedMember>& members = stacks.members;
+    std::string& keyText = stacks.keyText;
+    std::vector<CopiedKey>& copiedKeys = stacks.copiedKeys;
     open.reserve(32);
     elements.reserve(64);
     members.reserve(32);
@@ -564,9 +657,9 @@ JTokenPtr JsonParser::ParseDocument() {
                 }
             } else {
                 auto* array = static_cast<JArray*>(top.node);
-                array->items.assign(
-                    std::make_move_iterator(elements.begin() + static_cast<std::ptrdiff_t>(top.base)),
-                    std::make_move_iterator(elements.end()));
+                // Each handle made here is the node's first.
+                array->items =
+                    JItemList(elements.begin() + static_cast<std::ptrdiff_t>(top.base), elements.end());
                 elements.resize(top.base);
             }
             open.pop_back();
@@ -595,13 +688,13 @@ JTokenPtr JsonParser::ParseDocument() {
             ++p;
             SkipSpace();
             if (p >= end) UnexpectedEnd();
-            JObject::ParsedMember& member = members.emplace_back(JObject::ParsedMember{key, ReadValue()});
-            node = member.value.Get();
-            // The node is new and unnamed: its name is made in place (JToken::SetName checks both).
-            if (!key.empty()) node->name = jpool::Make<std::string>(key.data(), key.size());
+            // The node is named by its object when the object closes: its key becomes its name. A
+            // collection is read whole before that, so while a watch may ask for its name (reporting a
+            // key it repeats) it gets a copy of its key at once.
+            node = members.emplace_back(JObject::ParsedMember{key, ReadValue()}).value;
+            if (IsCollection(node) && JRepeatedKeyWatch::Current()) node->SetName(key);
         } else {
-            elements.push_back(ReadValue());
-            node = elements.back().Get();
+            node = elements.emplace_back(ReadValue());
         }
         first = false;
         if (IsCollection(node)) {

@@ -657,7 +657,7 @@ inline bool Plain16(__m128i x) {
 // A short plain string is copied inline, checked and copied a few words at a time over overlapping
 // stretches (no loop); anything longer or with bytes to escape goes the general way. `o` has
 // EscapedRoom(text.size()) bytes of room.
-[[gnu::always_inline]] inline char* PutString(char* o, const std::string& text) {
+template <class Text> [[gnu::always_inline]] inline char* PutString(char* o, const Text& text) {
     const std::size_t size = text.size();
     const char* s = text.data();
     if (size >= 8) {
@@ -752,7 +752,7 @@ template <class PutBefore>
 [[gnu::always_inline]] inline void PutChild(Cursor& cursor, char*& o, char*& limit, const JToken* node,
                                             JKind kind, std::size_t before, PutBefore&& putBefore) {
     if (kind == JKind::String) {
-        const std::string& text = static_cast<const JString*>(node)->Value();
+        const std::string_view text = static_cast<const JString*>(node)->Text();
         Room(cursor, o, limit, before + EscapedRoom(text.size()));
         putBefore();
         o = PutString(o, text);

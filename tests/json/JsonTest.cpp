@@ -396,6 +396,37 @@ TEST(JsonIndexers, ObjectStoredNodeTakesTheKeyAsName) {
     EXPECT_EQ(first["one"].Get(), node.Get());
 }
 
+// A member node's name is its member's key: it must stay readable however the object grows, replaces
+// the node or dies. The long keys live on the heap, so a name left pointing at a freed key is reported
+// by the sanitized build.
+TEST(JsonIndexers, NamesOutliveTheObjectsThatGaveThem) {
+    const std::string longKey(40, 'k');
+    JTokenPtr parsed, replaced, kept, shared;
+    {
+        JObjectPtr doc = JObject::Parse("{\"" + longKey + "\":1,\"b\":{\"c\":2},\"d\":3}");
+        parsed = doc[longKey];
+        replaced = doc["b"];
+        doc->Set("b", 4);
+        kept = doc["d"];
+        for (int i = 0; i < 100; ++i)
+            doc->Set("member" + std::to_string(i) + longKey, i); // the member list moves
+        doc->Reserve(1000);
+        EXPECT_EQ(kept->Name(), "d");
+        EXPECT_EQ(doc["member99" + longKey]->Name(), "member99" + longKey);
+        shared = JInt::New(5);
+        doc->Set("first", shared);
+        JObjectPtr other = JObject::Parse("{\"x\":0}");
+        other->Set(longKey + "2", shared);
+        other = nullptr; // the object of the last key dies before the one that holds it too
+        EXPECT_EQ(shared->Name(), longKey + "2");
+    }
+    EXPECT_EQ(parsed->Name(), longKey);
+    EXPECT_EQ(replaced->Name(), "b");
+    EXPECT_EQ(replaced["c"]->Name(), "c");
+    EXPECT_EQ(kept->Name(), "d");
+    EXPECT_EQ(shared->Name(), longKey + "2");
+}
+
 TEST(JsonIndexers, ManyMembersStayCorrectPastTheKeyIndex) {
     JObjectPtr object = JObject::New();
     const int count = 5000;
@@ -423,6 +454,33 @@ TEST(JsonIndexers, ManyMembersStayCorrectPastTheKeyIndex) {
     EXPECT_EQ(parsed->Members()[3].key, "k3");
     EXPECT_EQ(parsed["k3"]->AsString(), "again");
     EXPECT_EQ(parsed["k19"]->AsInt(), 19);
+}
+
+// Keys are hashed and compared a word at a time: keys of every short length that differ in a single
+// byte (first, middle or last) stay apart, and a repeat of one is found, with and without the index.
+TEST(JsonIndexers, KeysThatDifferInOneByteStayApart) {
+    for (int padding : {0, 20}) {
+        for (std::size_t length = 1; length <= 20; ++length) {
+            for (std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+                std::string a(length, 'q');
+                for (std::size_t i = 0; i < length; ++i)
+                    a[i] = static_cast<char>('a' + (i * 7) % 26);
+                std::string b = a;
+                b[at] = a[at] == 'Z' ? 'Y' : 'Z';
+                std::string text = "{";
+                for (int i = 0; i < padding; ++i)
+                    text += "\"pad" + std::to_string(i) + "\":0,";
+                text += "\"" + a + "\":1,\"" + b + "\":2,\"" + a + "\":3}";
+                JObjectPtr object = JObject::Parse(text);
+                ASSERT_TRUE(object);
+                ASSERT_EQ(object->Count(), padding + 2) << a << " " << b;
+                EXPECT_EQ(object[a]->AsInt(), 3) << a;
+                EXPECT_EQ(object[b]->AsInt(), 2) << b;
+                EXPECT_FALSE(object->Has(a + "x"));
+                EXPECT_FALSE(object->Has(a.substr(1)));
+            }
+        }
+    }
 }
 
 TEST(JsonIndexers, ArrayIndexByNumberOrNumericName) {
@@ -611,6 +669,60 @@ TEST(JsonReader, StringTextIsExactWhereverTheSpecialByteLies) {
             }
         }
     }
+}
+
+// A text read from a document stays in place until a std::string of it is asked for; every length on
+// both sides of the short-string buffer and of the room beside the node must read, compare, write and
+// change alike.
+TEST(JsonReader, TextsOfEveryLengthReadTheSameEveryWay) {
+    for (std::size_t length = 0; length <= JString::INLINE_TEXT_MAX + 2; ++length) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += static_cast<char>('a' + i % 26);
+        const std::string json = "[\"" + text + "\",\"" + text + "\"]";
+        JArrayPtr array = JArray::Parse(json);
+        ASSERT_TRUE(array);
+        const JToken& read = *array->Items()[0];
+        EXPECT_EQ(array->ToString(), json) << length;
+        EXPECT_EQ(read.ToString(), text);
+        EXPECT_EQ(read.OptString(), text);
+        EXPECT_TRUE(read.Equals(*JString::New(text))) << length;
+        EXPECT_TRUE(JString::New(text)->Equals(read)) << length;
+        EXPECT_FALSE(read.Equals(*JString::New(text + "!"))) << length;
+        EXPECT_EQ(read.AsString(), text);
+        EXPECT_EQ(read.GetString(), &read.AsString()) << "one string, made once";
+        EXPECT_EQ(static_cast<const JString&>(read).Value(), text);
+        EXPECT_EQ(array->ToString(), json) << "the same after the string is made";
+        auto& second = static_cast<JString&>(*array->Items()[1]);
+        second.SetValue("changed"); // before a string of the text was made
+        EXPECT_EQ(array->ToString(), "[\"" + text + "\",\"changed\"]");
+        EXPECT_EQ(second.Copy()->AsString(), "changed");
+        EXPECT_EQ(second.Text(), "changed");
+    }
+    EXPECT_EQ(JToken::Parse("\" 1234567890123456789\"")->OptLong(0), 1234567890123456789);
+    EXPECT_TRUE(JToken::Parse("\"  true                 \"")->OptBool(false));
+}
+
+// A watch on repeated keys may read JSON itself while the reader works, and sees the objects it is
+// told about by their names.
+TEST(JsonReader, RepeatedKeyWatchSeesNamesAndMayReadJson) {
+    struct Watch : JRepeatedKeyWatch {
+        void Repeated(const JObject& object, std::string_view key, const JToken& earlier,
+                      const JToken& later) override {
+            JObjectPtr inner = JObject::Parse("{\"n\":[1,{\"m\":3}],\"s\":\"a text of some length\"}");
+            lines.push_back(object.Name() + "." + std::string(key) + ": " + earlier.ToString() + " -> " +
+                            later.ToString() + " (" + inner->ToString() + ")");
+        }
+        std::vector<std::string> lines;
+    } watch;
+    JObjectPtr doc =
+        JObject::Parse("{\"ModGame\":{\"coin\":1,\"coin\":[2]},\"list\":[{\"k\":\"x\",\"k\":\"y\"}]}");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->ToString(), "{\"ModGame\":{\"coin\":[2]},\"list\":[{\"k\":\"y\"}]}");
+    const std::string inner = " ({\"n\":[1,{\"m\":3}],\"s\":\"a text of some length\"})";
+    ASSERT_EQ(watch.lines.size(), 2u);
+    EXPECT_EQ(watch.lines[0], "ModGame.coin: 1 -> [2]" + inner);
+    EXPECT_EQ(watch.lines[1], ".k: x -> y" + inner);
 }
 
 // Keys that are not in the text as they stand (escaped or repaired) are kept apart while their object
