@@ -1099,6 +1099,8 @@ int RunAutomation(const RunOptions& options) {
     Localization::DeviceLanguage = Application::systemLanguage;
     RendererOptions renderer;
     renderer.window = options.automationWindow;
+    // The commands are the only input: the desktop's pointer over the window would hover tiles.
+    renderer.windowInput = false;
     renderer.vsync = false;
     Renderer::Init(renderer);
     Audio::Init(true);

@@ -5,6 +5,7 @@
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RendererBackend.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -15,6 +16,11 @@
 #include "engine/ui/Text.h"
 
 #include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -224,6 +230,73 @@ TEST_F(RenderSceneTest, TheWindowLetterboxesAndFeedsInput) {
     EXPECT_FALSE(Engine::IsRunning()) << "closing the window quits";
     Renderer::Shutdown();
     EXPECT_FALSE(Renderer::HasWindow());
+}
+
+TEST_F(RenderSceneTest, AWindowThatTakesNoInputStillHandlesItsOwnEvents) {
+    RendererOptions o;
+    o.window = true;
+    o.vsync = false;
+    o.windowInput = false;
+    if (!Renderer::Init(o)) GTEST_SKIP() << "no video driver";
+    Image* image = Box(CanvasWith("c", 0), {540, 960}, {1080, 1920}, {1, 0, 0, 1});
+    int clicks = 0;
+    image->gameObject()->AddComponent<Button>()->onClick.AddListener([&] { clicks++; });
+    const Vector2 size = Renderer::windowSize();
+    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_KEYDOWN}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<Sint32>(size.x / 2);
+        e.button.y = static_cast<Sint32>(size.y / 2);
+        if (type == SDL_KEYDOWN) e.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&e);
+    }
+    bool escape = false, pressed = false;
+    int hook = Engine::AddPhaseHook(EnginePhase::Tweens, [&] {
+        escape |= Input::GetKeyDown(KeyCode::Escape);
+        pressed |= Input::GetMouseButtonDown(0);
+    });
+    Engine::Step(1.0 / 60);
+    Engine::RemovePhaseHook(hook);
+    EXPECT_EQ(clicks, 0) << "the window's pointer is not the process's input";
+    EXPECT_FALSE(escape);
+    EXPECT_FALSE(pressed);
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+    Engine::Step(1.0 / 60);
+    EXPECT_FALSE(Engine::IsRunning()) << "closing the window still quits";
+    Renderer::Shutdown();
+}
+
+TEST_F(RenderSceneTest, AGraphicsDeviceIsFoundByItsDeviceNodes) {
+    const struct {
+        std::vector<std::string> nodes;
+        bool gpu;
+    } cases[] = {
+        {{}, false},
+        {{"dri/by-path/pci-0000:00:02.0-card"}, false},
+        {{"null", "dri"}, false},
+        {{"dri/card0"}, true},
+        {{"dri/renderD128"}, true},
+        {{"nvidiactl"}, true},
+        {{"dxg"}, true},
+    };
+    for (const auto& c : cases) {
+        const fs::path dev = fs::path(root) / ("dev" + std::to_string(&c - cases));
+        fs::create_directories(dev);
+        for (const std::string& node : c.nodes) {
+            fs::create_directories((dev / node).parent_path());
+            if (node != "dri")
+                std::ofstream(dev / node) << "";
+            else
+                fs::create_directories(dev / node);
+        }
+        std::string listed;
+        for (const std::string& node : c.nodes)
+            listed += node + " ";
+        EXPECT_EQ(RendererDetail::GpuDeviceVisible(dev), c.gpu) << listed;
+    }
 }
 
 TEST_F(RenderSceneTest, TheWindowOpensWhereItWasLeftAndF11SwitchesFullScreen) {

@@ -133,10 +133,13 @@ RenderBackend::Image* RenderBackend::TextureFor(const Texture* texture) {
         Free(it->second.image);
         textures.erase(it);
     }
-    Image* t = Upload(texture->width(), texture->height(), texture->pixels().data(), texture->smooth);
+    Image* t = nullptr;
+    texture->UsePixels(
+        [&](const uint8_t* rgba) { t = Upload(texture->width(), texture->height(), rgba, texture->smooth); });
     if (t) {
         textures[texture->id()] = {t, texture->version()};
-        // The copy made here is the one drawn from; a picture from a file need not keep its own.
+        // The copy made here is the one drawn from; a picture from a file that something else had
+        // decoded need not keep its own.
         texture->ReleaseDecodedPixels();
     }
     return t;

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -155,8 +156,15 @@ bool OpenWindow(const RendererOptions& o) {
         return false;
     }
     SDL_SetWindowMinimumSize(s.window, 90, 160);
-    s.sdl = SDL_CreateRenderer(s.window, -1,
-                               SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    const Uint32 present = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    const char* askedRenderer = std::getenv("SDL_RENDER_DRIVER");
+    if ((!askedRenderer || !*askedRenderer) && !RendererDetail::GpuDeviceVisible()) {
+        // SDL would otherwise open an OpenGL context of its own to decide how to present the surface.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        Debug::Log("Renderer: no graphics device is reachable; drawing in software");
+        s.sdl = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | present);
+    }
+    if (!s.sdl) s.sdl = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | present);
     if (!s.sdl) {
         Debug::LogWarning(std::string("Renderer: no accelerated renderer (") + SDL_GetError() +
                           "); drawing in software");
@@ -216,11 +224,31 @@ void ToggleFullscreen() {
     Application::SaveWindowPlacement(s.placement);
 }
 
+// A key, text, pointer or touch event: what a window that takes no input drops.
+bool IsInputEvent(Uint32 type) {
+    switch (type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Pump() {
     auto& s = S();
     if (!s.window) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (!s.options.windowInput && IsInputEvent(e.type)) continue;
         switch (e.type) {
         case SDL_QUIT:
             Engine::Quit();
@@ -370,6 +398,22 @@ void TakeDueShots() {
 namespace RendererDetail {
 void SetLastStats(const RenderStats& stats) {
     S().stats = stats;
+}
+
+bool GpuDeviceVisible(const std::filesystem::path& devices) {
+#ifdef __linux__
+    std::error_code error;
+    for (const char* device : {"nvidiactl", "dxg"})
+        if (std::filesystem::exists(devices / device, error)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator(devices / "dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card")) return true;
+    }
+    return false;
+#else
+    (void)devices;
+    return true;
+#endif
 }
 } // namespace RendererDetail
 

@@ -164,6 +164,32 @@ void Texture::Decode() const {
     pendingFile.store(false, std::memory_order_release);
 }
 
+void Texture::UsePixels(const std::function<void(const uint8_t* rgba)>& use) const {
+    if (pendingFile.load(std::memory_order_acquire)) {
+        bool used = false;
+        if (SDL_Surface* loaded = IMG_Load(sourceFile.c_str())) {
+            RenderDetail::ReadRgbaRows(loaded, [&](const uint8_t* first, size_t pitch, int dw, int dh) {
+                if (dw != w || dh != h) return;
+                const size_t row = static_cast<size_t>(w) * 4;
+                if (pitch == row) {
+                    use(first);
+                } else {
+                    std::vector<uint8_t> packed;
+                    packed.reserve(row * h);
+                    for (int y = 0; y < h; y++)
+                        packed.insert(packed.end(), first + y * pitch, first + y * pitch + row);
+                    use(packed.data());
+                }
+                used = true;
+            });
+            SDL_FreeSurface(loaded);
+        }
+        if (used) return;
+        // The failure is logged and the clear stand-in kept, as at any first use.
+    }
+    use(pixels().data());
+}
+
 void Texture::ReleaseDecodedPixels() const {
     std::lock_guard lock(decodeMutex);
     // The version moves with every SetPixel and SetPixels: 1 is the file's pixels as decoded.
@@ -256,32 +282,39 @@ bool WritePng(SDL_Surface* surface, const std::string& path, std::string& error)
     return AtomicFile::Write(path, png, &error);
 }
 
-bool SurfacePixels(SDL_Surface* surface, std::vector<uint8_t>& pixels, int& width, int& height) {
-    // A decoded RGBA picture (what the image loader gives for most PNGs) is copied once, straight
-    // into the texture's pixels; anything else is converted first. The pixels are built from the
-    // rows, never zero-filled first: big pictures cost their copy only.
+bool ReadRgbaRows(
+    SDL_Surface* surface,
+    const std::function<void(const uint8_t* first, size_t pitch, int width, int height)>& read) {
+    // A decoded RGBA picture (what the image loader gives for most PNGs) is read where it lies;
+    // anything else is converted first.
     SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32
                             ? surface
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
-    const size_t row = static_cast<size_t>(rgba->w) * 4;
-    pixels.clear();
     SDL_LockSurface(rgba);
-    const auto* first = static_cast<const uint8_t*>(rgba->pixels);
-    if (static_cast<size_t>(rgba->pitch) == row) {
-        pixels.assign(first, first + row * rgba->h);
-    } else {
-        pixels.reserve(row * rgba->h);
-        for (int y = 0; y < rgba->h; y++) {
-            const uint8_t* from = first + static_cast<size_t>(y) * rgba->pitch;
-            pixels.insert(pixels.end(), from, from + row);
-        }
-    }
+    read(static_cast<const uint8_t*>(rgba->pixels), static_cast<size_t>(rgba->pitch), rgba->w, rgba->h);
     SDL_UnlockSurface(rgba);
-    width = rgba->w;
-    height = rgba->h;
     if (rgba != surface) SDL_FreeSurface(rgba);
     return true;
+}
+
+bool SurfacePixels(SDL_Surface* surface, std::vector<uint8_t>& pixels, int& width, int& height) {
+    // Built from the rows, never zero-filled first: big pictures cost their copy only.
+    return ReadRgbaRows(surface, [&](const uint8_t* first, size_t pitch, int w, int h) {
+        const size_t row = static_cast<size_t>(w) * 4;
+        pixels.clear();
+        if (pitch == row) {
+            pixels.assign(first, first + row * h);
+        } else {
+            pixels.reserve(row * h);
+            for (int y = 0; y < h; y++) {
+                const uint8_t* from = first + static_cast<size_t>(y) * pitch;
+                pixels.insert(pixels.end(), from, from + row);
+            }
+        }
+        width = w;
+        height = h;
+    });
 }
 
 std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name) {
