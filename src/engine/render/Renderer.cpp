@@ -8,7 +8,7 @@
 // Limits: clipping is axis-aligned (a rotated mask clips to its bounds); the software renderer
 // samples textures nearest-neighbour and squeezes texture coordinates by up to one texel at the far
 // edges (SDL's triangle blitter), never sampling past a sprite's rect. Depends on SDL2, SDL2_ttf
-// (TextRaster) and SDL2_image (PNG).
+// (TextRaster); pictures come through Texture.
 #include "engine/render/Renderer.h"
 
 #include "engine/Debug.h"
@@ -20,7 +20,6 @@
 #include "engine/render/Texture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Debug.h"
+#include "engine/SharedLibrary.h"
 #include "engine/render/RenderInternal.h"
 
 #include <SDL.h>
@@ -17,6 +18,27 @@
 namespace {
 
 std::atomic<uint64_t> nextTextureId{1};
+
+// SDL2_image, opened with the first picture decoded or written: a run that only reads PNG headers
+// (a headless start) never loads it nor its TIFF, WebP and JPEG libraries. SDL's naming of its
+// satellite libraries for all of SDL 2.
+constexpr const char* IMAGE_LIBRARY = "libSDL2_image-2.0.so.0";
+
+struct ImageApi {
+    decltype(&IMG_Load) Load = nullptr;
+    decltype(&IMG_SavePNG_RW) SavePNG_RW = nullptr;
+    bool Bind(SharedLibrary& lib) {
+        return lib.Bind(Load, "IMG_Load") && lib.Bind(SavePNG_RW, "IMG_SavePNG_RW");
+    }
+};
+
+// The image loader's IMG_Load; nullptr with SDL's error set when the loader is not there.
+SDL_Surface* LoadImage(const std::string& file) {
+    if (const ImageApi* images = SharedLibrary::Load<ImageApi>(IMAGE_LIBRARY))
+        return images->Load(file.c_str());
+    SDL_SetError("the image loader %s is not available", IMAGE_LIBRARY);
+    return nullptr;
+}
 
 // Larger sides than this are refused from a header: the pixels would not fit a surface anyway.
 constexpr uint32_t MAX_SIDE = 1u << 15;
@@ -128,7 +150,7 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, std::string 
         t->pendingFile.store(true, std::memory_order_release);
         return t;
     }
-    SDL_Surface* loaded = IMG_Load(file.c_str());
+    SDL_Surface* loaded = LoadImage(file);
     if (!loaded) {
         Debug::LogError("Texture: cannot load '" + file + "': " + IMG_GetError());
         return nullptr;
@@ -143,7 +165,7 @@ void Texture::Decode() const {
     std::lock_guard lock(decodeMutex);
     if (!pendingFile.load(std::memory_order_relaxed)) return;
     std::string problem;
-    if (SDL_Surface* loaded = IMG_Load(sourceFile.c_str())) {
+    if (SDL_Surface* loaded = LoadImage(sourceFile)) {
         int dw = 0, dh = 0;
         if (!RenderDetail::SurfacePixels(loaded, rgba, dw, dh))
             problem = std::string("cannot convert: ") + SDL_GetError();
@@ -167,7 +189,7 @@ void Texture::Decode() const {
 void Texture::UsePixels(const std::function<void(const uint8_t* rgba)>& use) const {
     if (pendingFile.load(std::memory_order_acquire)) {
         bool used = false;
-        if (SDL_Surface* loaded = IMG_Load(sourceFile.c_str())) {
+        if (SDL_Surface* loaded = LoadImage(sourceFile)) {
             RenderDetail::ReadRgbaRows(loaded, [&](const uint8_t* first, size_t pitch, int dw, int dh) {
                 if (dw != w || dh != h) return;
                 const size_t row = static_cast<size_t>(w) * 4;
@@ -248,6 +270,11 @@ bool Texture::SavePng(const std::string& file) const {
 namespace RenderDetail {
 
 bool WritePng(SDL_Surface* surface, const std::string& path, std::string& error) {
+    const ImageApi* images = SharedLibrary::Load<ImageApi>(IMAGE_LIBRARY);
+    if (!images) {
+        error = std::string("the image loader ") + IMAGE_LIBRARY + " is not available";
+        return false;
+    }
     // A stream that only appends to a string: the encoder's every write lands in memory.
     std::string png;
     SDL_RWops* out = SDL_AllocRW();
@@ -275,7 +302,7 @@ bool WritePng(SDL_Surface* surface, const std::string& path, std::string& error)
         SDL_FreeRW(rw);
         return 0;
     };
-    if (IMG_SavePNG_RW(surface, out, 1) != 0) {
+    if (images->SavePNG_RW(surface, out, 1) != 0) {
         error = IMG_GetError();
         return false;
     }
