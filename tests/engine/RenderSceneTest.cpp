@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -266,6 +267,39 @@ TEST_F(RenderSceneTest, AWindowThatTakesNoInputStillHandlesItsOwnEvents) {
     SDL_PushEvent(&close);
     Engine::Step(1.0 / 60);
     EXPECT_FALSE(Engine::IsRunning()) << "closing the window still quits";
+    Renderer::Shutdown();
+}
+
+TEST_F(RenderSceneTest, ASoftwareWindowDrawsIntoItsOwnPixelsAndFollowsAResize) {
+    RendererOptions o;
+    o.window = true;
+    o.vsync = false;
+    if (!Renderer::Init(o)) GTEST_SKIP() << "no video driver";
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; !window && id < 16; ++id)
+        window = SDL_GetWindowFromID(id);
+    ASSERT_TRUE(window);
+    if (SDL_GetRenderer(window)) GTEST_SKIP() << "this window draws on a GPU";
+    Box(CanvasWith("c", 0), {540, 960}, {1080, 1920}, {0, 0, 1, 1});
+    // The pixel at the window's centre, as 0xRRGGBB.
+    auto centre = [&] {
+        SDL_Surface* screen = SDL_GetWindowSurface(window);
+        Uint8 r = 0, g = 0, b = 0;
+        const auto* row = static_cast<const uint8_t*>(screen->pixels) + (screen->h / 2) * screen->pitch;
+        Uint32 pixel = 0;
+        std::memcpy(&pixel, row + (screen->w / 2) * screen->format->BytesPerPixel,
+                    screen->format->BytesPerPixel);
+        SDL_GetRGB(pixel, screen->format, &r, &g, &b);
+        return r << 16 | g << 8 | b;
+    };
+    Engine::Step(1.0 / 60);
+    EXPECT_EQ(centre(), 0x0000FF);
+    for (const auto& [w, h] : {std::pair{300, 700}, std::pair{640, 480}}) {
+        SDL_SetWindowSize(window, w, h);
+        Engine::Step(1.0 / 60);
+        EXPECT_EQ(Renderer::windowSize().x, static_cast<float>(SDL_GetWindowSurface(window)->w));
+        EXPECT_EQ(centre(), 0x0000FF) << w << "x" << h;
+    }
     Renderer::Shutdown();
 }
 

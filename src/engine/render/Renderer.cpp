@@ -79,6 +79,11 @@ RenderBackend::RenderBackend(SDL_Surface* target) : surface(target) {
     Backends().push_back(this);
 }
 
+void RenderBackend::SetTarget(SDL_Surface* target) {
+    SDL_assert(surface && target);
+    surface = target;
+}
+
 RenderBackend::~RenderBackend() {
     std::erase(Backends(), this);
     for (auto& [id, t] : textures)

@@ -16,8 +16,10 @@
 class RenderBackend {
   public:
     explicit RenderBackend(SDL_Renderer* renderer);
-    // Draws into the pixels of an ARGB8888 surface.
+    // Draws into the pixels of an ARGB8888 (or xRGB8888) surface.
     explicit RenderBackend(SDL_Surface* rasterTarget);
+    // Another surface of that kind to draw into (a window's, remade by a resize); the caches stay.
+    void SetTarget(SDL_Surface* rasterTarget);
     ~RenderBackend();
     RenderBackend(const RenderBackend&) = delete;
     RenderBackend& operator=(const RenderBackend&) = delete;
