@@ -1113,6 +1113,8 @@ int RunAutomation(const RunOptions& options) {
     ApplyStartLanguage(options);
     RendererOptions renderer;
     renderer.window = options.automationWindow;
+    // The commands are the only input: the desktop's pointer over the window would hover tiles.
+    renderer.windowInput = false;
     renderer.vsync = false;
     Renderer::Init(renderer);
     Audio::Init(true);

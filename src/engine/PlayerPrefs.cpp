@@ -182,6 +182,18 @@ void Touch() {
     P().dirty = true;
 }
 
+// Sets `key`; a value the file already holds (the same type and text) leaves nothing to write.
+void Put(std::string_view key, Value value) {
+    auto& values = P().values;
+    auto it = values.find(key);
+    if (it != values.end() && it->second.type == value.type && it->second.text == value.text) return;
+    if (it == values.end())
+        values.emplace(std::string(key), std::move(value));
+    else
+        it->second = std::move(value);
+    Touch();
+}
+
 bool Write(bool fromFrame) {
     auto& p = P();
     if (!p.dirty) return true;
@@ -209,9 +221,7 @@ bool Write(bool fromFrame) {
 namespace PlayerPrefs {
 
 void SetString(std::string_view key, std::string_view value) {
-    auto& v = P().values[std::string(key)];
-    v = Value{'s', std::string(value), 0, 0};
-    Touch();
+    Put(key, Value{'s', std::string(value), 0, 0});
 }
 
 std::string GetString(std::string_view key, std::string_view defaultValue) {
@@ -221,8 +231,7 @@ std::string GetString(std::string_view key, std::string_view defaultValue) {
 }
 
 void SetInt(std::string_view key, int value) {
-    P().values[std::string(key)] = Value{'i', std::to_string(value), value, 0};
-    Touch();
+    Put(key, Value{'i', std::to_string(value), value, 0});
 }
 
 int GetInt(std::string_view key, int defaultValue) {
@@ -232,8 +241,7 @@ int GetInt(std::string_view key, int defaultValue) {
 }
 
 void SetFloat(std::string_view key, float value) {
-    P().values[std::string(key)] = Value{'f', FloatText(value), 0, value};
-    Touch();
+    Put(key, Value{'f', FloatText(value), 0, value});
 }
 
 float GetFloat(std::string_view key, float defaultValue) {

@@ -2,19 +2,54 @@
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/SharedLibrary.h"
 #include "engine/Time.h"
 
 #include <curl/curl.h>
-
-#include <mutex>
 
 namespace {
 
 Ref<HttpManager> instance;
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, opened with the first request: a game that stays offline never loads it nor its TLS,
+// Kerberos and LDAP libraries. ABI 4 has been libcurl's since 2006.
+constexpr const char* CURL_LIBRARY = "libcurl.so.4";
+
+struct CurlApi {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+
+    bool Bind(SharedLibrary& lib) {
+        const bool bound =
+            lib.Bind(global_init, "curl_global_init") && lib.Bind(easy_init, "curl_easy_init") &&
+            lib.Bind(easy_setopt, "curl_easy_setopt") && lib.Bind(easy_getinfo, "curl_easy_getinfo") &&
+            lib.Bind(easy_strerror, "curl_easy_strerror") && lib.Bind(easy_cleanup, "curl_easy_cleanup") &&
+            lib.Bind(slist_append, "curl_slist_append") && lib.Bind(slist_free_all, "curl_slist_free_all") &&
+            lib.Bind(multi_init, "curl_multi_init") && lib.Bind(multi_add_handle, "curl_multi_add_handle") &&
+            lib.Bind(multi_remove_handle, "curl_multi_remove_handle") &&
+            lib.Bind(multi_perform, "curl_multi_perform") &&
+            lib.Bind(multi_info_read, "curl_multi_info_read") &&
+            lib.Bind(multi_cleanup, "curl_multi_cleanup");
+        // Once, before any other call, as libcurl asks (Load binds once per process).
+        if (bound) global_init(CURL_GLOBAL_DEFAULT);
+        return bound;
+    }
+};
+
+const CurlApi* Curl() {
+    return SharedLibrary::Load<CurlApi>(CURL_LIBRARY);
 }
 
 } // namespace
@@ -35,8 +70,22 @@ struct HttpManager::Request {
     std::optional<std::string> error;
 
     ~Request() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headers) curl_slist_free_all(headers);
+        // Both exist only once the library is open.
+        if (easy) Curl()->easy_cleanup(easy);
+        if (headers) Curl()->slist_free_all(headers);
+    }
+
+    void AddHeader(const std::string& line) {
+        if (const CurlApi* curl = Curl()) headers = curl->slist_append(headers, line.c_str());
+    }
+
+    // The body as the request's POST fields (sent as it is, its size given).
+    void PostBody() {
+        if (!easy) return;
+        const CurlApi* curl = Curl();
+        curl->easy_setopt(easy, CURLOPT_POST, 1L);
+        curl->easy_setopt(easy, CURLOPT_POSTFIELDS, sendBody.data());
+        curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sendBody.size()));
     }
 
     static size_t OnData(char* data, size_t size, size_t count, void* self) {
@@ -60,15 +109,16 @@ struct HttpManager::Request {
 };
 
 HttpManager::HttpManager() {
-    GlobalInit();
-    multi = curl_multi_init();
+    if (const CurlApi* curl = Curl()) multi = curl->multi_init();
 }
 
 HttpManager::~HttpManager() {
+    if (!multi) return;
+    const CurlApi* curl = Curl();
     for (auto& request : requests)
-        curl_multi_remove_handle(multi, request->easy);
+        if (request->easy) curl->multi_remove_handle(multi, request->easy);
     requests.clear();
-    curl_multi_cleanup(multi);
+    curl->multi_cleanup(multi);
 }
 
 HttpManager& HttpManager::Ins() {
@@ -81,38 +131,57 @@ HttpManager& HttpManager::Ins() {
 }
 
 std::string HttpManager::EncodeForm(const Form& form) {
+    // Every byte but the unreserved letters, digits and "-._~" as %XX (upper-case hex).
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    auto escape = [](std::string& out, const std::string& text) {
+        for (const unsigned char c : text) {
+            const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                    (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+            if (unreserved) {
+                out += static_cast<char>(c);
+            } else {
+                out += '%';
+                out += HEX[c >> 4];
+                out += HEX[c & 15];
+            }
+        }
+    };
     std::string out;
     for (const auto& [name, value] : form) {
         if (!out.empty()) out += '&';
-        char* n = curl_easy_escape(nullptr, name.c_str(), static_cast<int>(name.size()));
-        char* v = curl_easy_escape(nullptr, value.c_str(), static_cast<int>(value.size()));
-        out += n ? n : "";
+        escape(out, name);
         out += '=';
-        out += v ? v : "";
-        curl_free(n);
-        curl_free(v);
+        escape(out, value);
     }
     return out;
 }
 
 void HttpManager::Start(std::unique_ptr<Request> request) {
-    CURL* easy = curl_easy_init();
-    request->easy = easy;
     request->startTime = Time::realtimeSinceStartup();
-    curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::OnData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Request::OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request.get());
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 20L);
+    const CurlApi* curl = Curl();
+    CURL* easy = curl && multi ? curl->easy_init() : nullptr;
+    if (!easy) {
+        // Ends at the next update like a transport error, so the caller's flags clear as for any failure.
+        request->finished = true;
+        request->error = std::string("no web client: ") + CURL_LIBRARY + " is not available";
+        requests.push_back(std::move(request));
+        return;
+    }
+    request->easy = easy;
+    curl->easy_setopt(easy, CURLOPT_URL, request->url.c_str());
+    curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::OnData);
+    curl->easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Request::OnProgress);
+    curl->easy_setopt(easy, CURLOPT_XFERINFODATA, request.get());
+    curl->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 20L);
     // The manager's own time-out runs on the game's real time; this only ends a transfer nobody waits
     // for any more (no time-out given) so it cannot hang for the whole run.
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, 120L);
-    if (request->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
-    curl_multi_add_handle(multi, easy);
+    curl->easy_setopt(easy, CURLOPT_TIMEOUT, 120L);
+    if (request->headers) curl->easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
+    curl->multi_add_handle(multi, easy);
     requests.push_back(std::move(request));
 }
 
@@ -124,12 +193,10 @@ void HttpManager::Post(const std::string& url, const Form& form, DoneCallback on
     request->onDone = std::move(onDone);
     request->onProgress = std::move(onProgress);
     request->timeOut = timeOut;
-    request->headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+    request->AddHeader("Content-Type: application/x-www-form-urlencoded");
     Request* r = request.get();
     Start(std::move(request));
-    curl_easy_setopt(r->easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(r->easy, CURLOPT_POSTFIELDS, r->sendBody.data());
-    curl_easy_setopt(r->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->sendBody.size()));
+    r->PostBody();
 }
 
 void HttpManager::Get(const std::string& url, DoneCallback onDone, ProgressCallback onProgress,
@@ -150,32 +217,32 @@ void HttpManager::PostRaw(const std::string& url, const Headers& headers, std::s
     request->onDone = std::move(onDone);
     request->timeOut = timeOut;
     // An empty "Expect:" keeps curl from waiting for a "100 Continue" before sending the body.
-    request->headers = curl_slist_append(request->headers, "Expect:");
+    request->AddHeader("Expect:");
     for (const auto& [name, value] : headers)
-        request->headers = curl_slist_append(request->headers, (name + ": " + value).c_str());
+        request->AddHeader(name + ": " + value);
     Request* r = request.get();
     Start(std::move(request));
-    curl_easy_setopt(r->easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(r->easy, CURLOPT_POSTFIELDS, r->sendBody.data());
-    curl_easy_setopt(r->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->sendBody.size()));
+    r->PostBody();
 }
 
 void HttpManager::Update() {
+    if (requests.empty()) return;
+    const CurlApi* curl = multi ? Curl() : nullptr;
     int running = 0;
-    curl_multi_perform(multi, &running);
+    if (curl) curl->multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = curl ? curl->multi_info_read(multi, &left) : nullptr) {
         if (msg->msg != CURLMSG_DONE) continue;
         for (auto& request : requests) {
             if (request->easy != msg->easy_handle) continue;
             request->finished = true;
             long status = 0;
-            curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &status);
+            curl->easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &status);
             request->response.status = status;
             if (request->overflow)
                 request->error = "the reply is larger than " + std::to_string(MAX_BODY) + " bytes";
             else if (msg->data.result != CURLE_OK)
-                request->error = curl_easy_strerror(msg->data.result);
+                request->error = curl->easy_strerror(msg->data.result);
             else if (status >= 400)
                 request->error = "HTTP/1.1 " + std::to_string(status);
             break;
@@ -191,11 +258,11 @@ void HttpManager::Update() {
     std::vector<std::unique_ptr<Request>> kept;
     for (auto& request : visiting) {
         if (request->finished) {
-            curl_multi_remove_handle(multi, request->easy);
+            if (request->easy) curl->multi_remove_handle(multi, request->easy);
             auto error = request->error;
             done.emplace_back(std::move(request), std::move(error));
         } else if (request->timeOut > 0 && now - request->startTime >= request->timeOut) {
-            curl_multi_remove_handle(multi, request->easy);
+            curl->multi_remove_handle(multi, request->easy);
             done.emplace_back(std::move(request), std::string(TIME_OUT));
         } else {
             kept.push_back(std::move(request));

@@ -10,7 +10,9 @@
 // finished even in the frame its time-out is reached.
 //
 // A transport failure, an HTTP status of 400 or more and a reply body over MAX_BODY bytes are errors
-// (the text names which); the response still carries what was received. Main thread only.
+// (the text names which); the response still carries what was received. libcurl is opened with the
+// first manager; where it cannot be, every request ends in the next frame with an error that says
+// so. Main thread only.
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 

@@ -1,11 +1,11 @@
 #include "storage/DESUtil.h"
 
 #include "storage/CipherKey.h"
+#include "storage/OpenSslContext.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include <memory>
 #include <mutex>
@@ -14,27 +14,16 @@ namespace {
 
 constexpr size_t DES_BLOCK = 8;
 
-// OpenSSL 3 keeps DES in the legacy provider. It is loaded once into a library context of our own,
-// so the process-wide default context keeps its usual providers.
+// OpenSSL 3 keeps DES in the legacy provider, which the client's own library context holds, so the
+// process-wide default context keeps its usual providers.
 struct DesProvider {
-    OSSL_LIB_CTX* libCtx = nullptr;
     EVP_CIPHER* cipher = nullptr;
     std::string error;
 
     DesProvider() {
-        libCtx = OSSL_LIB_CTX_new();
+        OSSL_LIB_CTX* libCtx = OpenSslContext::Get();
         if (!libCtx) {
-            error = "cannot create an OpenSSL library context";
-            return;
-        }
-        if (!OSSL_PROVIDER_load(libCtx, "legacy")) {
-            error = "the OpenSSL legacy provider (needed for DES) is unavailable";
-            ERR_clear_error();
-            return;
-        }
-        if (!OSSL_PROVIDER_load(libCtx, "default")) {
-            error = "the OpenSSL default provider is unavailable";
-            ERR_clear_error();
+            error = OpenSslContext::Error();
             return;
         }
         cipher = EVP_CIPHER_fetch(libCtx, "DES-CBC", nullptr);

@@ -1,6 +1,7 @@
 #include "storage/MD5Util.h"
 
 #include "engine/Debug.h"
+#include "storage/OpenSslContext.h"
 
 #include <openssl/evp.h>
 
@@ -28,10 +29,13 @@ std::string ToHex(const unsigned char* digest, unsigned int length) {
 }
 
 // MD5 is in OpenSSL's default provider, so this cannot fail short of memory exhaustion; that case
-// is reported as an exception rather than a made-up digest.
+// is reported as an exception rather than a made-up digest. The digest is fetched once, from the
+// client's library context when it is there (its providers are loaded for DES anyway), else from the
+// process's default one.
 MdCtx NewMd5() {
+    static EVP_MD* const md5 = EVP_MD_fetch(OpenSslContext::Get(), "MD5", nullptr);
     MdCtx ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
+    if (!ctx || !md5 || EVP_DigestInit_ex(ctx.get(), md5, nullptr) != 1)
         throw std::runtime_error("MD5Util: cannot initialise MD5");
     return ctx;
 }

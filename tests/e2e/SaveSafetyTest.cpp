@@ -127,7 +127,8 @@ TEST_F(SaveSafetyTest, SavesThatFailAreToldToThePlayerOncePerSession) {
             };
             Client::Ins->Item->FindItemByType(ItemType::Gold)->ChangeAmount(5);
             Client::Ins->Item->FindItemByType(ItemType::Gold)->ChangeAmount(5);
-            PlayerPrefs::SetString("new", "value");
+            // A value of its own each time: setting the one the store holds writes nothing.
+            PlayerPrefs::SetString("new", std::strerror(error));
             harness->Frames(3);
         }
         EXPECT_EQ(ReadFile(save), SAVE);

@@ -183,7 +183,9 @@ TEST_F(AudioTest, ClipsLoadFromFilesAndBadFilesAreReported) {
 }
 
 TEST_F(AudioTest, WavFilesAreMeasuredAtLoadAndDecodedOnlyToBeHeard) {
-    // A device asked for on SDL's dummy driver, as headless runs of the game do, is silent too.
+    // A device asked for on SDL's dummy driver, as headless runs of the game do, is silent too, and
+    // has nothing to mix until a clip must be decoded.
+    Audio::Shutdown();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Audio::Init(false);
     EXPECT_TRUE(Audio::isSilent());
@@ -207,6 +209,10 @@ TEST_F(AudioTest, WavFilesAreMeasuredAtLoadAndDecodedOnlyToBeHeard) {
         source->PlayOneShot(clip.get());
         EXPECT_TRUE(source->isPlaying());
         EXPECT_EQ(AudioAccess::DataOf(clip.get())->chunk, nullptr) << "the silent backend decodes nothing";
+        if (&c == &cases[0]) {
+            Engine::Step(0.01);
+            EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "no mixer opened for a silent run";
+        }
 
         // What a device would play: the decoder's length agrees with the header's.
         Mix_Chunk* chunk = AudioAccess::ChunkOf(clip.get());

@@ -150,9 +150,20 @@ TEST_F(EngineTest, PrefsAreWrittenOncePerChangedFrameAndOnSaveQuitAndShutdown) {
     EXPECT_EQ(AtomicFile::GetStats().writes, 1u);
     Engine::RunFrames(5);
     PlayerPrefs::DeleteKey("absent");
+    PlayerPrefs::SetInt("a", 1);
+    PlayerPrefs::SetString("c", "3");
     EXPECT_TRUE(PlayerPrefs::Save());
     Engine::Step(1.0 / 60);
-    EXPECT_EQ(AtomicFile::GetStats().writes, 1u) << "nothing changed, nothing written";
+    EXPECT_EQ(AtomicFile::GetStats().writes, 1u)
+        << "nothing changed (values set again as they were), nothing written";
+    PlayerPrefs::SetString("a", "1");
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(AtomicFile::GetStats().writes, 2u) << "the same text as another type is a change";
+    EXPECT_EQ(PlayerPrefs::GetString("a"), "1");
+    AtomicFile::ResetStats();
+    PlayerPrefs::SetInt("a", 1);
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(AtomicFile::GetStats().writes, 1u);
 
     PlayerPrefs::SetInt("a", 10);
     EXPECT_TRUE(PlayerPrefs::Save());

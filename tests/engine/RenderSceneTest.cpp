@@ -5,6 +5,7 @@
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RendererBackend.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -15,6 +16,12 @@
 #include "engine/ui/Text.h"
 
 #include <SDL.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -224,6 +231,106 @@ TEST_F(RenderSceneTest, TheWindowLetterboxesAndFeedsInput) {
     EXPECT_FALSE(Engine::IsRunning()) << "closing the window quits";
     Renderer::Shutdown();
     EXPECT_FALSE(Renderer::HasWindow());
+}
+
+TEST_F(RenderSceneTest, AWindowThatTakesNoInputStillHandlesItsOwnEvents) {
+    RendererOptions o;
+    o.window = true;
+    o.vsync = false;
+    o.windowInput = false;
+    if (!Renderer::Init(o)) GTEST_SKIP() << "no video driver";
+    Image* image = Box(CanvasWith("c", 0), {540, 960}, {1080, 1920}, {1, 0, 0, 1});
+    int clicks = 0;
+    image->gameObject()->AddComponent<Button>()->onClick.AddListener([&] { clicks++; });
+    const Vector2 size = Renderer::windowSize();
+    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_KEYDOWN}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<Sint32>(size.x / 2);
+        e.button.y = static_cast<Sint32>(size.y / 2);
+        if (type == SDL_KEYDOWN) e.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&e);
+    }
+    bool escape = false, pressed = false;
+    int hook = Engine::AddPhaseHook(EnginePhase::Tweens, [&] {
+        escape |= Input::GetKeyDown(KeyCode::Escape);
+        pressed |= Input::GetMouseButtonDown(0);
+    });
+    Engine::Step(1.0 / 60);
+    Engine::RemovePhaseHook(hook);
+    EXPECT_EQ(clicks, 0) << "the window's pointer is not the process's input";
+    EXPECT_FALSE(escape);
+    EXPECT_FALSE(pressed);
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+    Engine::Step(1.0 / 60);
+    EXPECT_FALSE(Engine::IsRunning()) << "closing the window still quits";
+    Renderer::Shutdown();
+}
+
+TEST_F(RenderSceneTest, ASoftwareWindowDrawsIntoItsOwnPixelsAndFollowsAResize) {
+    RendererOptions o;
+    o.window = true;
+    o.vsync = false;
+    if (!Renderer::Init(o)) GTEST_SKIP() << "no video driver";
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; !window && id < 16; ++id)
+        window = SDL_GetWindowFromID(id);
+    ASSERT_TRUE(window);
+    if (SDL_GetRenderer(window)) GTEST_SKIP() << "this window draws on a GPU";
+    Box(CanvasWith("c", 0), {540, 960}, {1080, 1920}, {0, 0, 1, 1});
+    // The pixel at the window's centre, as 0xRRGGBB.
+    auto centre = [&] {
+        SDL_Surface* screen = SDL_GetWindowSurface(window);
+        Uint8 r = 0, g = 0, b = 0;
+        const auto* row = static_cast<const uint8_t*>(screen->pixels) + (screen->h / 2) * screen->pitch;
+        Uint32 pixel = 0;
+        std::memcpy(&pixel, row + (screen->w / 2) * screen->format->BytesPerPixel,
+                    screen->format->BytesPerPixel);
+        SDL_GetRGB(pixel, screen->format, &r, &g, &b);
+        return r << 16 | g << 8 | b;
+    };
+    Engine::Step(1.0 / 60);
+    EXPECT_EQ(centre(), 0x0000FF);
+    for (const auto& [w, h] : {std::pair{300, 700}, std::pair{640, 480}}) {
+        SDL_SetWindowSize(window, w, h);
+        Engine::Step(1.0 / 60);
+        EXPECT_EQ(Renderer::windowSize().x, static_cast<float>(SDL_GetWindowSurface(window)->w));
+        EXPECT_EQ(centre(), 0x0000FF) << w << "x" << h;
+    }
+    Renderer::Shutdown();
+}
+
+TEST_F(RenderSceneTest, AGraphicsDeviceIsFoundByItsDeviceNodes) {
+    const struct {
+        std::vector<std::string> nodes;
+        bool gpu;
+    } cases[] = {
+        {{}, false},
+        {{"dri/by-path/pci-0000:00:02.0-card"}, false},
+        {{"null", "dri"}, false},
+        {{"dri/card0"}, true},
+        {{"dri/renderD128"}, true},
+        {{"nvidiactl"}, true},
+        {{"dxg"}, true},
+    };
+    for (const auto& c : cases) {
+        const fs::path dev = fs::path(root) / ("dev" + std::to_string(&c - cases));
+        fs::create_directories(dev);
+        for (const std::string& node : c.nodes) {
+            fs::create_directories((dev / node).parent_path());
+            if (node != "dri")
+                std::ofstream(dev / node) << "";
+            else
+                fs::create_directories(dev / node);
+        }
+        std::string listed;
+        for (const std::string& node : c.nodes)
+            listed += node + " ";
+        EXPECT_EQ(RendererDetail::GpuDeviceVisible(dev), c.gpu) << listed;
+    }
 }
 
 TEST_F(RenderSceneTest, TheWindowOpensWhereItWasLeftAndF11SwitchesFullScreen) {

@@ -156,6 +156,44 @@ TEST_F(RenderTest, PngFilesDecodeOnFirstUseIntoTheSamePixels) {
     EXPECT_TRUE(Logged(LogLevel::Error, res + "/UI/BadHeader.png"));
 }
 
+TEST_F(RenderTest, UsePixelsReadsAFileWithoutKeepingItsPixels) {
+    auto original = Texture::Create(40, 24, BLUE, "original");
+    original->SetPixel(3, 5, Color32{10, 200, 30, 128});
+    ASSERT_TRUE(original->SavePng(res + "/Once.png"));
+    auto once = Texture::LoadFile(res + "/Once.png");
+    ASSERT_TRUE(once);
+    std::vector<uint8_t> seen;
+    auto read = [&](const Texture& t) {
+        seen.clear();
+        t.UsePixels(
+            [&](const uint8_t* rgba) { seen.assign(rgba, rgba + size_t{4} * t.width() * t.height()); });
+    };
+    read(*once);
+    EXPECT_EQ(seen, original->pixels());
+    EXPECT_FALSE(once->decoded()) << "read for the call only";
+    EXPECT_EQ(once->GetPixel(3, 5), (Color32{10, 200, 30, 128}));
+    read(*once);
+    EXPECT_EQ(seen, original->pixels()) << "decoded pixels are passed as they are";
+    read(*original);
+    EXPECT_EQ(seen, original->pixels()) << "pixels made in memory too";
+
+    // A broken body reads as the clear stand-in, and is logged once however often it is read.
+    std::string png;
+    {
+        std::ifstream in(res + "/Once.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    WriteFile("Cut.png", png.substr(0, 40) + "not the rest of a PNG");
+    auto cut = Texture::LoadFile(res + "/Cut.png");
+    ASSERT_TRUE(cut);
+    read(*cut);
+    EXPECT_EQ(seen, std::vector<uint8_t>(40 * 24 * 4, 0));
+    read(*cut);
+    EXPECT_EQ(seen.size(), 40u * 24 * 4);
+    EXPECT_TRUE(Logged(LogLevel::Error, res + "/Cut.png"));
+    EXPECT_EQ(ErrorCount(), 1);
+}
+
 TEST_F(RenderTest, SpritesClipToTheirTextureAndKeepBordersInside) {
     auto tex = Texture::Create(64, 32);
     auto s = Sprite::Create(tex, {48, 8, 32, 40}, {20, 30, 20, 30}, {0, 1}, "edge");

@@ -1,10 +1,12 @@
-// Engine services: wall clock and calendar, shared random generator, resources, application paths.
+// Engine services: wall clock and calendar, shared random generator, resources, application paths,
+// libraries opened when first needed.
 #include "EngineFixture.h"
 
 #include "engine/Application.h"
 #include "engine/Clock.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "engine/SharedLibrary.h"
 
 #include <chrono>
 #include <climits>
@@ -13,6 +15,44 @@
 #include <set>
 
 namespace fs = std::filesystem;
+
+// ---- Libraries opened later ----
+
+namespace {
+struct ZlibApi {
+    const char* (*version)() = nullptr;
+    bool Bind(SharedLibrary& lib) { return lib.Bind(version, "zlibVersion"); }
+};
+struct AbsentLibraryApi {
+    void (*anything)() = nullptr;
+    bool Bind(SharedLibrary& lib) { return lib.Bind(anything, "anything"); }
+};
+struct AbsentFunctionApi {
+    const char* (*version)() = nullptr;
+    void (*absent)() = nullptr;
+    bool Bind(SharedLibrary& lib) {
+        return lib.Bind(version, "zlibVersion") && lib.Bind(absent, "tiletrio_no_such_function");
+    }
+};
+} // namespace
+
+TEST_F(EngineTest, ALibraryOpenedLaterBindsItsFunctionsOrIsMissingOnce) {
+    const ZlibApi* zlib = SharedLibrary::Load<ZlibApi>("libz.so.1");
+    ASSERT_NE(zlib, nullptr);
+    EXPECT_EQ(std::string(zlib->version()).substr(0, 2), "1.");
+    EXPECT_EQ(SharedLibrary::Load<ZlibApi>("libz.so.1"), zlib) << "opened and bound once";
+    EXPECT_EQ(ErrorCount(), 0);
+
+    EXPECT_EQ(SharedLibrary::Load<AbsentLibraryApi>("libtiletrio-absent.so.0"), nullptr);
+    EXPECT_TRUE(Logged(LogLevel::Error, "libtiletrio-absent.so.0"));
+    EXPECT_EQ(SharedLibrary::Load<AbsentFunctionApi>("libz.so.1"), nullptr)
+        << "a library without one of the functions counts as missing";
+    EXPECT_TRUE(Logged(LogLevel::Error, "tiletrio_no_such_function"));
+    const int errors = ErrorCount();
+    EXPECT_EQ(SharedLibrary::Load<AbsentLibraryApi>("libtiletrio-absent.so.0"), nullptr);
+    EXPECT_EQ(SharedLibrary::Load<AbsentFunctionApi>("libz.so.1"), nullptr);
+    EXPECT_EQ(ErrorCount(), errors) << "said once";
+}
 
 // ---- Clock ----
 

@@ -385,9 +385,12 @@ TEST_F(MenuSceneTest, TheLetterboxTakesTheWallpapersColoursBandByBand) {
     EXPECT_TRUE(ModMenu::Ins->rawWallPaper->GetComponent<LetterboxTint>());
     const Texture* shown = ModMenu::Ins->rawWallPaper->texture();
     ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->decoded()) << "headless, nothing has drawn the wallpaper yet";
     const std::vector<Color> paper = LetterboxTint::BandColors(*shown, LetterboxTint::BANDS);
     ASSERT_EQ(paper.size(), static_cast<size_t>(LetterboxTint::BANDS));
     EXPECT_NE(paper.front(), paper.back());
+    EXPECT_FALSE(shown->decoded())
+        << "the bands are read without keeping a decoded copy beside the renderer's";
 }
 
 } // namespace

@@ -5,24 +5,31 @@
 // master volume. Voice time is tracked from the engine's unscaled frame time, the same with a
 // device and without, so isPlaying and durations behave identically in headless tests. Silent mode
 // uses SDL's dummy audio driver: nothing reaches a speaker, and WAV files are never decoded (their
-// lengths come from the header). Depends on SDL2_mixer.
+// lengths come from the header). A silent run opens the mixer only when a clip needs it (one made
+// of samples, a file that is not WAV); SDL2_mixer is opened with the mixer, not at start-up.
 #include "engine/audio/Audio.h"
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/SharedLibrary.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioInternal.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string_view>
 
+using AudioDetail::Mixer;
+
 namespace {
+
+// SDL's naming of its satellite libraries for all of SDL 2.
+constexpr const char* MIXER_LIBRARY = "libSDL2_mixer-2.0.so.0";
 
 struct Voice {
     AudioClip* clip = nullptr;
@@ -63,14 +70,14 @@ int MixVolume(float v) {
 }
 
 void ApplyVolume(const Voice& v) {
-    if (v.channel >= 0) Mix_Volume(v.channel, MixVolume(v.volume * A().master));
+    if (v.channel >= 0) Mixer()->Volume(v.channel, MixVolume(v.volume * A().master));
 }
 
 void Halt(Voice& v, int id) {
     auto& a = A();
     if (v.channel >= 0 && v.channel < static_cast<int>(a.channelOwner.size()) &&
         a.channelOwner[v.channel] == id) {
-        Mix_HaltChannel(v.channel);
+        Mixer()->HaltChannel(v.channel);
         a.channelOwner[v.channel] = 0;
     }
     v.channel = -1;
@@ -85,19 +92,19 @@ void PlayOnMixer(Voice& v, int id) {
                        : a.silent            ? data->chunk
                                              : AudioAccess::ChunkOf(v.clip);
     if (!chunk) return;
-    int ch = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
+    int ch = Mixer()->PlayChannelTimed(-1, chunk, v.loop ? -1 : 0, -1);
     if (ch < 0 && a.channelOwner.size() < 256) {
         int n = static_cast<int>(a.channelOwner.size()) * 2;
-        Mix_AllocateChannels(n);
+        Mixer()->AllocateChannels(n);
         a.channelOwner.resize(n, 0);
-        ch = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
+        ch = Mixer()->PlayChannelTimed(-1, chunk, v.loop ? -1 : 0, -1);
     }
     if (ch < 0) return;
     if (ch >= static_cast<int>(a.channelOwner.size())) a.channelOwner.resize(ch + 1, 0);
     a.channelOwner[ch] = id;
     v.channel = ch;
     ApplyVolume(v);
-    if (a.paused || v.paused) Mix_Pause(ch);
+    if (a.paused || v.paused) Mixer()->Pause(ch);
 }
 
 bool OpenOn(const char* driver) {
@@ -107,11 +114,12 @@ bool OpenOn(const char* driver) {
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     // Fixed format, converted by SDL if the device differs, so loaded clips never need redoing.
-    if (Mix_OpenAudioDevice(AudioDetail::RATE, AUDIO_S16SYS, AudioDetail::CHANNELS, 1024, nullptr, 0) != 0) {
+    if (Mixer()->OpenAudioDevice(AudioDetail::RATE, AUDIO_S16SYS, AudioDetail::CHANNELS, 1024, nullptr, 0) !=
+        0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    Mix_AllocateChannels(16);
+    Mixer()->AllocateChannels(16);
     A().channelOwner.assign(16, 0);
     return true;
 }
@@ -121,7 +129,7 @@ void CloseMixer() {
     if (!a.mixerOpen) return;
     for (auto& [id, v] : a.voices)
         Halt(v, id);
-    Mix_CloseAudio();
+    Mixer()->CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     a.mixerOpen = false;
 }
@@ -151,16 +159,33 @@ void Advance() {
 } // namespace
 
 AudioClip::Data::~Data() {
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) Mixer()->FreeChunk(chunk);
 }
 
 namespace AudioDetail {
+
+bool MixerApi::Bind(SharedLibrary& lib) {
+    return lib.Bind(Init, "Mix_Init") && lib.Bind(OpenAudioDevice, "Mix_OpenAudioDevice") &&
+           lib.Bind(CloseAudio, "Mix_CloseAudio") && lib.Bind(AllocateChannels, "Mix_AllocateChannels") &&
+           lib.Bind(LoadWAV_RW, "Mix_LoadWAV_RW") && lib.Bind(QuickLoad_RAW, "Mix_QuickLoad_RAW") &&
+           lib.Bind(FreeChunk, "Mix_FreeChunk") && lib.Bind(PlayChannelTimed, "Mix_PlayChannelTimed") &&
+           lib.Bind(HaltChannel, "Mix_HaltChannel") && lib.Bind(Pause, "Mix_Pause") &&
+           lib.Bind(Resume, "Mix_Resume") && lib.Bind(Volume, "Mix_Volume");
+}
+
+const MixerApi* Mixer() {
+    return SharedLibrary::Load<MixerApi>(MIXER_LIBRARY);
+}
 
 bool EnsureMixer(bool silent) {
     auto& a = A();
     if (a.mixerOpen) return true;
     if (a.mixerFailed) return false;
-    Mix_Init(MIX_INIT_OGG);
+    if (!Mixer()) {
+        a.mixerFailed = true; // logged by the library's loader: every sound is silent
+        return false;
+    }
+    Mixer()->Init(MIX_INIT_OGG);
     if (!silent && OpenOn(nullptr)) {
         const char* driver = SDL_GetCurrentAudioDriver();
         a.silent = driver && std::string_view(driver) == "dummy";
@@ -195,7 +220,7 @@ void EnsureInstalled() {
         s.deviceHook = 0;
         s.deviceOpened = false;
         s.paused = false;
-        if (s.mixerOpen) Mix_Resume(-1);
+        if (s.mixerOpen) Mixer()->Resume(-1);
     }));
 }
 
@@ -238,9 +263,9 @@ void SetVoicePaused(int voice, bool paused) {
     it->second.paused = paused;
     if (it->second.channel >= 0 && !a.paused) {
         if (paused)
-            Mix_Pause(it->second.channel);
+            Mixer()->Pause(it->second.channel);
         else
-            Mix_Resume(it->second.channel);
+            Mixer()->Resume(it->second.channel);
     }
 }
 
@@ -262,16 +287,21 @@ namespace Audio {
 
 void Init(bool silent) {
     auto& a = A();
-    // A mixer opened silently for loading may be promoted to the real device; the voices already
-    // playing start again there.
+    // A device on SDL's dummy driver plays nothing: asking for it there is a silent run.
+    if (const char* driver = std::getenv("SDL_AUDIODRIVER"); driver && std::string_view(driver) == "dummy")
+        silent = true;
+    // A mixer opened silently for loading may be promoted to the real device.
     const bool promote = a.mixerOpen && a.openedSilently && !silent;
     if (promote) {
         CloseMixer();
         a.mixerFailed = false;
     }
-    AudioDetail::EnsureMixer(silent);
+    // A silent mixer has nothing to play: it opens when a clip first needs it.
+    const bool wasOpen = a.mixerOpen;
+    if (!silent) AudioDetail::EnsureMixer(false);
     AudioDetail::EnsureInstalled();
-    if (promote)
+    // Voices started before the device opened play on it from their start.
+    if (!wasOpen && a.mixerOpen)
         for (auto& [id, v] : a.voices)
             PlayOnMixer(v, id);
 }
@@ -318,11 +348,11 @@ void SetPaused(bool paused) {
     a.paused = paused;
     if (!a.mixerOpen) return;
     if (paused) {
-        Mix_Pause(-1);
+        Mixer()->Pause(-1);
     } else {
         // Voices paused on their own stay paused.
         for (auto& [id, v] : a.voices)
-            if (v.channel >= 0 && !v.paused) Mix_Resume(v.channel);
+            if (v.channel >= 0 && !v.paused) Mixer()->Resume(v.channel);
     }
 }
 

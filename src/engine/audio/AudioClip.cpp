@@ -4,10 +4,11 @@
 #include "engine/audio/AudioInternal.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cstring>
 #include <fstream>
+
+using AudioDetail::Mixer;
 
 namespace {
 
@@ -97,10 +98,10 @@ std::shared_ptr<AudioClip> AudioAccess::MakeDeferred(std::string name, std::stri
 Mix_Chunk* AudioAccess::ChunkOf(AudioClip* clip) {
     AudioClip::Data* data = DataOf(clip);
     if (!data) return nullptr;
-    if (!data->chunk && !data->pendingFile.empty()) {
+    if (!data->chunk && !data->pendingFile.empty() && AudioDetail::EnsureMixer(true)) {
         std::string file = std::move(data->pendingFile);
         data->pendingFile.clear();
-        data->chunk = Mix_LoadWAV(file.c_str());
+        data->chunk = Mixer()->LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1);
         if (!data->chunk)
             Debug::LogError("AudioClip: cannot decode '" + file + "' at first play: " + Mix_GetError() +
                             "; it stays silent");
@@ -111,13 +112,13 @@ Mix_Chunk* AudioAccess::ChunkOf(AudioClip* clip) {
 AudioClip::~AudioClip() = default;
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, std::string name) {
+    if (float seconds = 0; WavSeconds(file, seconds))
+        return AudioAccess::MakeDeferred(name.empty() ? file : std::move(name), file, seconds);
     if (!AudioDetail::EnsureMixer(true)) {
         Debug::LogError("AudioClip: cannot load '" + file + "': no mixer");
         return nullptr;
     }
-    if (float seconds = 0; WavSeconds(file, seconds))
-        return AudioAccess::MakeDeferred(name.empty() ? file : std::move(name), file, seconds);
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    Mix_Chunk* chunk = Mixer()->LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1);
     if (!chunk) {
         Debug::LogError("AudioClip: cannot load '" + file + "': " + Mix_GetError());
         return nullptr;
@@ -150,7 +151,7 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, const short*
         return nullptr;
     }
     data->samples.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
-    data->chunk = Mix_QuickLoad_RAW(data->samples.data(), static_cast<Uint32>(data->samples.size()));
+    data->chunk = Mixer()->QuickLoad_RAW(data->samples.data(), static_cast<Uint32>(data->samples.size()));
     if (!data->chunk) {
         Debug::LogError("AudioClip '" + name + "': " + Mix_GetError());
         return nullptr;

@@ -2,12 +2,12 @@
 // Glue between the audio source files. Not for game code.
 #include "engine/audio/AudioClip.h"
 
+#include <SDL_mixer.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-struct Mix_Chunk;
 
 struct AudioClip::Data {
     Mix_Chunk* chunk = nullptr;
@@ -29,6 +29,28 @@ struct AudioAccess {
 };
 
 namespace AudioDetail {
+
+// SDL2_mixer's functions the engine calls. The library (with its synthesizers and decoders) is
+// opened when the mixer first opens, not at start-up: a headless run that never decodes a sound
+// never loads it.
+struct MixerApi {
+    decltype(&Mix_Init) Init = nullptr;
+    decltype(&Mix_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_Pause) Pause = nullptr;
+    decltype(&Mix_Resume) Resume = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    bool Bind(class SharedLibrary& lib);
+};
+// The mixer library, opened on the first call; nullptr (logged once) when it cannot be. Every call
+// below EnsureMixer's success finds it open.
+const MixerApi* Mixer();
 
 // The mixer's fixed output format: clips are converted to it once, at load.
 inline constexpr int RATE = 44100;

@@ -1,6 +1,8 @@
 #pragma once
 // Glue between the renderer's source files. Not for game code.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,10 @@ namespace RenderDetail {
 void ForgetTexture(uint64_t textureId);
 // An RGBA copy of any SDL surface; nullptr when SDL cannot convert it.
 std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name);
+// Calls `read` with the surface's rows as RGBA (converted first when the surface holds another
+// format), the distance between rows in bytes and the size; false when SDL cannot convert it.
+bool ReadRgbaRows(SDL_Surface* surface,
+                  const std::function<void(const uint8_t* first, size_t pitch, int width, int height)>& read);
 // The surface's pixels as RGBA rows into `pixels` (replaced) and its size; false when SDL cannot
 // convert it.
 bool SurfacePixels(SDL_Surface* surface, std::vector<uint8_t>& pixels, int& width, int& height);

@@ -9,7 +9,7 @@
 // Limits: clipping is axis-aligned (a rotated mask clips to its bounds); the software renderer
 // samples textures nearest-neighbour and squeezes texture coordinates by up to one texel at the far
 // edges (SDL's triangle blitter), never sampling past a sprite's rect. Depends on SDL2, SDL2_ttf
-// (TextRaster) and SDL2_image (PNG).
+// (TextRaster); pictures come through Texture.
 #include "engine/render/Renderer.h"
 
 #include "engine/Debug.h"
@@ -21,7 +21,6 @@
 #include "engine/render/Texture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +87,11 @@ RenderBackend::RenderBackend(SDL_Renderer* r) : renderer(r) {
 
 RenderBackend::RenderBackend(SDL_Surface* target) : surface(target) {
     Backends().push_back(this);
+}
+
+void RenderBackend::SetTarget(SDL_Surface* target) {
+    SDL_assert(surface && target);
+    surface = target;
 }
 
 RenderBackend::~RenderBackend() {
@@ -161,10 +165,13 @@ RenderBackend::Image* RenderBackend::TextureFor(const Texture* texture) {
         Free(it->second.image);
         textures.erase(it);
     }
-    Image* t = Upload(texture->width(), texture->height(), texture->pixels().data(), texture->smooth);
+    Image* t = nullptr;
+    texture->UsePixels(
+        [&](const uint8_t* rgba) { t = Upload(texture->width(), texture->height(), rgba, texture->smooth); });
     if (t) {
         textures[texture->id()] = {t, texture->version()};
-        // The copy made here is the one drawn from; a picture from a file need not keep its own.
+        // The copy made here is the one drawn from; a picture from a file that something else had
+        // decoded need not keep its own.
         texture->ReleaseDecodedPixels();
     }
     return t;

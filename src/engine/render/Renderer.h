@@ -28,6 +28,10 @@ struct RendererOptions {
     bool fullscreen = false;
     // A picture for the window's title bar and the desktop's task switcher; empty: none.
     std::string iconFile;
+    // False: the window's pointer, keys and text are not read, so a process driven from elsewhere (the
+    // automation) is not disturbed by wherever the desktop's pointer happens to rest. Window events
+    // (close, minimize, resize) are still handled.
+    bool windowInput = true;
     // Behind everything and in the letterbox bars.
     Color clearColor{0.08f, 0.06f, 0.05f, 1};
 };

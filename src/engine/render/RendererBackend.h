@@ -9,14 +9,17 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
 class RenderBackend {
   public:
     explicit RenderBackend(SDL_Renderer* renderer);
-    // Draws into the pixels of an ARGB8888 surface.
+    // Draws into the pixels of an ARGB8888 (or xRGB8888) surface.
     explicit RenderBackend(SDL_Surface* rasterTarget);
+    // Another surface of that kind to draw into (a window's, remade by a resize); the caches stay.
+    void SetTarget(SDL_Surface* rasterTarget);
     ~RenderBackend();
     RenderBackend(const RenderBackend&) = delete;
     RenderBackend& operator=(const RenderBackend&) = delete;
@@ -80,4 +83,10 @@ class RenderBackend {
 
 namespace RendererDetail {
 void SetLastStats(const RenderStats& stats);
+// Whether the device folder offers this process a graphics processor (a DRM card or render node,
+// NVIDIA's control device, the WSL GPU). Where none is reachable, OpenGL could only be the driver's
+// own software rasterizer, which holds a copy of every texture and keeps its shader compiler
+// resident (some 60 MB of the process between them) and draws no faster than the software surface:
+// the window then draws with the software surface. Only known on Linux; elsewhere true.
+bool GpuDeviceVisible(const std::filesystem::path& devices = "/dev");
 } // namespace RendererDetail

@@ -1,11 +1,13 @@
 // The window, the frame hooks and the SDL event pump.
 //
 // Supports: one resizable window (letterboxed reference screen, drawn at the display's full pixel
-// density), vsync on request (Engine::Run caps the frame rate as well), mouse, touch, wheel, keys and
-// text input turned into Input events in canvas units, window close as Engine::Quit, minimizing as
-// application pause, F11 as full screen on and off. The window opens where it was left (size,
-// position and full screen kept in the preferences, see Application::WindowPlacement). Headless the
-// pump and the window drawing do not run; screenshots still do. Depends on SDL2 video and events.
+// density; on the GPU, or by the software rasterizer straight into the window's pixels where no GPU
+// is reachable or none accelerates), vsync on request (Engine::Run caps the frame rate as well),
+// mouse, touch, wheel, keys and text input turned into Input events in canvas units, window close as
+// Engine::Quit, minimizing as application pause, F11 as full screen on and off. The window opens
+// where it was left (size, position and full screen kept in the preferences, see
+// Application::WindowPlacement). Headless the pump and the window drawing do not run; screenshots
+// still do. Depends on SDL2 video and events.
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -18,12 +20,12 @@
 #include "engine/ui/UiSystem.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -38,12 +40,13 @@ struct RendererState {
     RendererOptions options;
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl = nullptr;
+    // The GPU renderer's backend, or in a software window the rasterizer's, drawing into the
+    // window's own pixels (SDL's software triangles are slow and cannot turn a sprite by a quarter).
     std::unique_ptr<RenderBackend> backend;
-    // Without a GPU the window shows a software surface through one streaming texture: SDL's own
-    // software triangles are slow and cannot turn a sprite by a quarter.
+    // No SDL renderer: the rasterizer draws the window's surface in place where its pixels are
+    // 32-bit xRGB, else into `windowPixels`, which is then copied over.
     bool softwareWindow = false;
-    std::unique_ptr<SoftwareSurface> windowSurface;
-    SDL_Texture* windowTexture = nullptr;
+    SDL_Surface* windowPixels = nullptr;
     std::unique_ptr<SoftwareSurface> shotSurface;
     DrawList frameList;
     RenderStats stats;
@@ -68,9 +71,8 @@ RendererState& S() {
 void CloseWindow() {
     auto& s = S();
     s.backend.reset();
-    s.windowSurface.reset();
-    if (s.windowTexture) SDL_DestroyTexture(s.windowTexture);
-    s.windowTexture = nullptr;
+    if (s.windowPixels) SDL_FreeSurface(s.windowPixels);
+    s.windowPixels = nullptr;
     s.softwareWindow = false;
     if (s.sdl) SDL_DestroyRenderer(s.sdl);
     if (s.window) SDL_DestroyWindow(s.window);
@@ -159,34 +161,55 @@ bool OpenWindow(const RendererOptions& o) {
     }
     SDL_SetWindowMinimumSize(s.window, 90, 160);
     if (!o.iconFile.empty()) {
-        if (SDL_Surface* icon = IMG_Load(o.iconFile.c_str())) {
-            SDL_SetWindowIcon(s.window, icon);
-            SDL_FreeSurface(icon);
+        // Read through the engine's pictures (the image loader is opened when first needed).
+        std::shared_ptr<Texture> icon = Texture::LoadFile(o.iconFile);
+        SDL_Surface* surface = nullptr;
+        if (icon && icon->width() > 0) {
+            const std::vector<uint8_t>& rgba = icon->pixels();
+            surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), icon->width(),
+                                                         icon->height(), 32, icon->width() * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+        }
+        if (surface) {
+            SDL_SetWindowIcon(s.window, surface);
+            SDL_FreeSurface(surface);
             s.icon = true;
         } else {
-            Debug::LogWarning("Renderer: the window icon " + o.iconFile + " could not be read (" +
-                              IMG_GetError() + ")");
+            Debug::LogWarning("Renderer: the window icon " + o.iconFile + " could not be read");
         }
     }
-    s.sdl = SDL_CreateRenderer(s.window, -1,
-                               SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-    if (!s.sdl) {
-        Debug::LogWarning(std::string("Renderer: no accelerated renderer (") + SDL_GetError() +
-                          "); drawing in software");
-        s.sdl = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    const Uint32 present = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    const char* askedRenderer = std::getenv("SDL_RENDER_DRIVER");
+    if ((!askedRenderer || !*askedRenderer) && !RendererDetail::GpuDeviceVisible()) {
+        // SDL would otherwise open an OpenGL context of its own to decide how to present the surface.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        Debug::Log("Renderer: no graphics device is reachable; drawing in software");
+        s.softwareWindow = true;
+    } else {
+        s.sdl = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | present);
+        if (!s.sdl) {
+            Debug::LogWarning(std::string("Renderer: no accelerated renderer (") + SDL_GetError() +
+                              "); drawing in software");
+            s.softwareWindow = true;
+        }
     }
-    if (!s.sdl) {
-        Debug::LogError(std::string("Renderer: cannot create a renderer: ") + SDL_GetError());
-        CloseWindow();
-        return false;
+    if (s.softwareWindow) {
+        SDL_Surface* screen = SDL_GetWindowSurface(s.window);
+        if (!screen) {
+            Debug::LogError(std::string("Renderer: the window has no surface to draw in: ") + SDL_GetError());
+            CloseWindow();
+            return false;
+        }
+        Debug::Log(std::string("Renderer: window ") + std::to_string(w) + "x" + std::to_string(h) +
+                   " drawn in software into its " + SDL_GetPixelFormatName(screen->format->format) +
+                   " pixels");
+        return true;
     }
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(s.sdl, &info) == 0) {
-        s.softwareWindow = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_GetRendererInfo(s.sdl, &info) == 0)
         Debug::Log(std::string("Renderer: window ") + std::to_string(w) + "x" + std::to_string(h) +
                    " with '" + info.name + "'" + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
-    }
-    if (!s.softwareWindow) s.backend = std::make_unique<RenderBackend>(s.sdl);
+    s.backend = std::make_unique<RenderBackend>(s.sdl);
     return true;
 }
 
@@ -229,11 +252,31 @@ void ToggleFullscreen() {
     Application::SaveWindowPlacement(s.placement);
 }
 
+// A key, text, pointer or touch event: what a window that takes no input drops.
+bool IsInputEvent(Uint32 type) {
+    switch (type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Pump() {
     auto& s = S();
     if (!s.window) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (!s.options.windowInput && IsInputEvent(e.type)) continue;
         switch (e.type) {
         case SDL_QUIT:
             Engine::Quit();
@@ -330,30 +373,49 @@ void NoteFirstPresent() {
     Debug::Log(std::string("Renderer: first frame presented at ") + stamp + " (Unix time, s)");
 }
 
+// A software window's frame, drawn into the window's own pixels.
+void DrawSoftwareWindow() {
+    auto& s = S();
+    // SDL makes the surface again after a resize.
+    SDL_Surface* screen = SDL_GetWindowSurface(s.window);
+    if (!screen || screen->w <= 0 || screen->h <= 0) return;
+    SDL_Surface* target = screen;
+    const Uint32 format = screen->format->format;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) {
+        if (!s.windowPixels || s.windowPixels->w != screen->w || s.windowPixels->h != screen->h) {
+            if (s.windowPixels) SDL_FreeSurface(s.windowPixels);
+            s.windowPixels =
+                SDL_CreateRGBSurfaceWithFormat(0, screen->w, screen->h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!s.windowPixels) return;
+        }
+        target = s.windowPixels;
+    }
+    if (s.backend)
+        s.backend->SetTarget(target);
+    else
+        s.backend = std::make_unique<RenderBackend>(target);
+    const bool lock = SDL_MUSTLOCK(target);
+    if (lock && SDL_LockSurface(target) != 0) return;
+    s.stats = s.backend->Draw(s.frameList, target->w, target->h, s.clear);
+    if (lock) SDL_UnlockSurface(target);
+    if (target != screen) SDL_BlitSurface(target, nullptr, screen, nullptr);
+    SDL_UpdateWindowSurface(s.window);
+    NoteFirstPresent();
+}
+
 void DrawWindow() {
     auto& s = S();
-    if (!s.sdl) return;
+    if (!s.window || (!s.sdl && !s.softwareWindow)) return;
     s.frameList.Clear();
     Renderer::CollectFrame(s.frameList);
+    if (s.softwareWindow) {
+        DrawSoftwareWindow();
+        return;
+    }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(s.sdl, &w, &h);
     if (w <= 0 || h <= 0) return;
-    if (!s.softwareWindow) {
-        s.stats = s.backend->Draw(s.frameList, w, h, s.clear);
-        SDL_RenderPresent(s.sdl);
-        NoteFirstPresent();
-        return;
-    }
-    if (!s.windowSurface || s.windowSurface->width() != w || s.windowSurface->height() != h) {
-        if (s.windowTexture) SDL_DestroyTexture(s.windowTexture);
-        s.windowSurface = std::make_unique<SoftwareSurface>(w, h);
-        s.windowTexture =
-            SDL_CreateTexture(s.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    }
-    if (!s.windowSurface->ok() || !s.windowTexture) return;
-    s.stats = s.windowSurface->Draw(s.frameList, s.clear);
-    SDL_UpdateTexture(s.windowTexture, nullptr, s.windowSurface->pixelData(), w * 4);
-    SDL_RenderCopy(s.sdl, s.windowTexture, nullptr, nullptr);
+    s.stats = s.backend->Draw(s.frameList, w, h, s.clear);
     SDL_RenderPresent(s.sdl);
     NoteFirstPresent();
 }
@@ -383,6 +445,22 @@ void TakeDueShots() {
 namespace RendererDetail {
 void SetLastStats(const RenderStats& stats) {
     S().stats = stats;
+}
+
+bool GpuDeviceVisible(const std::filesystem::path& devices) {
+#ifdef __linux__
+    std::error_code error;
+    for (const char* device : {"nvidiactl", "dxg"})
+        if (std::filesystem::exists(devices / device, error)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator(devices / "dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card")) return true;
+    }
+    return false;
+#else
+    (void)devices;
+    return true;
+#endif
 }
 } // namespace RendererDetail
 
@@ -428,9 +506,12 @@ bool HasWindow() {
 
 Vector2 windowSize() {
     auto& s = S();
-    if (!s.sdl) return {static_cast<float>(REFERENCE_WIDTH), static_cast<float>(REFERENCE_HEIGHT)};
+    if (!s.window) return {static_cast<float>(REFERENCE_WIDTH), static_cast<float>(REFERENCE_HEIGHT)};
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(s.sdl, &w, &h);
+    if (s.sdl)
+        SDL_GetRendererOutputSize(s.sdl, &w, &h);
+    else
+        SDL_GetWindowSizeInPixels(s.window, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 

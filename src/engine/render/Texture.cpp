@@ -2,6 +2,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Debug.h"
+#include "engine/SharedLibrary.h"
 #include "engine/render/RenderInternal.h"
 
 #include <SDL.h>
@@ -17,6 +18,27 @@
 namespace {
 
 std::atomic<uint64_t> nextTextureId{1};
+
+// SDL2_image, opened with the first picture decoded or written: a run that only reads PNG headers
+// (a headless start) never loads it nor its TIFF, WebP and JPEG libraries. SDL's naming of its
+// satellite libraries for all of SDL 2.
+constexpr const char* IMAGE_LIBRARY = "libSDL2_image-2.0.so.0";
+
+struct ImageApi {
+    decltype(&IMG_Load) Load = nullptr;
+    decltype(&IMG_SavePNG_RW) SavePNG_RW = nullptr;
+    bool Bind(SharedLibrary& lib) {
+        return lib.Bind(Load, "IMG_Load") && lib.Bind(SavePNG_RW, "IMG_SavePNG_RW");
+    }
+};
+
+// The image loader's IMG_Load; nullptr with SDL's error set when the loader is not there.
+SDL_Surface* LoadImage(const std::string& file) {
+    if (const ImageApi* images = SharedLibrary::Load<ImageApi>(IMAGE_LIBRARY))
+        return images->Load(file.c_str());
+    SDL_SetError("the image loader %s is not available", IMAGE_LIBRARY);
+    return nullptr;
+}
 
 // Larger sides than this are refused from a header: the pixels would not fit a surface anyway.
 constexpr uint32_t MAX_SIDE = 1u << 15;
@@ -128,7 +150,7 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, std::string 
         t->pendingFile.store(true, std::memory_order_release);
         return t;
     }
-    SDL_Surface* loaded = IMG_Load(file.c_str());
+    SDL_Surface* loaded = LoadImage(file);
     if (!loaded) {
         Debug::LogError("Texture: cannot load '" + file + "': " + IMG_GetError());
         return nullptr;
@@ -143,7 +165,7 @@ void Texture::Decode() const {
     std::lock_guard lock(decodeMutex);
     if (!pendingFile.load(std::memory_order_relaxed)) return;
     std::string problem;
-    if (SDL_Surface* loaded = IMG_Load(sourceFile.c_str())) {
+    if (SDL_Surface* loaded = LoadImage(sourceFile)) {
         int dw = 0, dh = 0;
         if (!RenderDetail::SurfacePixels(loaded, rgba, dw, dh))
             problem = std::string("cannot convert: ") + SDL_GetError();
@@ -162,6 +184,32 @@ void Texture::Decode() const {
         undecodable = true;
     }
     pendingFile.store(false, std::memory_order_release);
+}
+
+void Texture::UsePixels(const std::function<void(const uint8_t* rgba)>& use) const {
+    if (pendingFile.load(std::memory_order_acquire)) {
+        bool used = false;
+        if (SDL_Surface* loaded = LoadImage(sourceFile)) {
+            RenderDetail::ReadRgbaRows(loaded, [&](const uint8_t* first, size_t pitch, int dw, int dh) {
+                if (dw != w || dh != h) return;
+                const size_t row = static_cast<size_t>(w) * 4;
+                if (pitch == row) {
+                    use(first);
+                } else {
+                    std::vector<uint8_t> packed;
+                    packed.reserve(row * h);
+                    for (int y = 0; y < h; y++)
+                        packed.insert(packed.end(), first + y * pitch, first + y * pitch + row);
+                    use(packed.data());
+                }
+                used = true;
+            });
+            SDL_FreeSurface(loaded);
+        }
+        if (used) return;
+        // The failure is logged and the clear stand-in kept, as at any first use.
+    }
+    use(pixels().data());
 }
 
 void Texture::ReleaseDecodedPixels() const {
@@ -222,6 +270,11 @@ bool Texture::SavePng(const std::string& file) const {
 namespace RenderDetail {
 
 bool WritePng(SDL_Surface* surface, const std::string& path, std::string& error) {
+    const ImageApi* images = SharedLibrary::Load<ImageApi>(IMAGE_LIBRARY);
+    if (!images) {
+        error = std::string("the image loader ") + IMAGE_LIBRARY + " is not available";
+        return false;
+    }
     // A stream that only appends to a string: the encoder's every write lands in memory.
     std::string png;
     SDL_RWops* out = SDL_AllocRW();
@@ -249,39 +302,46 @@ bool WritePng(SDL_Surface* surface, const std::string& path, std::string& error)
         SDL_FreeRW(rw);
         return 0;
     };
-    if (IMG_SavePNG_RW(surface, out, 1) != 0) {
+    if (images->SavePNG_RW(surface, out, 1) != 0) {
         error = IMG_GetError();
         return false;
     }
     return AtomicFile::Write(path, png, &error);
 }
 
-bool SurfacePixels(SDL_Surface* surface, std::vector<uint8_t>& pixels, int& width, int& height) {
-    // A decoded RGBA picture (what the image loader gives for most PNGs) is copied once, straight
-    // into the texture's pixels; anything else is converted first. The pixels are built from the
-    // rows, never zero-filled first: big pictures cost their copy only.
+bool ReadRgbaRows(
+    SDL_Surface* surface,
+    const std::function<void(const uint8_t* first, size_t pitch, int width, int height)>& read) {
+    // A decoded RGBA picture (what the image loader gives for most PNGs) is read where it lies;
+    // anything else is converted first.
     SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32
                             ? surface
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
-    const size_t row = static_cast<size_t>(rgba->w) * 4;
-    pixels.clear();
     SDL_LockSurface(rgba);
-    const auto* first = static_cast<const uint8_t*>(rgba->pixels);
-    if (static_cast<size_t>(rgba->pitch) == row) {
-        pixels.assign(first, first + row * rgba->h);
-    } else {
-        pixels.reserve(row * rgba->h);
-        for (int y = 0; y < rgba->h; y++) {
-            const uint8_t* from = first + static_cast<size_t>(y) * rgba->pitch;
-            pixels.insert(pixels.end(), from, from + row);
-        }
-    }
+    read(static_cast<const uint8_t*>(rgba->pixels), static_cast<size_t>(rgba->pitch), rgba->w, rgba->h);
     SDL_UnlockSurface(rgba);
-    width = rgba->w;
-    height = rgba->h;
     if (rgba != surface) SDL_FreeSurface(rgba);
     return true;
+}
+
+bool SurfacePixels(SDL_Surface* surface, std::vector<uint8_t>& pixels, int& width, int& height) {
+    // Built from the rows, never zero-filled first: big pictures cost their copy only.
+    return ReadRgbaRows(surface, [&](const uint8_t* first, size_t pitch, int w, int h) {
+        const size_t row = static_cast<size_t>(w) * 4;
+        pixels.clear();
+        if (pitch == row) {
+            pixels.assign(first, first + row * h);
+        } else {
+            pixels.reserve(row * h);
+            for (int y = 0; y < h; y++) {
+                const uint8_t* from = first + static_cast<size_t>(y) * pitch;
+                pixels.insert(pixels.end(), from, from + row);
+            }
+        }
+        width = w;
+        height = h;
+    });
 }
 
 std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name) {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +51,10 @@ class Texture {
         EnsureDecoded();
         return rgba;
     }
+    // Calls `use` with the width * height * 4 bytes of pixels() for the length of the call. A picture
+    // from a file not decoded yet is decoded for the call and not kept, so a reader that makes a copy
+    // of its own (a renderer, a grey version) leaves the picture held once; it stays undecoded.
+    void UsePixels(const std::function<void(const uint8_t* rgba)>& use) const;
     // False while the pixels of a file loaded on first use have not been decoded yet.
     bool decoded() const { return !pendingFile.load(std::memory_order_acquire); }
     // Replaces every pixel (a pending decode is dropped); a wrong size is logged and ignored.

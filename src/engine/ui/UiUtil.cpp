@@ -36,7 +36,9 @@ std::map<const Sprite*, GreySpriteEntry>& SpriteCache() {
 std::shared_ptr<Texture> GreyShared(const Texture* t) {
     auto& e = TextureCache()[t->id()];
     if (!e.grey || e.version != t->version()) {
-        std::vector<uint8_t> px = t->pixels();
+        std::vector<uint8_t> px;
+        t->UsePixels(
+            [&](const uint8_t* rgba) { px.assign(rgba, rgba + size_t{4} * t->width() * t->height()); });
         for (size_t i = 0; i + 3 < px.size(); i += 4) {
             int l = (299 * px[i] + 587 * px[i + 1] + 114 * px[i + 2] + 500) / 1000;
             px[i] = px[i + 1] = px[i + 2] = static_cast<uint8_t>(std::min(l, 255));

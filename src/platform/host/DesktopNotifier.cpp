@@ -1,6 +1,7 @@
 #include "platform/host/DesktopNotifier.h"
 
 #include "engine/Debug.h"
+#include "engine/SharedLibrary.h"
 
 #include <libnotify/notify.h>
 
@@ -8,6 +9,33 @@
 #include <cstdlib>
 
 namespace {
+
+// libnotify (and GLib under it), opened when a notification is first due with a session bus there.
+constexpr const char* NOTIFY_LIBRARY = "libnotify.so.4";
+
+struct NotifyApi {
+    decltype(&notify_init) init = nullptr;
+    decltype(&notify_uninit) uninit = nullptr;
+    decltype(&notify_is_initted) is_initted = nullptr;
+    decltype(&notify_get_server_info) server_info = nullptr;
+    decltype(&notify_notification_new) notification_new = nullptr;
+    decltype(&notify_notification_show) notification_show = nullptr;
+    // GLib's and GObject's, found through libnotify's dependencies.
+    decltype(&g_free) free = nullptr;
+    decltype(&g_error_free) error_free = nullptr;
+    decltype(&g_object_unref) object_unref = nullptr;
+    bool Bind(SharedLibrary& lib) {
+        return lib.Bind(init, "notify_init") && lib.Bind(uninit, "notify_uninit") &&
+               lib.Bind(is_initted, "notify_is_initted") && lib.Bind(server_info, "notify_get_server_info") &&
+               lib.Bind(notification_new, "notify_notification_new") &&
+               lib.Bind(notification_show, "notify_notification_show") && lib.Bind(free, "g_free") &&
+               lib.Bind(error_free, "g_error_free") && lib.Bind(object_unref, "g_object_unref");
+    }
+};
+
+const NotifyApi* Notify() {
+    return SharedLibrary::Load<NotifyApi>(NOTIFY_LIBRARY);
+}
 
 // Titles and texts come from the game's tables; a control character would only garble a popup.
 std::string Printable(const std::string& text) {
@@ -21,7 +49,8 @@ std::string Printable(const std::string& text) {
 } // namespace
 
 DesktopNotifier::~DesktopNotifier() {
-    if (service == 1 && notify_is_initted()) notify_uninit();
+    if (service != 1) return;
+    if (const NotifyApi* api = Notify(); api && api->is_initted()) api->uninit();
 }
 
 void DesktopNotifier::Schedule(Note note) {
@@ -68,30 +97,32 @@ void DesktopNotifier::Show(const Note& note) {
         // Without a session bus GLib would try to start one; a desktop without it only logs.
         const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         service = 0;
-        if (bus && *bus && notify_init("Tiletrio")) {
+        const NotifyApi* api = bus && *bus ? Notify() : nullptr;
+        if (api && api->init("Tiletrio")) {
             char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
-            if (notify_get_server_info(&name, &vendor, &version, &spec)) service = 1;
-            g_free(name);
-            g_free(vendor);
-            g_free(version);
-            g_free(spec);
-            if (service == 0) notify_uninit();
+            if (api->server_info(&name, &vendor, &version, &spec)) service = 1;
+            api->free(name);
+            api->free(vendor);
+            api->free(version);
+            api->free(spec);
+            if (service == 0) api->uninit();
         }
         if (service == 0) Debug::Log("[DesktopHost] no notification service: notifications are logged");
     }
     if (service == 1) {
+        const NotifyApi* api = Notify();
         NotifyNotification* popup =
-            notify_notification_new(title.c_str(), body.c_str(), "org.tiletrio.Tiletrio");
+            api->notification_new(title.c_str(), body.c_str(), "org.tiletrio.Tiletrio");
         GError* error = nullptr;
-        bool shown = notify_notification_show(popup, &error);
-        g_object_unref(popup);
+        bool shown = api->notification_show(popup, &error);
+        api->object_unref(popup);
         if (shown) {
             Debug::Log("[DesktopHost] notification shown: " + title);
             return;
         }
         Debug::LogWarning(std::string("[DesktopHost] the notification service refused a notification (") +
                           (error && error->message ? error->message : "unknown error") + ")");
-        if (error) g_error_free(error);
+        if (error) api->error_free(error);
     }
     Debug::Log("[DesktopHost] notification due: " + title + " - " + body);
 }

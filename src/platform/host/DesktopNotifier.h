@@ -1,9 +1,10 @@
 #pragma once
 // Local notifications on the desktop. The game schedules them when it goes to the background and
 // clears them when it comes back; while the process lives, a notification whose time has come is
-// shown through the desktop's notification service (libnotify) when a session bus is there and the
-// service answers, and written to the log otherwise. A daily one comes back a day later. Times are
-// Unix milliseconds on the game's clock (engine/Clock), so a fixed clock drives them in tests.
+// shown through the desktop's notification service (libnotify, opened when first needed) when a
+// session bus is there and the service answers, and written to the log otherwise. A daily one comes
+// back a day later. Times are Unix milliseconds on the game's clock (engine/Clock), so a fixed
+// clock drives them in tests.
 // Main thread only.
 #include <cstdint>
 #include <functional>

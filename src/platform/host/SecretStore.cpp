@@ -1,6 +1,7 @@
 #include "platform/host/SecretStore.h"
 
 #include "engine/Debug.h"
+#include "engine/SharedLibrary.h"
 
 #include <libsecret/secret.h>
 
@@ -8,6 +9,28 @@
 #include <map>
 
 namespace {
+
+// libsecret (and GIO under it), opened when a credential is first stored or looked up with a
+// session bus there, not at start-up.
+constexpr const char* SECRET_LIBRARY = "libsecret-1.so.0";
+
+struct SecretApi {
+    decltype(&secret_password_store_sync) store_sync = nullptr;
+    decltype(&secret_password_lookup_sync) lookup_sync = nullptr;
+    decltype(&secret_password_clear_sync) clear_sync = nullptr;
+    decltype(&secret_password_free) password_free = nullptr;
+    decltype(&g_error_free) error_free = nullptr; // GLib's, found through libsecret's dependencies
+    bool Bind(SharedLibrary& lib) {
+        return lib.Bind(store_sync, "secret_password_store_sync") &&
+               lib.Bind(lookup_sync, "secret_password_lookup_sync") &&
+               lib.Bind(clear_sync, "secret_password_clear_sync") &&
+               lib.Bind(password_free, "secret_password_free") && lib.Bind(error_free, "g_error_free");
+    }
+};
+
+const SecretApi* Secrets() {
+    return SharedLibrary::Load<SecretApi>(SECRET_LIBRARY);
+}
 
 const SecretSchema* Schema() {
     static const SecretSchema schema = {
@@ -47,6 +70,12 @@ bool ServiceUsable() {
         Debug::Log("[SecretStore] no session bus: credentials are kept in memory for this run only");
         return false;
     }
+    if (!Secrets()) {
+        s.serviceFailed = true;
+        Debug::LogWarning(std::string("[SecretStore] ") + SECRET_LIBRARY +
+                          " is not available: credentials are kept in memory for this run only");
+        return false;
+    }
     return true;
 }
 
@@ -55,7 +84,7 @@ void Failed(GError* error) {
     Debug::LogWarning(std::string("[SecretStore] the Secret Service did not answer (") +
                       (error && error->message ? error->message : "unknown error") +
                       "): credentials are kept in memory for this run only");
-    if (error) g_error_free(error);
+    if (error) Secrets()->error_free(error);
 }
 
 } // namespace
@@ -74,8 +103,8 @@ void SecretStore::Store(const std::string& key, const std::string& secret) {
     if (!ServiceUsable()) return;
     GError* error = nullptr;
     const std::string label = "Tiletrio " + key;
-    secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
-                               &error, "key", key.c_str(), nullptr);
+    Secrets()->store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, &error,
+                          "key", key.c_str(), nullptr);
     if (error) Failed(error);
 }
 
@@ -83,12 +112,12 @@ std::optional<std::string> SecretStore::Lookup(const std::string& key) {
     State& s = S();
     if (ServiceUsable()) {
         GError* error = nullptr;
-        gchar* found = secret_password_lookup_sync(Schema(), nullptr, &error, "key", key.c_str(), nullptr);
+        gchar* found = Secrets()->lookup_sync(Schema(), nullptr, &error, "key", key.c_str(), nullptr);
         if (error) {
             Failed(error);
         } else if (found) {
             std::string secret(found);
-            secret_password_free(found);
+            Secrets()->password_free(found);
             s.memory[key] = secret;
             return secret;
         } else {
@@ -104,6 +133,6 @@ void SecretStore::Clear(const std::string& key) {
     S().memory.erase(key);
     if (!ServiceUsable()) return;
     GError* error = nullptr;
-    secret_password_clear_sync(Schema(), nullptr, &error, "key", key.c_str(), nullptr);
+    Secrets()->clear_sync(Schema(), nullptr, &error, "key", key.c_str(), nullptr);
     if (error) Failed(error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The platform's protected credential storage. On the desktop: the Secret Service (libsecret), used
-// only when a session bus is there and the service answers; otherwise secrets are kept in this
+// only when a session bus is there, libsecret can be opened and the service answers; otherwise
+// secrets are kept in this
 // process's memory for the run and lost at exit. A secret is never written to a file of the game or
 // to the log. Main thread only.
 #include <optional>
