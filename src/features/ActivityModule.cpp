@@ -282,9 +282,21 @@ ExchangeResult ActivityModule::Exchange(int k) {
     Notices::Tip("UI_GET_ITEM_SUCCESS");
     client->Save();
     GameModule::EventOnReFreshSockNum.Trigger();
-    if (k == 1) GameModule::EventOnRefreshCoinDiamond.Trigger();
+    // Any counter whose bundle holds coins moves the coin balance, not only the first.
+    if (CoinsPaid(k) > 0) GameModule::EventOnRefreshCoinDiamond.Trigger();
     EventOnRefresh.Trigger();
     return ExchangeResult::Done;
+}
+
+int ActivityModule::CoinsPaid(int k) const {
+    if (k < 1 || k > 3 || k > static_cast<int>(exchangeRewardDatas.size())) return 0;
+    const ItemModule* items = Client::Ins ? Client::Ins->Item : nullptr;
+    if (!items) return 0;
+    int coins = 0;
+    for (const ChristmasReward& reward : exchangeRewardDatas[k - 1].christmasRewards)
+        if (const ItemData* item = items->Item(reward.rewardID); item && item->ItemType == ItemType::Gold)
+            coins += reward.RewardAmount;
+    return coins;
 }
 
 float ActivityModule::Progress() const {

@@ -92,6 +92,8 @@ class ActivityModule : public BaseModule {
     bool CollectChallenge(int dayNum);
     // Exchange counter k (1..3).
     ExchangeResult Exchange(int k);
+    // The coins one use of counter k pays (its rewards whose item is coins); 0 for a bad k.
+    int CoinsPaid(int k) const;
     int Uses(int k) const { return k == 1 ? num1 : k == 2 ? num2 : num3; }
     // The progress bar's value, 0..1.
     float Progress() const;

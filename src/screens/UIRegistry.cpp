@@ -64,7 +64,8 @@ void RegisterScreenComponents() {
     VideoPanel::Install();
     ComponentRegistry::Register<MenuBackBtn>("MenuBackBtn")
         .Property<bool>("dontRespondToEscapeKey",
-                        [](MenuBackBtn& b, bool v) { b.dontRespondToEscapeKey = v; });
+                        [](MenuBackBtn& b, bool v) { b.dontRespondToEscapeKey = v; })
+        .Property<float>("tapGuardSeconds", [](MenuBackBtn& b, float v) { b.tapGuardSeconds = v; });
     ComponentRegistry::Register<UIFadeIn>("UIFadeIn").Property<bool>("onlyOnResume", [](UIFadeIn& f, bool v) {
         f.onlyOnResume = v;
     });

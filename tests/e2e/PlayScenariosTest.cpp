@@ -398,6 +398,100 @@ TEST(PlayScenarios, ADecemberDayFromTheTreeToACollectedSock) {
     EXPECT_EQ(a.Finish(), 0);
 }
 
+// The number of coins of a fly-in still on their way.
+int CoinsInFlight(Automation& a) {
+    return a.Send("find Menu/ModTip/CurrencyFly*")->Get("objects")->Count();
+}
+
+TEST(PlayScenarios, TheDecemberBoardsExchangedCoinsFlyIntoItsOwnBarWhichCountsThemUp) {
+    TempDir dir;
+    // 100 socks: enough for the first counter (15 socks, 300 coins) and the third (60 socks, the
+    // seasonal wallpaper and 500 coins).
+    testing_support::WriteFile(
+        dir.File("SaveData"),
+        R"({"ModGame":{"PlayedData":2,"IsNewGuideFinishLevel1":true,"IsNewGuideFinishLevel3":true,)"
+        R"("IsNewGuideFinishLevel5":true,"IsNewGuideFinishLevel8":true},"ModLevel":{"UnlockMaxLevel":5},)"
+        R"("ModBag":{"6":{"ID":6,"Amount":100}}})");
+    Automation a(dir, {"--date", "2024-12-22T10:00"});
+    Player p(a);
+    OpenFromMenu(p, TREE, "UI/Menu/ChristmasBoard");
+    const std::string bar = "**/ChristmasBoard/Top/CoinDiamond/Coin/Num";
+    EXPECT_EQ(p.Label(bar), "200");
+    struct Exchange {
+        const char* counter;
+        int coins;
+    };
+    for (const Exchange& e : {Exchange{"Counter1", 300}, Exchange{"Counter3", 500}}) {
+        SCOPED_TRACE(e.counter);
+        const int before = p.Coins();
+        EXPECT_TRUE(Ok(a.Send("tap " + p.PathOf(std::string("**/ChristmasBoard/Exchange/") + e.counter))));
+        EXPECT_EQ(p.Coins(), before + e.coins);
+        // The coins are on their way: the bar still shows the balance before them.
+        EXPECT_GE(CoinsInFlight(a), 3);
+        EXPECT_EQ(p.Label(bar), std::to_string(before));
+        p.Wait(1.5);
+        EXPECT_EQ(CoinsInFlight(a), 0);
+        EXPECT_EQ(p.Label(bar), std::to_string(before + e.coins));
+    }
+    // The second counter pays props only: no coins fly.
+    p.Tap("**/ChristmasBoard/Exchange/Counter2", 0);
+    EXPECT_EQ(CoinsInFlight(a), 0);
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, ALessonWaitsForItsOwnLevelNotADailyChallengePlayedWhileStandingThere) {
+    TempDir dir;
+    // Level 5 is the highest open level and its magic lesson is still to come.
+    testing_support::WriteFile(
+        dir.File("SaveData"),
+        R"({"ModGame":{"PlayedData":2,"IsNewGuideFinishLevel1":true,"IsNewGuideFinishLevel3":true},)"
+        R"("ModLevel":{"UnlockMaxLevel":5}})");
+    Automation a(dir, {"--date", "2024-03-10T10:00"});
+    Player p(a);
+    OpenFromMenu(p, CALENDAR_BUTTON, "UI/Menu/DailyChallengeBoard");
+    p.Tap("**/DailyChallengeBoard/Panel/BtnPlay", 1);
+    p.Tap("**/CellAddDialog/Panel/BtnPlay", 2.5);
+    EXPECT_EQ(p.State()->Get("level")->Get("playType")->OptString(""), "DailyChallenge");
+    EXPECT_EQ(p.Top(), "UI/Menu/GameBoard");
+    EXPECT_FALSE(p.State()["save"]["ModGame"]["IsNewGuideFinishLevel5"]->OptBool(false));
+
+    // Home (the calendar, then the menu), and level 5 itself: there the lesson opens.
+    p.Key("p");
+    p.Wait(0.6);
+    p.Tap("**/GamePauseDialog/Panel/BtnToMainBoard", 1.5);
+    ASSERT_EQ(p.Top(), "UI/Menu/DailyChallengeBoard");
+    p.Key("back");
+    p.Wait(0.6);
+    ASSERT_EQ(p.Top(), "UI/Menu/MainBoard");
+    StartFromMenu(p);
+    EXPECT_EQ(p.Top(), "UI/Menu/NewGuideFiveDialog");
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, TheShopOpenedWithADoubleTapStaysOpenItsBarOverTheMenusAndATapBesideItClosesIt) {
+    TempDir dir;
+    Automation a(dir);
+    Player p(a);
+    p.Wait(0.5);
+    const std::string button = p.PathOf("**/MainBoard/MainPanel/Right/BtnMarket");
+    EXPECT_TRUE(Ok(a.Send("tap " + button)));
+    // The second tap of the double tap lands on the shop's backdrop, a frame later.
+    JObjectPtr second = a.Send("tap " + button);
+    EXPECT_NE(second->Get("hit")->OptString("").find("AlphaBlockBack"), std::string::npos);
+    p.Wait(1);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlockBack+UI/Menu/ShopDialog");
+    // The shop's coin bar covers the menu's, so one counter shows.
+    JTokenPtr shop = p.RectOf("**/ShopDialog/CoinDiamond"), menu = p.RectOf("**/MainBoard/CoinDiamond");
+    ASSERT_TRUE(shop && menu);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(shop->Get(i)->OptDouble(-1), menu->Get(i)->OptDouble(-2)) << "rect member " << i;
+    // Once open, a tap on the backdrop beside the panel closes it.
+    EXPECT_TRUE(Ok(a.Send("tap 540 1880")));
+    p.Wait(1);
+    EXPECT_EQ(p.Top(), "UI/Menu/MainBoard");
+    EXPECT_EQ(a.Finish(), 0);
+}
+
 TEST(PlayScenarios, TheCalendarPagesByDragSnappingBackFromAShortOneAndStopsAtItsEnds) {
     TempDir dir;
     WriteDailySave(dir, "{}");

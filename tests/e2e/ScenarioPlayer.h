@@ -172,11 +172,13 @@ class Player {
         Wait(seconds);
     }
 
-  private:
+    // The rect of the first active object matching `path`, or null.
     JTokenPtr RectOf(const std::string& path) {
         JTokenPtr objects = a.Send("find " + path)->Get("objects");
         return objects && objects->Count() ? objects->Get(0)->Get("rect") : nullptr;
     }
+
+  private:
     Automation& a;
 };
 

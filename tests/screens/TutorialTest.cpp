@@ -204,7 +204,7 @@ TEST_F(TutorialTest, EachLessonOpensOnItsLevelFinishesOnceAndIsSavedWithTheTimer
     }
 }
 
-TEST_F(TutorialTest, NoLessonOpensWhileTheHighestUnlockedLevelHasNoneNorTheFirstOverAnotherBoard) {
+TEST_F(TutorialTest, NoLessonOpensWhileTheHighestUnlockedLevelHasNoneNorOverAnotherLevelsBoard) {
     for (int unlocked : {2, 4, 6, 9}) {
         SCOPED_TRACE(unlocked);
         level->UnlockMaxLevel = unlocked;
@@ -219,11 +219,16 @@ TEST_F(TutorialTest, NoLessonOpensWhileTheHighestUnlockedLevelHasNoneNorTheFirst
     Open(7);
     RunEveryHook();
     EXPECT_FALSE(NewGuideOneDialog::Ins);
-    // The highest unlocked level decides, not the level being played.
-    level->UnlockMaxLevel = 8;
-    Open(2);
-    Lessons::AfterFlyIn();
-    EXPECT_TRUE(NewGuideEightDialog::Ins);
+    // An earlier level replayed while the highest unlocked one has a lesson due: that board lacks the
+    // lesson's prop, so the lesson waits for its own level.
+    for (int due : {3, 5, 8}) {
+        SCOPED_TRACE(due);
+        level->UnlockMaxLevel = due;
+        Open(2);
+        if (BlockItem* tile = AnyClickable()) tile->Tap();
+        RunEveryHook();
+        EXPECT_FALSE(AnyLesson());
+    }
 }
 
 TEST_F(TutorialTest, TheGuideTopicIsTheFirstRuleThatFitsTheLevel) {

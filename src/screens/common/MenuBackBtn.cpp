@@ -12,8 +12,12 @@ void MenuBackBtn::Awake() {
     Ref<MenuBackBtn> self(this);
     if (Button* button = GetComponent<Button>())
         button->onClick.AddListener([self] {
-            if (self) self->OnBackClick();
+            if (self && Time::unscaledTime() - self->shownAt >= self->tapGuardSeconds) self->OnBackClick();
         });
+}
+
+void MenuBackBtn::OnEnable() {
+    shownAt = Time::unscaledTime();
 }
 
 void MenuBackBtn::Update() {

@@ -15,6 +15,10 @@
 class MenuBackBtn : public MonoBehaviour {
   public:
     bool dontRespondToEscapeKey = false;
+    // A tap within this many real seconds of the object becoming active is ignored: a backdrop that
+    // closes its dialog on a tap would otherwise take the second tap of a double tap on the button
+    // that opened the dialog, which lands on the backdrop a frame later, and close it at once.
+    float tapGuardSeconds = 0;
 
     void OnBackClick();
     // A back button (or a screen through ClaimBackKey) answered the back key in the current frame.
@@ -26,9 +30,11 @@ class MenuBackBtn : public MonoBehaviour {
 
   protected:
     void Awake() override;
+    void OnEnable() override;
     void Update() override;
 
   private:
+    double shownAt = 0; // unscaled time of the last OnEnable
     // What answered the back key and the frame it did (a Ref, so an answer of an earlier engine run
     // never counts).
     static inline Ref<GameObject> answeredBy;

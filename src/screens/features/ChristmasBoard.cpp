@@ -8,6 +8,7 @@
 #include "screens/features/ChristmasTipsDialog.h"
 #include "screens/features/DailyChallengeBoard.h"
 #include "screens/features/SnowUtil.h"
+#include "screens/progress/CoinDiamond.h"
 #include "screens/progress/ProgressScreens.h"
 
 #include "core/Client.h"
@@ -58,6 +59,7 @@ void ChristmasBoard::Bind(TemplateBinder& b) {
         .Bind("Package/Text", txtPackage)
         .Bind("Package/BtnPrice/Price", txtPackagePrice)
         .Bind("Snow", snow)
+        .Bind("Top/CoinDiamond", coinBar)
         .BindChildren("Days/Up", items);
     std::vector<Ref<ChristmasItem>> lower;
     b.BindChildren("Days/Down", lower);
@@ -67,6 +69,7 @@ void ChristmasBoard::Bind(TemplateBinder& b) {
         Counter& c = counters[k - 1];
         b.Bind(node, c.button)
             .Bind(node, c.image)
+            .Bind(node + "/Picture", c.picture)
             .Bind(node + "/Amount", c.amount)
             .Bind(node + "/Uses", c.uses)
             .Bind(node + "/Price", c.price)
@@ -174,7 +177,14 @@ void ChristmasBoard::Update() {
 void ChristmasBoard::OnRewardClick(int k) {
     ActivityModule* activity = Activity();
     if (!activity) return;
-    if (activity->Exchange(k) == ExchangeResult::Done) OnReFresh();
+    if (activity->Exchange(k) != ExchangeResult::Done) return;
+    if (activity->CoinsPaid(k) > 0) FlyCoins(counters[k - 1].picture.Get());
+    OnReFresh();
+}
+
+void ChristmasBoard::FlyCoins(const Transform* from) {
+    // The board aims at its own bar: the shared CoinDiamond::Ins may be a dialog's bar, or none.
+    if (coinBar) coinBar->GetCurrencyEffFrom(from, CurrencyType::Coin);
 }
 
 void ChristmasBoard::OnTipsClick() {
@@ -185,10 +195,15 @@ void ChristmasBoard::OnBuyClick() {
     PurchaseModule* purchases = Client::Ins ? Client::Ins->Purchase : nullptr;
     if (!purchases) return;
     Ref<ChristmasBoard> self(this);
-    // The goods are granted by the game module (ActivityModule::OnPackageBought); the board only
-    // redraws.
-    purchases->Buy(PACKAGE_ID, [self](const PurchaseModule::Goods&) {
-        if (self) self->OnReFresh();
+    // A package bought before pays coins this time (ActivityModule::OnPackageBought grants them);
+    // the board flies them in from the package and redraws.
+    const bool paysCoins = Client::Ins && Client::Ins->Game && Client::Ins->Game->IsChristmasRewardShow();
+    purchases->Buy(PACKAGE_ID, [self, paysCoins](const PurchaseModule::Goods& goods) {
+        ChristmasBoard* board = self.Get();
+        if (!board) return;
+        if (paysCoins && !goods.empty() && board->packagePicture)
+            board->FlyCoins(board->packagePicture->transform());
+        board->OnReFresh();
     });
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// The December board ("UI/Menu/ChristmasBoard", a cover over the menu): the sock count, the
-// countdown, the eight days' cells in two rows (ChristmasItem), the progress of sign rewards, the
-// three exchange counters and the seasonal package bought through the store. Every rule is the
-// activity module's; the board draws it and passes the taps on. The back key closes it as its back
-// button does.
+// The December board ("UI/Menu/ChristmasBoard", a cover over the menu): the sock count, the coin
+// bar that the coins of an exchange (and of a repeated package) fly into, the countdown, the eight days'
+// cells in two rows (ChristmasItem), the progress of sign rewards, the three exchange counters and the
+// seasonal package bought through the store. Every rule is the activity module's; the board draws it and
+// passes the taps on. The back key closes it as its back button does.
 #include "engine/Object.h"
 #include "engine/template/TemplateBinder.h"
 #include "events/ClientEvent.h"
@@ -15,10 +15,12 @@
 
 class Button;
 class ChristmasItem;
+class CoinDiamond;
 class GameObject;
 class Image;
 class SnowUtil;
 class Text;
+class Transform;
 
 class ChristmasBoard : public SingleUiBehaviour<ChristmasBoard>, public Bindable {
   public:
@@ -33,6 +35,7 @@ class ChristmasBoard : public SingleUiBehaviour<ChristmasBoard>, public Bindable
     struct Counter {
         Ref<Button> button;
         Ref<Image> image, priceIcon;
+        Ref<Transform> picture;
         Ref<Text> amount, uses, price;
         Ref<GameObject> usedUp;
     };
@@ -41,6 +44,7 @@ class ChristmasBoard : public SingleUiBehaviour<ChristmasBoard>, public Bindable
     Ref<Image> progressFill, packagePicture;
     Ref<Button> btnBack, btnTips, btnBuy;
     Ref<SnowUtil> snow;
+    Ref<CoinDiamond> coinBar;
     std::array<Counter, 3> counters;
     std::vector<Ref<ChristmasItem>> items;
 
@@ -64,6 +68,9 @@ class ChristmasBoard : public SingleUiBehaviour<ChristmasBoard>, public Bindable
     void Listen(bool on);
     void RefreshSocks();
     void TintAll();
+    // Flies the coins of a grant from the picture `from` (a counter's, the package's) into this
+    // board's bar, which counts them up as they land.
+    void FlyCoins(const Transform* from);
 
     EventListener onRefresh, onSocks, onTint;
 };

@@ -23,7 +23,6 @@
 #include "features/DailyChallengeModule.h"
 #include "ui/CommonTip.h"
 #include "ui/LocalizedUtil.h"
-#include "ui/ModTip.h"
 #include "ui/StringFormat.h"
 
 #include <algorithm>
@@ -314,15 +313,12 @@ void DailyChallengeBoard::OnPlayClick() {
 void DailyChallengeBoard::OnRewardClick(int k) {
     DailyChallengeModule* daily = Daily();
     if (!daily) return;
-    // The coins set off from the reward's picture (the fly-in's curve first dips by an eighth of its
-    // way, which from the claim button at the screen's foot would leave the screen); the fly-in takes
-    // its start on the toast layer.
-    Vector3 from;
-    if (rewards[k - 1].picture) from = rewards[k - 1].picture->transform()->position();
-    if (ModTip::Ins) from = ModTip::Ins->transform()->InverseTransformPoint(from);
     const std::optional<MonthRewardGrant> grant = daily->ClaimMonthReward(k);
     if (!grant) return;
-    if (grant->coins > 0 && coinBar) coinBar->GetCurrencyEff(from.x, from.y, from.z, CurrencyType::Coin);
+    // The coins set off from the reward's picture (the fly-in's curve first dips by an eighth of its
+    // way, which from the claim button at the screen's foot would leave the screen).
+    if (grant->coins > 0 && coinBar && rewards[k - 1].picture)
+        coinBar->GetCurrencyEffFrom(rewards[k - 1].picture->transform(), CurrencyType::Coin);
     FreshBoard();
 }
 

@@ -41,7 +41,10 @@ bool IsDue(int level) {
     GameModule* game = Game();
     if (!model || !game) return false;
     const bool* done = FinishFlag(*game, level);
-    return done && !*done && model->UnlockMaxLevel == level;
+    // A lesson over another board (a daily challenge while the player stands at its level, an
+    // earlier level replayed) would be used up there and never shown on its own level.
+    return done && !*done && model->UnlockMaxLevel == level && model->CurrentLevel == level &&
+           model->Play().Type() == PlayType::Normal;
 }
 
 void Finish(int level) {
@@ -62,10 +65,9 @@ void OnBoardShown() {
 }
 
 void TmpTest() {
-    // The first lesson rings tiles of level 1's board: over another board (a level asked for on the
-    // command line on a new save) it would point at nothing.
-    LevelModule* model = Level();
-    if (IsDue(1) && model && model->CurrentLevel == 1 && !NewGuideOneDialog::Ins) NewGuideOneDialog::Show();
+    // The first lesson rings tiles of level 1's board; IsDue keeps it off any other board (a level
+    // asked for on the command line on a new save).
+    if (IsDue(1) && !NewGuideOneDialog::Ins) NewGuideOneDialog::Show();
 }
 
 void AfterFlyIn() {

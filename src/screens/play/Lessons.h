@@ -33,8 +33,9 @@ void TestNew();
 // A tile went into the tray: the level-3 lesson, when due and not already open.
 void OnTileTapped();
 
-// The lesson of `level` (1, 3, 5 or 8) is due: it is the highest unlocked level and its flag is
-// clear. False for any other level and without a client.
+// The lesson of `level` (1, 3, 5 or 8) is due: that level is being played as a level of the
+// progression (not a daily challenge, not a replay of an earlier level), it is the highest unlocked
+// level and its flag is clear. False for any other level and without a client.
 bool IsDue(int level);
 // The flag of the lesson of `level`; null for a level without a lesson.
 bool* FinishFlag(GameModule& game, int level);

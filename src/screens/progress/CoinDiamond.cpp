@@ -164,6 +164,13 @@ void CoinDiamond::GetCurrencyEff(float x, float y, float z, CurrencyType type) {
     }
 }
 
+void CoinDiamond::GetCurrencyEffFrom(const Transform* from, CurrencyType type) {
+    if (!from) return;
+    Vector3 at = from->position();
+    if (ModTip::Ins) at = ModTip::Ins->transform()->InverseTransformPoint(at);
+    GetCurrencyEff(at.x, at.y, at.z, type);
+}
+
 void CoinDiamond::BtnAddCoin() {
     OpenCoinOffer();
 }

@@ -44,6 +44,8 @@ class CoinDiamond : public MonoBehaviour, public Bindable {
     // screen centre, so (0, 0, 0) starts them there) into the type's icon. Coin and Diamond have targets;
     // another type reuses the last effect and has none (the sprites stay where they start until they go).
     void GetCurrencyEff(float x, float y, float z, CurrencyType type);
+    // The same from where `from` stands on the screen (a reward's picture); nothing without it.
+    void GetCurrencyEffFrom(const Transform* from, CurrencyType type);
     // Both open the shop when purchases are supported (through PlayerModule::EventOnOpenCoinShop with
     // SourcePage()), else the free-coins dialog.
     void BtnAddCoin();
