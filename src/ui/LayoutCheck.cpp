@@ -235,6 +235,27 @@ std::vector<Collision> Find(const std::vector<Element>& elements, const std::vec
     return out;
 }
 
+void HideStackedCounters(std::vector<Element>& elements) {
+    auto same = [](const Rect& a, const Rect& b) {
+        return std::fabs(a.xMin() - b.xMin()) <= TOLERANCE && std::fabs(a.xMax() - b.xMax()) <= TOLERANCE &&
+               std::fabs(a.yMin() - b.yMin()) <= TOLERANCE && std::fabs(a.yMax() - b.yMax()) <= TOLERANCE;
+    };
+    std::set<std::string> hidden;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const Element& a = elements[i];
+        if (a.kind != Kind::Counter || a.covered) continue;
+        for (size_t j = i + 1; j < elements.size(); ++j) {
+            const Element& b = elements[j];
+            if (b.kind == Kind::Counter && !b.covered && b.unit != a.unit && same(a.bounds, b.bounds)) {
+                hidden.insert(a.unit);
+                break;
+            }
+        }
+    }
+    for (Element& e : elements)
+        if (!e.unit.empty() && hidden.count(e.unit)) e.covered = true;
+}
+
 std::vector<Element> Collect(const Roles& roles) {
     const auto& isCounter = roles.isCounter;
     const std::vector<UiSystem::LaidOut> items = UiSystem::LaidOutGraphics();
@@ -338,6 +359,7 @@ std::vector<Element> Collect(const Roles& roles) {
     std::vector<Element> seen;
     for (Element& el : out)
         if (el.bounds.width > 0 && el.bounds.height > 0) seen.push_back(std::move(el));
+    HideStackedCounters(seen);
     return seen;
 }
 

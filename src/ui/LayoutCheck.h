@@ -68,6 +68,11 @@ constexpr float OFF_CENTRE = 6;
 
 std::vector<Collision> Find(const std::vector<Element>& elements, const std::vector<Allowed>& allowed);
 
+// A counter drawn exactly on an earlier one (a dialog's coin bar laid on the screen's, each edge
+// within TOLERANCE) hides it: the earlier counter and its parts are marked covered, so one counter
+// is seen. A counter beside another, even partly over it, stays seen and collides.
+void HideStackedCounters(std::vector<Element>& elements);
+
 // What the screens' own types say of an object.
 struct Roles {
     std::function<bool(const GameObject*)> isCounter; // a counter (its parts are one element)
