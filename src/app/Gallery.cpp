@@ -14,6 +14,7 @@
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
 #include "features/ActivityModule.h"
 #include "features/DailyChallengeModule.h"
 #include "features/DailySignModule.h"
@@ -116,6 +117,15 @@ void CloseAll() {
     Engine::RunFrames(2);
     // A toast of the entry before (its video's, or any) would stand over the next screen.
     if (CommonTip::Ins) CommonTip::Ins->gameObject()->SetActive(false);
+}
+
+// Presses the button at `path` under `screen` as a tap would (only when active and interactable).
+bool Press(GameObject* screen, const char* path) {
+    GameObject* target = screen ? screen->Find(path) : nullptr;
+    Button* button = target ? target->GetComponent<Button>() : nullptr;
+    if (!button || !button->interactable() || !target->activeInHierarchy()) return false;
+    button->Press();
+    return true;
 }
 
 // The sign-in ladder with `signed` days done, the last of them `daysAgo` days before today.
@@ -432,6 +442,14 @@ std::vector<Entry> Entries() {
              Client::Ins->Game->AdsColdTime = 0;
              ShopDialog::Show("MainBoard");
              return static_cast<bool>(ShopDialog::Ins);
+         }},
+        {"shop-from-menu", "Shop opened by the main menu's Shop button: its coin bar on the menu's",
+         [menu] {
+             if (!menu(true, 12)) return false;
+             Client::Ins->Game->AdsColdTime = 0;
+             Engine::RunFrames(2);
+             return Press(MainBoard::Ins->gameObject(), "MainPanel/Right/BtnMarket") &&
+                    static_cast<bool>(ShopDialog::Ins);
          }},
         {"shop-no-iap", "Shop without purchases: only the free item, during its cool-down",
          [] {
@@ -834,6 +852,23 @@ std::vector<Entry> Entries() {
              return static_cast<bool>(PlayStatsDialog::Ins);
          },
          40},
+        // Last: it leaves the free coins cooling down.
+        {"toast-menu-after-video",
+         "Free coins tapped again on a new player's menu after their video: the cool-down's toast",
+         [menu] {
+             if (!menu(true, 1)) return false;
+             Client::Ins->Game->AdsColdTime = 0;
+             Engine::RunFrames(30);
+             GameObject* board = MainBoard::Ins->gameObject();
+             if (!Press(board, "MainPanel/BtnAddDiamond")) return false;
+             Engine::RunFrames(60);
+             if (!AddDiamondDialog::Ins || !Press(AddDiamondDialog::Ins->gameObject(), "Panel/BtnWatch"))
+                 return false;
+             // The desktop's substitute video runs 3 s; then the coins are paid and fly.
+             Engine::RunFrames(6 * 60);
+             return Client::Ins->Game->AdsColdTime > 0 && Press(board, "MainPanel/BtnAddDiamond");
+         },
+         24},
     };
 }
 
@@ -848,8 +883,6 @@ const std::vector<LayoutCheck::Allowed>& IntendedOverlaps() {
         {"NewGuideOneDialog/Squares", "Hint", "the lesson's ring marks the tile to tap"},
         {"BtnChallenge", "", "each day's play tab hangs under its day"},
         {"Wheel/Sectors", "", "the wheel's labels are turned; their upright bounds touch, the labels do not"},
-        {"CommonTip/Panel/Text", "SelectLevel/Stars",
-         "the level panel has no free band: the toast hides its star count a moment, not a cell"},
         {"Chests/Chest", "/Btn", "each chest's open tab hangs under it"},
         {"PaperMan/Tile", "", "the tile figure is one button; its tiles stand side by side inside it"},
         {"PaperlItem/Select", "",

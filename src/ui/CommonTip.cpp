@@ -59,7 +59,9 @@ Beneath Under(const GameObject* toast) {
             out = {};
             continue;
         }
-        if (item.alpha > 0 && Tappable(g)) out.controls.push_back(item.bounds);
+        // A button's tap area may be see-through (a clear hit graphic around its picture): what
+        // takes a tap counts, seen or not.
+        if (item.blocksRaycasts && Tappable(g)) out.controls.push_back(item.bounds);
     }
     return out;
 }

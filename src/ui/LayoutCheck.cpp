@@ -23,6 +23,8 @@ namespace {
 // Graphics fainter than this are not seen; graphics at least this opaque hide what lies under them.
 constexpr float INVISIBLE = 0.05f;
 constexpr float OPAQUE = 0.5f;
+// A cover fainter than this shows what it covers, dimmed (a dialog's backdrop).
+constexpr float SEE_THROUGH = 0.9f;
 // A graphic hides what it contains only when it is a panel or a backdrop (this share of the
 // canvas at least), so a toast or a badge over a button is a collision, not a cover.
 constexpr float COVER_SHARE = 0.12f;
@@ -204,6 +206,14 @@ std::vector<Collision> Find(const std::vector<Element>& elements, const std::vec
             continue;
         out.push_back({label, button, "off centre"});
     }
+    // A counter over one dimmed under a dialog's backdrop: the same counter seen twice.
+    for (const Element& low : elements) {
+        if (low.kind != Kind::Counter || !low.covered || !low.dimmed) continue;
+        for (const Element& high : elements)
+            if (high.kind == Kind::Counter && !high.covered && high.unit != low.unit &&
+                Overlaps(low.bounds, high.bounds) && !allowedPair(low, high))
+                out.push_back({&high, &low, "overlap"});
+    }
     for (size_t i = 0; i < elements.size(); ++i) {
         const Element& a = elements[i];
         if (a.covered) continue;
@@ -233,6 +243,30 @@ std::vector<Collision> Find(const std::vector<Element>& elements, const std::vec
         }
     }
     return out;
+}
+
+void HideStackedCounters(std::vector<Element>& elements) {
+    auto same = [](const Rect& a, const Rect& b) {
+        return std::fabs(a.xMin() - b.xMin()) <= TOLERANCE && std::fabs(a.xMax() - b.xMax()) <= TOLERANCE &&
+               std::fabs(a.yMin() - b.yMin()) <= TOLERANCE && std::fabs(a.yMax() - b.yMax()) <= TOLERANCE;
+    };
+    std::set<std::string> hidden;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const Element& a = elements[i];
+        if (a.kind != Kind::Counter || (a.covered && !a.dimmed)) continue;
+        for (size_t j = i + 1; j < elements.size(); ++j) {
+            const Element& b = elements[j];
+            if (b.kind == Kind::Counter && !b.covered && b.unit != a.unit && same(a.bounds, b.bounds)) {
+                hidden.insert(a.unit);
+                break;
+            }
+        }
+    }
+    for (Element& e : elements)
+        if (!e.unit.empty() && hidden.count(e.unit)) {
+            e.covered = true;
+            e.dimmed = false;
+        }
 }
 
 std::vector<Element> Collect(const Roles& roles) {
@@ -329,15 +363,25 @@ std::vector<Element> Collect(const Roles& roles) {
             if (item.graphic->transform()->IsChildOf(owners[e]->transform())) continue;
             const Rect hidden = Intersect(item.bounds, el.bounds);
             const float area = el.bounds.width * el.bounds.height;
-            el.covered =
+            const bool under =
                 Contains(item.bounds, el.bounds, 0) || (area > 0 && hidden.width > 0 && hidden.height > 0 &&
                                                         hidden.width * hidden.height >= HIDDEN_SHARE * area);
+            if (!under) continue;
+            // A dim over the whole canvas shows what lies under it; look on for a panel that hides it.
+            if (item.alpha < SEE_THROUGH && item.bounds.width * item.bounds.height >= 0.5f * canvasArea) {
+                el.dimmed = true;
+                continue;
+            }
+            el.covered = true;
+            el.dimmed = false;
         }
+        if (el.dimmed) el.covered = true;
     }
     // What a mask cuts away entirely is not seen.
     std::vector<Element> seen;
     for (Element& el : out)
         if (el.bounds.width > 0 && el.bounds.height > 0) seen.push_back(std::move(el));
+    HideStackedCounters(seen);
     return seen;
 }
 

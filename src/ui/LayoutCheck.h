@@ -33,6 +33,9 @@ struct Element {
     // than a line split between its letters).
     Rect box;
     std::string misfit;
+    // Covered, but only by see-through backdrops (a dialog's dim): still seen, dimmed. Only
+    // counters are checked so (one currency's counter twice on screen), not texts or buttons.
+    bool dimmed = false;
 };
 
 struct Collision {
@@ -67,6 +70,12 @@ constexpr float TOLERANCE = 4;
 constexpr float OFF_CENTRE = 6;
 
 std::vector<Collision> Find(const std::vector<Element>& elements, const std::vector<Allowed>& allowed);
+
+// A counter drawn exactly on an earlier one (a dialog's coin bar laid on the screen's, each edge
+// within TOLERANCE) hides it: the earlier counter and its parts are marked covered and not dimmed,
+// so one counter is seen. A counter beside another, even partly over it or dimmed under it, stays
+// seen and collides.
+void HideStackedCounters(std::vector<Element>& elements);
 
 // What the screens' own types say of an object.
 struct Roles {

@@ -263,6 +263,31 @@ TEST(PlayScenarios, MonkeysFromTheMainMenuThroughEveryScreenTheyReachBreakNothin
 
 namespace {
 
+// The paths of the objects `glob` finds (with `tappable`, the interactable ones only) that the
+// toast's panel overlaps; `seen` counts the objects looked at.
+std::vector<std::string> UnderTheToast(Automation& a, const std::string& glob, bool tappable, int& seen) {
+    std::vector<std::string> out;
+    seen = 0;
+    JTokenPtr toasts = a.Send("find Menu/ModTip/CommonTip/Panel")->Get("objects");
+    if (!toasts || toasts->Count() == 0) {
+        ADD_FAILURE() << "no toast shows";
+        return out;
+    }
+    JTokenPtr t = toasts->Get(0)->Get("rect");
+    auto at = [](const JTokenPtr& r, int i) { return r->Get(i)->OptDouble(0); };
+    JTokenPtr objects = a.Send("find " + glob)->Get("objects");
+    for (int i = 0; i < objects->Count(); ++i) {
+        JTokenPtr o = objects->Get(i);
+        JTokenPtr r = o->Get("rect");
+        if (!r || (tappable && !o->Get("interactable")->OptBool(false))) continue;
+        ++seen;
+        const bool apart = at(r, 0) + at(r, 2) <= at(t, 0) || at(t, 0) + at(t, 2) <= at(r, 0) ||
+                           at(r, 1) + at(r, 3) <= at(t, 1) || at(t, 1) + at(t, 3) <= at(r, 1);
+        if (!apart) out.push_back(o->Get("path")->OptString(""));
+    }
+    return out;
+}
+
 TEST(PlayScenarios, TheLevelPanelOpensTheLevelTappedWhenItIsOpenAndOnlyThen) {
     TempDir dir;
     Automation a(dir);
@@ -272,6 +297,13 @@ TEST(PlayScenarios, TheLevelPanelOpensTheLevelTappedWhenItIsOpenAndOnlyThen) {
     // Level 2 is locked on a first start: a tap shakes it and opens nothing.
     p.Tap("**/SelectLevel/Scroll/Content/LevelItem#2", 0.5);
     EXPECT_EQ(p.Top(), "UI/Menu/MainBoard");
+    // Its message covers neither the star total nor a cell.
+    int seen = 0;
+    EXPECT_EQ(UnderTheToast(a, "**/SelectLevel/Stars", false, seen), std::vector<std::string>{});
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(UnderTheToast(a, "**/SelectLevel/Scroll/Content/LevelItem*", true, seen),
+              std::vector<std::string>{});
+    EXPECT_GE(seen, 12);
     p.Tap("**/SelectLevel/Scroll/Content/LevelItem", 1);
     ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/CellAddDialog");
     EXPECT_EQ(p.State()["level"]["number"]->OptInt(0), 1);
@@ -595,6 +627,30 @@ TEST(PlayScenarios, MonkeysOnTheCalendarAndTheDecemberBoardForTwoMinutesBreakNot
 } // namespace
 
 namespace {
+
+// A new player's menu: Free coins, the video watched, Free coins again. The cool-down's toast
+// stands clear of every button a player can tap there (the piggy bank's is a clear area around its
+// picture), and a second tap during the cool-down pays nothing.
+TEST(PlayScenarios, FreeCoinsTappedAgainAfterTheirVideoToastClearOfEveryMenuButton) {
+    TempDir dir;
+    Automation a(dir);
+    Player p(a);
+    p.Wait(1);
+    const int coins = p.Coins();
+    p.Tap("**/MainBoard/MainPanel/BtnAddDiamond", 1);
+    p.Tap("**/AddDiamondDialog/Panel/BtnWatch", 5); // the desktop's 3 s video, then the coins fly
+    ASSERT_EQ(p.Top(), "UI/Menu/MainBoard");
+    EXPECT_EQ(p.Coins(), coins + 100);
+    for (int tap = 0; tap < 2; ++tap) {
+        SCOPED_TRACE(tap);
+        p.Tap("**/MainBoard/MainPanel/BtnAddDiamond", 0.4);
+        int buttons = 0;
+        EXPECT_EQ(UnderTheToast(a, "**/MainBoard/**/Btn*", true, buttons), std::vector<std::string>{});
+        EXPECT_GE(buttons, 8);
+    }
+    EXPECT_EQ(p.Coins(), coins + 100);
+    EXPECT_EQ(a.Finish(), 0);
+}
 
 TEST(PlayScenarios, EveryVideoButtonTappedAgainAndAgainDuringItsVideoPaysOnce) {
     TempDir dir;

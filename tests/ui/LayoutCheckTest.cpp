@@ -21,6 +21,12 @@ Element Make(Kind kind, std::string path, Rect bounds, std::string unit = "", bo
     return {kind, std::move(path), bounds, std::move(unit), covered, centred, {}, {}};
 }
 
+// Under a dialog's see-through backdrop.
+Element Dimmed(Element e) {
+    e.covered = e.dimmed = true;
+    return e;
+}
+
 } // namespace
 
 TEST(LayoutCheckTest, OverlapsAreFoundUnlessOneUnitTouchingCoveredOrAllowed) {
@@ -80,9 +86,51 @@ TEST(LayoutCheckTest, OverlapsAreFoundUnlessOneUnitTouchingCoveredOrAllowed) {
           Make(Kind::Picture, "List/Cell/Badge", {210, 10, 50, 50}, "List/Cell#7")},
          {},
          0},
+        {"a dialog's counter laid exactly on the screen's",
+         {Make(Kind::Counter, "Menu/CoinDiamond", {700, 1700, 300, 100}, "Menu/CoinDiamond#8"),
+          Make(Kind::Text, "Menu/CoinDiamond/Num", {800, 1720, 100, 60}, "Menu/CoinDiamond#8"),
+          Make(Kind::Counter, "Shop/CoinDiamond", {702, 1698, 300, 100}, "Shop/CoinDiamond#9"),
+          Make(Kind::Text, "Shop/CoinDiamond/Num", {802, 1718, 100, 60}, "Shop/CoinDiamond#9")},
+         {},
+         0},
+        {"a dialog's counter beside the screen's",
+         {Make(Kind::Counter, "Menu/CoinDiamond", {700, 1700, 300, 100}, "Menu/CoinDiamond#8"),
+          Make(Kind::Text, "Menu/CoinDiamond/Num", {800, 1720, 100, 60}, "Menu/CoinDiamond#8"),
+          Make(Kind::Counter, "Shop/CoinDiamond", {550, 1700, 300, 100}, "Shop/CoinDiamond#9"),
+          Make(Kind::Text, "Shop/CoinDiamond/Num", {650, 1720, 100, 60}, "Shop/CoinDiamond#9")},
+         {},
+         3},
+        {"a dialog's counter beside the screen's dimmed one",
+         {Dimmed(Make(Kind::Counter, "Menu/CoinDiamond", {700, 1700, 300, 100}, "Menu/CoinDiamond#8")),
+          Dimmed(Make(Kind::Text, "Menu/CoinDiamond/Num", {800, 1720, 100, 60}, "Menu/CoinDiamond#8")),
+          Make(Kind::Counter, "Shop/CoinDiamond", {550, 1700, 300, 100}, "Shop/CoinDiamond#9")},
+         {},
+         1},
+        {"a dialog's counter exactly on the screen's dimmed one",
+         {Dimmed(Make(Kind::Counter, "Menu/CoinDiamond", {700, 1700, 300, 100}, "Menu/CoinDiamond#8")),
+          Make(Kind::Counter, "Shop/CoinDiamond", {700, 1700, 300, 100}, "Shop/CoinDiamond#9")},
+         {},
+         0},
+        {"a dimmed counter away from the dialog's",
+         {Dimmed(Make(Kind::Counter, "Menu/CoinDiamond", {700, 1700, 300, 100}, "Menu/CoinDiamond#8")),
+          Make(Kind::Counter, "Shop/CoinDiamond", {100, 1700, 300, 100}, "Shop/CoinDiamond#9")},
+         {},
+         0},
+        {"a dimmed text under a dialog's counter",
+         {Dimmed(Make(Kind::Text, "Menu/Title", {700, 1700, 300, 100})),
+          Make(Kind::Counter, "Shop/CoinDiamond", {550, 1700, 300, 100}, "Shop/CoinDiamond#9")},
+         {},
+         0},
+        {"a counter exactly on a button is no stack",
+         {Make(Kind::Button, "Menu/Btn", {700, 1700, 300, 100}, "Menu/Btn#10"),
+          Make(Kind::Counter, "Shop/CoinDiamond", {700, 1700, 300, 100}, "Shop/CoinDiamond#9")},
+         {},
+         1},
     };
     for (const Case& c : cases) {
-        const auto found = LayoutCheck::Find(c.elements, c.allowed);
+        std::vector<Element> elements = c.elements;
+        LayoutCheck::HideStackedCounters(elements);
+        const auto found = LayoutCheck::Find(elements, c.allowed);
         EXPECT_EQ(found.size(), c.collisions) << c.name << (found.empty() ? "" : ": " + found[0].Describe());
     }
 }

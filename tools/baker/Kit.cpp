@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace baker {
 
@@ -300,26 +301,83 @@ Image OffIcon(const Shape& shape, int size) {
     return img;
 }
 
-// A coloured rounded badge holding a white glyph (prop icons).
+// Where a glyph goes to keep inside a face: scaled by k about `from`, then moved so `from` lands on
+// `to`. The identity when the glyph already keeps its margin.
+struct GlyphFit {
+    V2 from{}, to{};
+    float k = 1;
+    Shape Apply(const Shape& s) const {
+        return Translate(Scale(s, from.x, from.y, k, k), to.x - from.x, to.y - from.y);
+    }
+    V2 Point(float x, float y) const { return {to.x + (x - from.x) * k, to.y + (y - from.y) * k}; }
+};
+
+// Whether every pixel the glyph covers at all lies `margin` pixels or more inside the face.
+bool KeepsInside(const Shape& glyph, const Shape& face, float margin) {
+    const int x0 = static_cast<int>(std::floor(glyph.x0)), x1 = static_cast<int>(std::ceil(glyph.x1));
+    const int y0 = static_cast<int>(std::floor(glyph.y0)), y1 = static_cast<int>(std::ceil(glyph.y1));
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            if (glyph.d(px, py) < 0.5f && face.d(px, py) > -margin) return false;
+        }
+    return true;
+}
+
+// The glyph as drawn if it keeps inside; else centred on the face and shrunk until it does.
+GlyphFit FitInside(const Shape& glyph, const Shape& face, float margin) {
+    GlyphFit fit;
+    if (KeepsInside(glyph, face, margin)) return fit;
+    // The bounds of what the glyph covers, to centre it.
+    float lx = glyph.x1, ly = glyph.y1, hx = glyph.x0, hy = glyph.y0;
+    for (float y = std::floor(glyph.y0) + 0.5f; y <= glyph.y1; y += 1)
+        for (float x = std::floor(glyph.x0) + 0.5f; x <= glyph.x1; x += 1)
+            if (glyph.d(x, y) < 0.5f) {
+                lx = std::min(lx, x), hx = std::max(hx, x);
+                ly = std::min(ly, y), hy = std::max(hy, y);
+            }
+    fit.from = {(lx + hx) / 2, (ly + hy) / 2};
+    fit.to = {(face.x0 + face.x1) / 2, (face.y0 + face.y1) / 2};
+    for (fit.k = 1; fit.k > 0.5f; fit.k -= 0.01f)
+        if (KeepsInside(fit.Apply(glyph), face, margin)) break;
+    return fit;
+}
+
+void DrawBadgeFace(Image& img, Col face, Col lip) {
+    const float s = static_cast<float>(img.w), lip_h = s * 0.07f;
+    Raised(img, PropBadgeFace(img.w), lip_h, face, lip);
+}
+
+// A coloured rounded badge holding a white glyph (prop icons), the glyph kept inside the face.
 Image BadgeIcon(const Shape& glyph, int size, Col face, Col lip) {
-    float s = static_cast<float>(size);
     Image img(size, size);
-    float m = s * 0.08f, lip_h = s * 0.07f;
-    Raised(img, RoundRect(m, m * 0.6f, s - 2 * m, s - 2 * m - lip_h, (s - 2 * m) / 5), lip_h, face, lip);
-    WhiteGlyph(img, glyph, s);
+    DrawBadgeFace(img, face, lip);
+    const float s = static_cast<float>(size);
+    WhiteGlyph(img, FitInside(glyph, PropBadgeFace(size), PropGlyphMargin(size)).Apply(glyph), s);
     return img;
 }
 
 Image MagicIcon(int size) {
     float s = static_cast<float>(size);
-    Image img = BadgeIcon(Translate(WandShape(s / 2, s / 2, s * 0.84f), 0, -s * 0.03f), size, Hex(0x9B7BEA),
-                          Hex(0x7457C4));
-    Shape star = Star(s * 0.6f, s * 0.37f, s * 0.17f, s * 0.075f, 5, -90, s * 0.012f);
-    img.Shadow(star, 0, s * 0.02f, s * 0.03f, Hex(0x5A3A1A, 0.35f));
-    img.Fill(star, Vertical(s * 0.2f, Hex(0xFFF1A0), s * 0.5f, GOLD));
-    Sparkle(img, s * 0.78f, s * 0.24f, s * 0.055f);
-    Sparkle(img, s * 0.76f, s * 0.58f, s * 0.04f);
-    Sparkle(img, s * 0.4f, s * 0.24f, s * 0.035f);
+    Image img(size, size);
+    DrawBadgeFace(img, Hex(0x9B7BEA), Hex(0x7457C4));
+    const Shape wand = Translate(WandShape(s / 2, s / 2, s * 0.84f), 0, -s * 0.03f);
+    const Shape star = Star(s * 0.6f, s * 0.37f, s * 0.17f, s * 0.075f, 5, -90, s * 0.012f);
+    std::vector<Shape> sparkles;
+    for (const auto& [x, y, r] :
+         {std::tuple{0.78f, 0.24f, 0.055f}, {0.76f, 0.58f, 0.04f}, {0.4f, 0.24f, 0.035f}})
+        sparkles.push_back(Star(s * x, s * y, s * r, s * r * 0.22f, 4, -90));
+    // Wand, star and sparkles are fitted as one picture.
+    Shape all = Union(wand, star);
+    for (const Shape& sparkle : sparkles)
+        all = Union(all, sparkle);
+    const GlyphFit fit = FitInside(all, PropBadgeFace(size), PropGlyphMargin(size));
+    WhiteGlyph(img, fit.Apply(wand), s);
+    const Shape placed = fit.Apply(star);
+    img.Shadow(placed, 0, s * 0.02f, s * 0.03f, Hex(0x5A3A1A, 0.35f));
+    img.Fill(placed, Vertical(fit.Point(0, s * 0.2f).y, Hex(0xFFF1A0), fit.Point(0, s * 0.5f).y, GOLD));
+    for (const Shape& sparkle : sparkles)
+        img.Fill(fit.Apply(sparkle), WHITE);
     return img;
 }
 
@@ -981,22 +1039,38 @@ std::vector<char32_t> AllEmoji() {
     return all;
 }
 
-std::vector<SpriteImage> IconAtlas(const Glyphs& glyphs, const std::vector<WallpaperRow>& wallpapers) {
-    std::vector<SpriteImage> out;
-    const auto& kinds = BlockEmoji();
-    for (size_t i = 0; i < kinds.size(); i++)
-        out.push_back(Sprite("Icon_Block_" + std::to_string(i + 1), BlockPicture(glyphs.Get(kinds[i]), 112)));
+Shape PropBadgeFace(int size) {
+    const float s = static_cast<float>(size), m = s * 0.08f, lip_h = s * 0.07f;
+    return RoundRect(m, m * 0.6f, s - 2 * m, s - 2 * m - lip_h, (s - 2 * m) / 5);
+}
 
+float PropGlyphMargin(int size) {
+    return static_cast<float>(size) * 0.07f;
+}
+
+std::vector<SpriteImage> PropBadges() {
     auto undo = [](int s) { return BadgeIcon(UndoShape(s / 2.f, s / 2.f, s * 0.9f), s, BLUE, BLUE_LIP); };
     auto shuffle = [](int s) {
         return BadgeIcon(ShuffleShape(s / 2.f, s / 2.f, s * 0.9f), s, GREEN, GREEN_LIP);
     };
+    std::vector<SpriteImage> out;
     out.push_back(Sprite("Icon_Prop_Revoke", undo(128)));
     out.push_back(Sprite("Icon_Prop_Magic", MagicIcon(128)));
     out.push_back(Sprite("Icon_Prop_Shuffling", shuffle(128)));
     out.push_back(Sprite("Icon_BtnAdorn11", undo(200)));
     out.push_back(Sprite("Icon_BtnAdorn13", MagicIcon(200)));
     out.push_back(Sprite("Icon_BtnAdorn5", shuffle(200)));
+    return out;
+}
+
+std::vector<SpriteImage> IconAtlas(const Glyphs& glyphs, const std::vector<WallpaperRow>& wallpapers) {
+    std::vector<SpriteImage> out;
+    const auto& kinds = BlockEmoji();
+    for (size_t i = 0; i < kinds.size(); i++)
+        out.push_back(Sprite("Icon_Block_" + std::to_string(i + 1), BlockPicture(glyphs.Get(kinds[i]), 112)));
+
+    for (SpriteImage& badge : PropBadges())
+        out.push_back(std::move(badge));
     out.push_back(Sprite("Icon_Grid", GridIcon()));
     out.push_back(Sprite("Icon_Sock", Sock()));
 

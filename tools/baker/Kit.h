@@ -11,7 +11,7 @@
 namespace baker {
 
 // Bump when a painter in Kit.cpp draws differently, so the baker redraws what it had stamped.
-inline constexpr int KIT_RECIPE = 4;
+inline constexpr int KIT_RECIPE = 5;
 
 // Pre-rendered colour emoji at the face's full size, by code point. Filled on one thread before
 // painters run on others, then only read.
@@ -37,6 +37,12 @@ struct WallpaperRow {
 // "UI/Atlas/Icon": tile pictures, currencies, props, piggy banks, wallpaper icons and previews, and
 // the glyph icons for round buttons.
 std::vector<SpriteImage> IconAtlas(const Glyphs& glyphs, const std::vector<WallpaperRow>& wallpapers);
+// The coloured face of a prop badge `size` pixels square (above its lip), in its pixels.
+Shape PropBadgeFace(int size);
+// How far (pixels) every pixel of a prop badge's glyph keeps inside its face.
+float PropGlyphMargin(int size);
+// The prop badges of the icon atlas (undo, magic, shuffle; board and shop sizes), by sprite name.
+std::vector<SpriteImage> PropBadges();
 // "UI/Atlas/Common": tile face, tray, panels, ribbons, buttons, bars, marks, chest, wheel, toggles.
 std::vector<SpriteImage> CommonAtlas(const Glyphs& glyphs);
 

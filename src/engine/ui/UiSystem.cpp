@@ -235,7 +235,8 @@ class LaidOutVisitor final : public UiWalk::Visitor {
                        s.clipped,
                        s.clip,
                        g->color().a * s.alpha,
-                       drawOwn});
+                       drawOwn,
+                       s.blocksRaycasts});
     }
     std::vector<UiSystem::LaidOut> out;
 };

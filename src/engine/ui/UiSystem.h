@@ -37,6 +37,8 @@ struct LaidOut {
     Rect clip; // canvas units, when clipped
     float alpha = 1;
     bool drawn = true;
+    // No canvas group above lets taps through it (a raycast target here can take a tap).
+    bool blocksRaycasts = true;
 };
 // UpdateLayout, then every graphic of every active canvas, in drawing order.
 std::vector<LaidOut> LaidOutGraphics();
