@@ -60,6 +60,13 @@ class SavedLines {
     bool detached = false;
 };
 
+// `counter` + `by` for a counter read from the save or the preferences: it stops at the ends of the int
+// range instead of overflowing, since a damaged or hand-edited file may hold a counter at INT32_MAX.
+constexpr std::int32_t CountOn(std::int32_t counter, std::int32_t by = 1) {
+    const std::int64_t next = static_cast<std::int64_t>(counter) + by;
+    return next > INT32_MAX ? INT32_MAX : next < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(next);
+}
+
 // `node` as an int: an integer or a number with a fraction beyond the int range gives INT32_MAX or
 // INT32_MIN, logged as "<member> holds <text>, beyond the range of an int; read as <value>". A
 // fraction inside the range is truncated. `node` must be a number (JType::Number).

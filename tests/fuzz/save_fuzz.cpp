@@ -81,8 +81,11 @@ void Pay() {
     SandboxStore::Confirm = [](const StoreProduct&, std::function<void(bool)> answer) { answer(true); };
 }
 
-// Variants of each file as sessions of the game write them: a first start, a delivered purchase, a
-// purchase paid but cut off before its delivery, and a hand-written save of the older layout.
+void PlayAWhile(ClientHarness& harness);
+
+// Variants of each file as sessions of the game write them: a first start, a session that played (its
+// counters and records written), a delivered purchase, a purchase paid but cut off before its
+// delivery, and a hand-written save of the older layout.
 std::map<std::string, std::vector<std::string>> WriteSeeds(const std::string& work) {
     std::map<std::string, std::vector<std::string>> seeds;
     auto collect = [&](const std::string& dir) {
@@ -100,6 +103,9 @@ std::map<std::string, std::vector<std::string>> WriteSeeds(const std::string& wo
             std::exit(1);
         }
         harness.Frames(5);
+        Client::Ins->Save();
+        collect(dir);
+        PlayAWhile(harness);
         Client::Ins->Save();
         collect(dir);
         Pay(); // after start-up, which installs the screens' confirmation
@@ -387,7 +393,7 @@ std::string LineMutate(Rng& rng, const std::string& text) {
                                          "-0"};
     for (std::size_t step = 0, steps = Below(rng, 4) + 1; step < steps && !lines.empty(); ++step) {
         std::string& line = lines[Below(rng, lines.size())];
-        switch (Below(rng, 7)) {
+        switch (Below(rng, 8)) {
         case 0:
             if (!line.empty()) line[0] = "sifx"[Below(rng, 4)];
             break;
@@ -410,6 +416,19 @@ std::string LineMutate(Rng& rng, const std::string& text) {
         case 5:
             line.erase(std::remove(line.begin(), line.end(), '\t'), line.end());
             break;
+        case 7: {
+            // Every whole number at one end of the int range (the stored values are texts): the
+            // counters the play steps from there.
+            const char* edge = OneIn(rng, 2) ? "2147483647" : "-2147483648";
+            for (std::string& l : lines) {
+                const std::size_t tab = l.rfind('\t');
+                const std::string value = tab == std::string::npos ? "" : l.substr(tab + 1);
+                const bool whole =
+                    !value.empty() && value.find_first_not_of("-0123456789") == std::string::npos;
+                if (l.find('\t') != tab && whole) l = l.substr(0, tab + 1) + edge;
+            }
+            break;
+        }
         default:
             line += std::string(Below(rng, 3000), 'y');
             break;
@@ -567,8 +586,9 @@ void TapFreeTiles(ClientHarness& harness, LevelPlay& play) {
 }
 
 // A short play on what the files held, so that the counters read from them are stepped as a player
-// steps them: taps of free tiles, an undo and a shuffle, a win, a spin of the daily wheel with an
-// upgrade, a sign-in; then the day changes on the clock and the spin and the sign-in come again.
+// steps them: taps of free tiles, an undo and a shuffle, a win, the first level again, a spin of the
+// daily wheel with an upgrade, the special wheel closed, a sign-in; then the day changes on the clock
+// and the wheels and the sign-in come again.
 void PlayAWhile(ClientHarness& harness) {
     Client& client = *Client::Ins;
     if (LevelModule* level = client.Level; level && level->LevelCount() > 0) {
@@ -587,11 +607,21 @@ void PlayAWhile(ClientHarness& harness) {
         harness.Frames(180); // the win's wait, its dialog and rewards
         reach.wins += level->UnlockMaxLevel != unlocked;
         level->ResetLevel("NextLevel", false);
+        // The first level again from the level list, whose record the files may hold: an attempt and
+        // an undo counted on it.
+        level->InitLevel(1, PlayType::Normal);
+        level->Play().RefreshCellState();
+        level->Play().StartTimer();
+        TapFreeTiles(harness, level->Play());
+        level->Play().Prop_Revoke(true);
+        harness.Frames(10);
+        level->ResetLevel("NextLevel", false);
     }
     auto spinAndSign = [&] {
         if (LuckyTurnModule* wheel = client.LuckyTurn) {
             wheel->Upgrade();
             if (wheel->StartDailySpin()) reach.spins += wheel->FinishSpin().has_value();
+            wheel->OnSpecialClosed(false); // the special wheel closed without a purchase
         }
         if (DailySignModule* sign = client.Sign) reach.signs += sign->Sign(false) != nullptr;
         harness.Frames(30);
