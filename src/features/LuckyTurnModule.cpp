@@ -340,7 +340,7 @@ LuckyWheel LuckyTurnModule::SpecialWheel() const {
 }
 
 void LuckyTurnModule::OnSpecialClosed(bool bought) {
-    if (!bought) RejectionsNumsForTurn += 1;
+    if (!bought) RejectionsNumsForTurn = CountOn(RejectionsNumsForTurn);
     Save();
 }
 
@@ -355,7 +355,7 @@ void LuckyTurnModule::OnTurnPackage(ItemTypeIAP kind) {
     if (kind == ItemTypeIAP::NormalTurnPackage) {
         // The first normal spin is on the richer first wheel, the ones after on the repeat wheel.
         PaidSpins.push_back(isFirstBuyTurn ? LuckyWheel::For399Repeat : LuckyWheel::For399First);
-        BuyNumsForTurn += 1;
+        BuyNumsForTurn = CountOn(BuyNumsForTurn);
         isFirstBuyTurn = true;
     } else if (kind == ItemTypeIAP::DiscountTurnPackage) {
         PaidSpins.push_back(LuckyWheel::For099First);

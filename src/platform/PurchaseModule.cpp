@@ -176,6 +176,8 @@ bool IsFinal(std::optional<PurchaseModule::OrderState> state) {
 void PurchaseModule::LoadJournal() {
     journal.clear();
     journalUsable = false;
+    journalLines = std::make_unique<SavedLines>("Purchase journal " + CacheFile::RootDir() + JOURNAL_FILE,
+                                                SavedLines::Detached{"its entries"});
     std::string text;
     if (!CacheFile::Read(JOURNAL_FILE, text)) {
         // Missing: nothing was ever bought. Unreadable: CacheFile holds it (logged).
@@ -219,9 +221,9 @@ void PurchaseModule::LoadJournal() {
             if (r.earlierState == name) earlier = s;
         const bool keepEarlier = IsFinal(earlier) && !IsFinal(entry->second.State);
         if (keepEarlier) entry->second.State = *earlier;
-        Debug::LogError("Purchase journal " + CacheFile::RootDir() + JOURNAL_FILE + ": order " + r.id +
-                        " is listed twice; the earlier listing " + r.earlier.substr(0, 120) +
-                        (keepEarlier ? " is kept" : " is dropped"));
+        JournalLine("Purchase journal " + CacheFile::RootDir() + JOURNAL_FILE + ": order " + r.id +
+                    " is listed twice; the earlier listing " + r.earlier.substr(0, 120) +
+                    (keepEarlier ? " is kept" : " is dropped"));
     }
     journalUsable = true;
 }
@@ -287,8 +289,8 @@ PurchaseModule::Goods PurchaseModule::Deliver(const StoreOrder& order) {
     if (state) {
         const std::string& named = journal[order.OrderId].ProductId;
         if (named != order.ProductId)
-            Debug::LogError("Purchase journal: order " + order.OrderId + " names product \"" + named +
-                            "\"; the store's product \"" + order.ProductId + "\" is the one delivered");
+            JournalLine("Purchase journal: order " + order.OrderId + " names product \"" + named +
+                        "\"; the store's product \"" + order.ProductId + "\" is the one delivered");
     }
     const IAPProduct* product = Find(order.ProductId);
     if (!product) {
@@ -340,10 +342,19 @@ void PurchaseModule::DeliverWaiting() {
         if (entry.State == OrderState::Pending &&
             std::none_of(waiting.begin(), waiting.end(),
                          [&](const StoreOrder& w) { return w.OrderId == id; }))
-            Debug::LogError("Purchase journal: order " + id + " (product \"" + entry.ProductId +
-                            "\") is pending, but the store holds no such paid order; left as it is");
+            JournalLine("Purchase journal: order " + id + " (product \"" + entry.ProductId +
+                        "\") is pending, but the store holds no such paid order; left as it is");
     for (const StoreOrder& order : waiting)
         Deliver(order);
+    journalLines.reset(); // the summary of what was held back
+}
+
+void PurchaseModule::JournalLine(const std::string& line) {
+    // Every line counts for the journal's one entry, "Orders".
+    if (journalLines)
+        journalLines->Write("Orders", line);
+    else
+        Debug::LogError(line);
 }
 
 void PurchaseModule::Buy(const std::string& productId, std::function<void(const Goods&)> done) {

@@ -28,6 +28,7 @@
 #include "core/BaseModule.h"
 #include "platform/host/Store.h"
 #include "progress/ItemType.h"
+#include "storage/SavedNumber.h"
 
 #include <functional>
 #include <map>
@@ -108,12 +109,16 @@ class PurchaseModule : public BaseModule {
     // case the entry is as before.
     bool Record(const StoreOrder& order, OrderState state);
     void DeliverWaiting();
+    // A line about the journal's own entries: capped per start (journalLines) until the first frame
+    // has judged them, logged as it is after that.
+    void JournalLine(const std::string& line);
 
     static inline std::shared_ptr<Store> installed;
     std::shared_ptr<Store> store;
     std::vector<IAPProduct> products;
     std::map<std::string, JournalEntry> journal;
     bool journalUsable = false;
+    std::unique_ptr<SavedLines> journalLines; // from reading the journal to the first frame's deliveries
     // Orders whose goods the save document holds (or will, with the next save) and which the journal
     // has not recorded as delivered yet; `unsaved` are those granted in this session whose save failed.
     std::set<std::string> inSave;

@@ -5,6 +5,7 @@
 #include "engine/Debug.h"
 #include "platform/AdsModule.h"
 #include "storage/PlayerPrefsAES.h"
+#include "storage/SavedNumber.h"
 #include "time/Utility.h"
 
 namespace {
@@ -52,7 +53,8 @@ void Utility::Ads_ShowVideo(std::function<void()> finishCb, const std::string& p
             bool finished = result && result->Get("Status")->OptBool(false);
             if (finished) {
                 if (finishCb) finishCb();
-                PlayerPrefsAES::SetInt(AdsModule::WATCH_ADS_TIMES_TODAY, AdsModule::WatchAdsTimesToday() + 1);
+                PlayerPrefsAES::SetInt(AdsModule::WATCH_ADS_TIMES_TODAY,
+                                       CountOn(AdsModule::WatchAdsTimesToday()));
             } else {
                 Notices::Tip("UTILITY_CHECKUPDATETIMER");
             }

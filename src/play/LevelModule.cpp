@@ -303,8 +303,10 @@ void LevelModule::GameLoseAction() {
 void LevelModule::RunPiggyPromptOnLose() {
     GameModule* game = Game();
     if (!game || game->TodayOpenPigTimes() <= 0) return;
-    if (game->IsCanCountPigTimes()) game->PigTime(game->PigTime() + 1);
-    if (game->PigTime() == Config().piggy_show) {
+    if (game->IsCanCountPigTimes()) game->PigTime(CountOn(game->PigTime()));
+    // A count past piggy_show (a damaged preference, a lower value in a new configuration) opens the
+    // prompt too, rather than never again.
+    if (game->PigTime() >= Config().piggy_show) {
         OpenPiggyBankDialog();
         game->PigTime(0);
         game->RemoveOpenPigTime();
@@ -336,7 +338,7 @@ void LevelModule::OpenWinDialog(PlayType playType) {
     EventOnShowWinDialog.Trigger({playType});
     GameModule* game = Game();
     if (!game || game->TodayOpenPigTimes() <= 0) return;
-    if (game->IsCanCountPigTimes()) game->PigTime(game->PigTime() + 1);
+    if (game->IsCanCountPigTimes()) game->PigTime(CountOn(game->PigTime()));
     const int grade = game->CurrentGrade();
     const int target = GameModule::TargetCoinArray[grade == 1 ? 1 : 0];
     const int bank = game->AddBankMoneyNum();
@@ -350,7 +352,7 @@ void LevelModule::OpenWinDialog(PlayType playType) {
         OpenPiggyBankDialog();
         game->IsCanCountPigTimes(true);
         game->PigTime(0);
-    } else if (game->PigTime() == Config().piggy_show) {
+    } else if (game->PigTime() >= Config().piggy_show) {
         OpenPiggyBankDialog();
         game->PigTime(0);
         game->RemoveOpenPigTime();

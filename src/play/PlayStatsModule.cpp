@@ -102,7 +102,7 @@ void PlayStatsModule::Update(float deltaTime) {
 void PlayStatsModule::CountAttempt() {
     if (attemptCounted) return;
     attemptCounted = true;
-    records[attemptLevel].Attempts += 1;
+    records[attemptLevel].Attempts = CountOn(records[attemptLevel].Attempts);
 }
 
 const LevelRecord* PlayStatsModule::Find(int level) const {
@@ -121,14 +121,14 @@ void PlayStatsModule::LevelStarted(int level, PlayType playType) {
 void PlayStatsModule::PropUsed(int level, ::ItemType) {
     if (attemptLevel != level) return;
     CountAttempt();
-    records[level].PropsUsed += 1;
+    records[level].PropsUsed = CountOn(records[level].PropsUsed);
 }
 
 void PlayStatsModule::LevelWon(int level, PlayType playType, int stars) {
     if (playType != PlayType::Normal || attemptLevel != level) return;
     CountAttempt();
     LevelRecord& r = records[level];
-    r.Wins += 1;
+    r.Wins = CountOn(r.Wins);
     r.BestStars = std::max(r.BestStars, std::clamp(stars, 0, 3));
     if (r.BestTime <= 0 || attemptSeconds < r.BestTime) r.BestTime = std::max(attemptSeconds, 0.1f);
     attemptLevel = 0;

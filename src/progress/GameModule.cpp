@@ -15,6 +15,7 @@
 #include "progress/PlayerModule.h"
 #include "progress/Props.h"
 #include "storage/CacheFile.h"
+#include "storage/SavedNumber.h"
 #include "time/SUtility.h"
 #include "time/Utility.h"
 
@@ -244,7 +245,7 @@ void GameModule::OnRefreshInfo() {
     TodayOpenPigTimes(TodayOpenPigTimes.Default());
     IsFirstPigShowed(false);
     IsSecondPigShowed(false);
-    playedDate += 1;
+    playedDate = CountOn(playedDate);
 }
 
 void GameModule::Update(float deltaTime) {
@@ -345,7 +346,7 @@ void GameModule::AddBankMoney() {
     const int threshold = ADD_BANK_RANDOM_BLOCK + Random::Range(-1, 2);
     if (AddBankRandomBlockNum >= threshold) {
         const int deposit = ADDBANK_MONEY_PER_GET + Random::Range(-10, 11);
-        AddBankMoneyNum(AddBankMoneyNum() + deposit);
+        AddBankMoneyNum(CountOn(AddBankMoneyNum(), deposit));
         AddBankRandomBlockNum = 0;
         if (!isBankFull()) EventOnCurrencyEffect.Trigger({Vector3(0, -60, 0), CurrencyType::Coin, 0});
         const int capacity = Capacity(CurrentGrade());
@@ -579,7 +580,7 @@ void GameModule::GrantPurchase(const std::vector<std::pair<ItemTypeIAP, int>>& g
 }
 
 bool GameModule::CountWinScreen(int ratingWin) {
-    QzNewlevelNum += 1;
+    QzNewlevelNum = CountOn(QzNewlevelNum);
     if (Client* client = Client::Ins.Get()) client->Save();
     return QzNewlevelNum == ratingWin || IsNeedShowGoodReputationDialog();
 }

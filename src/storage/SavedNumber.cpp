@@ -13,8 +13,11 @@ SavedLines::SavedLines(std::string file) : file(std::move(file)), outer(currentL
     currentLines = this;
 }
 
+SavedLines::SavedLines(std::string file, Detached d)
+    : file(std::move(file)), about(std::move(d.about)), outer(nullptr), detached(true) {}
+
 SavedLines::~SavedLines() {
-    if (currentLines == this) currentLines = outer;
+    if (!detached && currentLines == this) currentLines = outer;
     const std::size_t unlogged = Unlogged();
     if (unlogged == 0) return;
     // The entries with the most lines held back first; a few named, the rest counted.
@@ -29,8 +32,8 @@ SavedLines::~SavedLines() {
         by += (i ? ", " : "") + (held[i].second.empty() ? std::string("the document") : held[i].second) +
               " " + std::to_string(held[i].first);
     if (held.size() > NAMED) by += " and " + std::to_string(held.size() - NAMED) + " more entries";
-    Debug::LogError(file + ": " + std::to_string(unlogged) +
-                    " more lines about values dropped or changed were not logged (by entry: " + by + ")");
+    Debug::LogError(file + ": " + std::to_string(unlogged) + " more lines about " + about +
+                    " were not logged (by entry: " + by + ")");
 }
 
 std::size_t SavedLines::Unlogged() const {
@@ -45,16 +48,21 @@ std::string_view SavedLines::EntryOf(std::string_view path) {
 }
 
 void SavedLines::Log(std::string_view path, std::string_view line, LogLevel level) {
-    if (SavedLines* lines = currentLines) {
-        const std::string_view entry = EntryOf(path);
-        auto it = lines->entries.find(entry);
-        if (it == lines->entries.end()) it = lines->entries.emplace(std::string(entry), Count{}).first;
-        if (it->second.logged == MAX_LINES) {
-            ++it->second.unlogged;
-            return;
-        }
-        ++it->second.logged;
+    if (SavedLines* lines = currentLines)
+        lines->Write(path, line, level);
+    else
+        Debug::Write(level, line);
+}
+
+void SavedLines::Write(std::string_view path, std::string_view line, LogLevel level) {
+    const std::string_view entry = EntryOf(path);
+    auto it = entries.find(entry);
+    if (it == entries.end()) it = entries.emplace(std::string(entry), Count{}).first;
+    if (it->second.logged == MAX_LINES) {
+        ++it->second.unlogged;
+        return;
     }
+    ++it->second.logged;
     Debug::Write(level, line);
 }
 

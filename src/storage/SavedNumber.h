@@ -20,12 +20,21 @@
 // gets at most MAX_LINES of them in the log; the rest are counted, and when it ends one line says how
 // many were not logged, by entry, so a save with thousands of damaged values cannot flood the log.
 // Without one every line is logged. The innermost of the thread gets the lines.
+//
+// A file read in steps outside that scope (the purchase journal, whose entries are judged again on
+// the first frame) keeps a detached one: it is no thread's, takes only the lines given to its Write,
+// and sums them up when it ends.
 class SavedLines {
   public:
     static constexpr std::size_t MAX_LINES = 20;
 
     // `file` names the save in the summary line.
     explicit SavedLines(std::string file);
+    struct Detached {
+        // What the lines are about, for the summary ("lines about <about> were not logged").
+        std::string about;
+    };
+    SavedLines(std::string file, Detached detached);
     ~SavedLines();
     SavedLines(const SavedLines&) = delete;
     SavedLines& operator=(const SavedLines&) = delete;
@@ -33,6 +42,8 @@ class SavedLines {
     // `path` names what the line is about ("ModGame.IsLoggedIn", "ModBag member \"3\"", "ModLevel"): its
     // entry is the text before the first '.' or space.
     static void Log(std::string_view path, std::string_view line, LogLevel level = LogLevel::Error);
+    // The line counted for this one's entry of `path`, logged while the entry has lines left.
+    void Write(std::string_view path, std::string_view line, LogLevel level = LogLevel::Error);
     static std::string_view EntryOf(std::string_view path);
     // Lines not logged so far, over every entry.
     std::size_t Unlogged() const;
@@ -43,9 +54,18 @@ class SavedLines {
         std::size_t unlogged = 0;
     };
     std::string file;
+    std::string about = "values dropped or changed";
     std::map<std::string, Count, std::less<>> entries;
     SavedLines* outer;
+    bool detached = false;
 };
+
+// `counter` + `by` for a counter read from the save or the preferences: it stops at the ends of the int
+// range instead of overflowing, since a damaged or hand-edited file may hold a counter at INT32_MAX.
+constexpr std::int32_t CountOn(std::int32_t counter, std::int32_t by = 1) {
+    const std::int64_t next = static_cast<std::int64_t>(counter) + by;
+    return next > INT32_MAX ? INT32_MAX : next < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(next);
+}
 
 // `node` as an int: an integer or a number with a fraction beyond the int range gives INT32_MAX or
 // INT32_MIN, logged as "<member> holds <text>, beyond the range of an int; read as <value>". A

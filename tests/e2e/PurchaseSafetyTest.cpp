@@ -9,6 +9,7 @@
 #include "platform/host/SandboxStore.h"
 #include "progress/ItemModule.h"
 #include "progress/PlayerModule.h"
+#include "storage/SavedNumber.h"
 #include "support/ChildCase.h"
 #include "support/ClientHarness.h"
 #include "support/FaultFileSystem.h"
@@ -234,6 +235,40 @@ TEST(PurchaseJournalTest, OnlyTheStoresPaidOrdersAreDeliveredWithTheStoresProduc
             EXPECT_EQ(ReadFile(dir.File(PurchaseModule::JOURNAL_FILE)), c.journal) << "kept as it was";
         else
             EXPECT_EQ(after.states.at("sandbox-1-1"), "Delivered");
+    }
+}
+
+// A journal of hundreds of entries it alone lists, or lists twice, floods no log: each start logs
+// MAX_LINES of its lines and one line counting the rest, and the file stays as it was.
+TEST(PurchaseJournalTest, HundredsOfJournalOnlyEntriesLogACappedShareAndOneCountPerStart) {
+    std::string journal = R"({"Orders":{)";
+    for (int i = 0; i < 300; ++i)
+        journal += (i ? "," : "") + std::string(R"("forged-)") + std::to_string(i) +
+                   R"(":{"Product":"coins_4000","State":"Pending","Time":0})";
+    for (int i = 0; i < 200; ++i) {
+        const std::string id = R"("twice-)" + std::to_string(i) + R"(":)";
+        journal += "," + id + R"({"Product":"coins_600","State":"Delivered","Time":0},)" + id +
+                   R"({"Product":"coins_600","State":"Pending","Time":0})";
+    }
+    journal += "}}";
+    TempDir dir;
+    WriteFile(dir.File(Client::SAVE_FILE), R"({"ModBag":{"1":{"ID":1,"Amount":777}}})");
+    WriteFile(dir.File(PurchaseModule::JOURNAL_FILE), journal);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        LogCapture log;
+        {
+            Session run(dir.path());
+            ASSERT_TRUE(run.ok);
+            EXPECT_EQ(Client::Ins->Player->Coin(), 777);
+        }
+        const int lines = log.Count("but the store holds no such paid order") + log.Count(" is listed twice");
+        EXPECT_EQ(lines, static_cast<int>(SavedLines::MAX_LINES));
+        EXPECT_EQ(log.Count(" more lines about its entries were not logged"), 1);
+        EXPECT_TRUE(
+            log.Contains(dir.File(PurchaseModule::JOURNAL_FILE) +
+                         ": 480 more lines about its entries were not logged (by entry: Orders 480)"));
+        EXPECT_EQ(ReadFile(dir.File(PurchaseModule::JOURNAL_FILE)), journal);
     }
 }
 

@@ -166,6 +166,18 @@ TEST_F(LuckyTurnTest, TheMultiplierIsBoughtUpToItsCapPaysOnceAndResets) {
     EXPECT_EQ(turn.UpgradeTimes, 1);
 }
 
+// Counts read at the end of the int range stay there when a closing or a purchase is counted.
+TEST_F(LuckyTurnTest, CountsReadAtTheEndOfTheirRangeStayThere) {
+    ASSERT_TRUE(
+        Start(R"({"ModLuckyTurn":{"RejectionsNumsForTurn":2147483647,"BuyNumsForTurn":2147483647}})"));
+    LuckyTurnModule& turn = Turn();
+    ASSERT_EQ(turn.RejectionsNumsForTurn, INT32_MAX);
+    turn.OnSpecialClosed(false);
+    EXPECT_EQ(turn.RejectionsNumsForTurn, INT32_MAX);
+    EconomyHarness::Game().GrantPurchase({{ItemTypeIAP::NormalTurnPackage, 1}});
+    EXPECT_EQ(turn.BuyNumsForTurn, INT32_MAX);
+}
+
 TEST_F(LuckyTurnTest, TheDiscountAfterTenClosingsAndPaidSpinsOnTheWheelsTheyBought) {
     ASSERT_TRUE(Start());
     LuckyTurnModule& turn = Turn();

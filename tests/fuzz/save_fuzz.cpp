@@ -3,9 +3,11 @@
 // Each input is a data folder holding a save, a preference file, a purchase journal and a store
 // ledger, each one as the game wrote it (the seeds, written by sessions of the game at the start of
 // the run), mutated, missing, or another file's text. The client starts on it in this process as the
-// game starts, runs some frames, saves and shuts down. Findings, besides whatever the sanitizers
+// game starts, plays a little (taps, props, a win, a wheel spin, a sign-in, a day change: the counters
+// the files hold are stepped), buys, saves and shuts down. Findings, besides whatever the sanitizers
 // report:
 // - start-up does not complete, or a callback threw (logged as "... threw");
+// - the play leaves the coins or an item of the bag below zero;
 // - a file the game cannot read is lost: its text is neither left in place nor kept beside it
 //   ("<file>.corrupt-..."), and a save whose damage was logged as kept is not kept byte for byte;
 // - a start keeps the save aside more than once;
@@ -18,8 +20,13 @@
 #include "core/Client.h"
 #include "engine/Clock.h"
 #include "engine/PlayerPrefs.h"
+#include "features/DailySignModule.h"
+#include "features/LuckyTurnModule.h"
 #include "platform/PurchaseModule.h"
 #include "platform/host/SandboxStore.h"
+#include "play/LevelModule.h"
+#include "progress/BagModule.h"
+#include "progress/PlayerModule.h"
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
 #include "json/JToken.h"
@@ -74,8 +81,11 @@ void Pay() {
     SandboxStore::Confirm = [](const StoreProduct&, std::function<void(bool)> answer) { answer(true); };
 }
 
-// Variants of each file as sessions of the game write them: a first start, a delivered purchase, a
-// purchase paid but cut off before its delivery, and a hand-written save of the older layout.
+void PlayAWhile(ClientHarness& harness);
+
+// Variants of each file as sessions of the game write them: a first start, a session that played (its
+// counters and records written), a delivered purchase, a purchase paid but cut off before its
+// delivery, and a hand-written save of the older layout.
 std::map<std::string, std::vector<std::string>> WriteSeeds(const std::string& work) {
     std::map<std::string, std::vector<std::string>> seeds;
     auto collect = [&](const std::string& dir) {
@@ -93,6 +103,9 @@ std::map<std::string, std::vector<std::string>> WriteSeeds(const std::string& wo
             std::exit(1);
         }
         harness.Frames(5);
+        Client::Ins->Save();
+        collect(dir);
+        PlayAWhile(harness);
         Client::Ins->Save();
         collect(dir);
         Pay(); // after start-up, which installs the screens' confirmation
@@ -333,6 +346,36 @@ std::string TreeMutate(Rng& rng, std::string text) {
     return text;
 }
 
+// Every number of the document at one edge (the counters at their maxima, amounts at zero or below),
+// so that the play steps each counter from there.
+std::string NumbersAtAnEdge(Rng& rng, const std::string& text) {
+    static const char* const EDGES[] = {"2147483647", "2147483646", "-2147483648",
+                                        "-1",         "0",          "9223372036854775807"};
+    const std::string edge = EDGES[Below(rng, std::size(EDGES))];
+    // Each number outside the texts gives way to the edge; the rest is copied as it stands.
+    std::string out;
+    bool inText = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inText) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == '"')
+                inText = false;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            while (i + 1 < text.size() &&
+                   std::string_view("0123456789+-.eE").find(text[i + 1]) != std::string_view::npos)
+                ++i;
+            out += edge;
+        } else {
+            inText = c == '"';
+            out += c;
+        }
+    }
+    return out;
+}
+
 // The preference file line by line: a type letter, a value or a key changed, lines repeated or
 // dropped, CR LF line ends, the header lost.
 std::string LineMutate(Rng& rng, const std::string& text) {
@@ -350,7 +393,7 @@ std::string LineMutate(Rng& rng, const std::string& text) {
                                          "-0"};
     for (std::size_t step = 0, steps = Below(rng, 4) + 1; step < steps && !lines.empty(); ++step) {
         std::string& line = lines[Below(rng, lines.size())];
-        switch (Below(rng, 7)) {
+        switch (Below(rng, 8)) {
         case 0:
             if (!line.empty()) line[0] = "sifx"[Below(rng, 4)];
             break;
@@ -373,6 +416,19 @@ std::string LineMutate(Rng& rng, const std::string& text) {
         case 5:
             line.erase(std::remove(line.begin(), line.end(), '\t'), line.end());
             break;
+        case 7: {
+            // Every whole number at one end of the int range (the stored values are texts): the
+            // counters the play steps from there.
+            const char* edge = OneIn(rng, 2) ? "2147483647" : "-2147483648";
+            for (std::string& l : lines) {
+                const std::size_t tab = l.rfind('\t');
+                const std::string value = tab == std::string::npos ? "" : l.substr(tab + 1);
+                const bool whole =
+                    !value.empty() && value.find_first_not_of("-0123456789") == std::string::npos;
+                if (l.find('\t') != tab && whole) l = l.substr(0, tab + 1) + edge;
+            }
+            break;
+        }
         default:
             line += std::string(Below(rng, 3000), 'y');
             break;
@@ -438,6 +494,12 @@ Folder MakeInput(std::uint64_t seed, std::uint64_t index,
             case 2:
                 text = ByteMutate(rng, text.value_or(""));
                 break;
+            case 3:
+                if (name != PREFS) {
+                    text = NumbersAtAnEdge(rng, text.value_or("{}"));
+                    break;
+                }
+                [[fallthrough]];
             default:
                 text =
                     name == PREFS ? LineMutate(rng, text.value_or("")) : TreeMutate(rng, text.value_or("{}"));
@@ -487,7 +549,104 @@ struct Start {
     std::vector<std::string> findings;
 };
 
-// A start on `dir` as it stands: start-up, frames, a purchase, a save, shutdown.
+// What the inputs reached, for the run's last line: a fuzzer whose inputs all read cleanly (or all
+// fail to parse), or whose plays step nothing, would find nothing either way.
+struct Reach {
+    std::map<std::string, std::uint64_t> unreadable; // by file
+    std::uint64_t saveKeptAside = 0;                 // starts that kept a parsed save aside
+    std::uint64_t valueLines = 0;                    // lines about values dropped or changed
+    std::uint64_t taps = 0, wins = 0, spins = 0, signs = 0;
+};
+Reach reach;
+
+// Up to three free board tiles of kinds not in the tray (no match forms), tapped and landed.
+void TapFreeTiles(ClientHarness& harness, LevelPlay& play) {
+    std::vector<BlockData*> tapped;
+    for (int n = 0; n < 3; ++n) {
+        BlockData* pick = nullptr;
+        for (BlockData* b : play.listBlockData()) {
+            const auto floor = play.dicFloorsBlock().find(b->Floor);
+            const bool onBoard =
+                floor != play.dicFloorsBlock().end() &&
+                std::find(floor->second.begin(), floor->second.end(), b) != floor->second.end();
+            const bool newKind = std::none_of(tapped.begin(), tapped.end(),
+                                              [&](const BlockData* t) { return t->Type == b->Type; });
+            if (onBoard && newKind && !play.IsBeCovered(10 - b->Floor, b->X, b->Y)) {
+                pick = b;
+                break;
+            }
+        }
+        if (!pick || !play.Tap(*pick)) break;
+        tapped.push_back(pick);
+        ++reach.taps;
+    }
+    harness.Frames(30); // the flights (the play screen is not open: its views would land them)
+    for (BlockData* b : tapped)
+        play.Land(*b);
+}
+
+// A short play on what the files held, so that the counters read from them are stepped as a player
+// steps them: taps of free tiles, an undo and a shuffle, a win, the first level again, a spin of the
+// daily wheel with an upgrade, the special wheel closed, a sign-in; then the day changes on the clock
+// and the wheels and the sign-in come again.
+void PlayAWhile(ClientHarness& harness) {
+    Client& client = *Client::Ins;
+    if (LevelModule* level = client.Level; level && level->LevelCount() > 0) {
+        level->ResetLevel("NextLevel", false);
+        // As the menu's play button starts the highest open level.
+        level->InitLevel(std::clamp(level->UnlockMaxLevel, 1, level->LevelCount()), PlayType::Normal);
+        LevelPlay& play = level->Play();
+        play.RefreshCellState();
+        play.StartTimer();
+        TapFreeTiles(harness, play);
+        play.Prop_Revoke(true);
+        play.Prop_Shuffling();
+        harness.Frames(20);
+        const int unlocked = level->UnlockMaxLevel;
+        level->GameWinAction(PlayType::Normal);
+        harness.Frames(180); // the win's wait, its dialog and rewards
+        reach.wins += level->UnlockMaxLevel != unlocked;
+        level->ResetLevel("NextLevel", false);
+        // The first level again from the level list, whose record the files may hold: an attempt and
+        // an undo counted on it.
+        level->InitLevel(1, PlayType::Normal);
+        level->Play().RefreshCellState();
+        level->Play().StartTimer();
+        TapFreeTiles(harness, level->Play());
+        level->Play().Prop_Revoke(true);
+        harness.Frames(10);
+        level->ResetLevel("NextLevel", false);
+    }
+    auto spinAndSign = [&] {
+        if (LuckyTurnModule* wheel = client.LuckyTurn) {
+            wheel->Upgrade();
+            if (wheel->StartDailySpin()) reach.spins += wheel->FinishSpin().has_value();
+            wheel->OnSpecialClosed(false); // the special wheel closed without a purchase
+        }
+        if (DailySignModule* sign = client.Sign) reach.signs += sign->Sign(false) != nullptr;
+        harness.Frames(30);
+    };
+    spinAndSign();
+    // Past the next local midnight: the day's counters reset on the frames.
+    const int64_t local = Clock::LocalSeconds();
+    Clock::Set(Clock::UnixSeconds() + (86400 - local % 86400) - 1, Clock::UtcOffsetSeconds());
+    harness.Frames(120);
+    spinAndSign();
+}
+
+// What a play may never leave: an amount below zero.
+void CheckAmounts(std::vector<std::string>& findings) {
+    const Client& client = *Client::Ins;
+    if (client.Player && client.Player->Coin() < 0)
+        findings.push_back("the coins are " + std::to_string(client.Player->Coin()) + " after the play");
+    if (client.Bag)
+        for (const auto& entry : client.Bag->Entries())
+            if (entry->Amount < 0)
+                findings.push_back("item " + std::to_string(entry->ID()) + " holds " +
+                                   std::to_string(entry->Amount) + " after the play");
+}
+
+// A start on `dir` as it stands: start-up, frames, a short play, a purchase, a save, shutdown.
 Start RunStart(const std::string& dir, LogCapture& log, bool buyBundle) {
     Start result;
     log.Clear();
@@ -497,6 +656,8 @@ Start RunStart(const std::string& dir, LogCapture& log, bool buyBundle) {
         result.started = harness.Start();
         if (result.started) {
             harness.Frames(10);
+            PlayAWhile(harness);
+            CheckAmounts(result.findings);
             // A purchase reads and writes the journal and the ledger as they were read.
             Pay();
             Client::Ins->Purchase->Buy(buyBundle ? "props_bundle" : "coins_600", nullptr);
@@ -510,15 +671,6 @@ Start RunStart(const std::string& dir, LogCapture& log, bool buyBundle) {
             result.findings.push_back("logged: " + text);
     return result;
 }
-
-// What the inputs reached, for the run's last line: a fuzzer whose inputs all read cleanly (or all
-// fail to parse) would find nothing either way.
-struct Reach {
-    std::map<std::string, std::uint64_t> unreadable; // by file
-    std::uint64_t saveKeptAside = 0;                 // starts that kept a parsed save aside
-    std::uint64_t valueLines = 0;                    // lines about values dropped or changed
-};
-Reach reach;
 
 std::vector<std::string> Check(const std::string& dir, const Folder& input, LogCapture& log) {
     Start first = RunStart(dir, log, input.size() % 2 == 0);
@@ -645,11 +797,15 @@ int main(int argc, char** argv) {
     for (const char* name : FILES)
         unreadable +=
             std::string(unreadable.empty() ? "" : ", ") + name + " " + std::to_string(reach.unreadable[name]);
-    std::printf("save_fuzz: %llu inputs from %zu seed files in %.1f s, %llu with findings; unreadable: %s; "
-                "saves kept aside whole: %llu; lines about values dropped or changed: %llu\n",
-                static_cast<unsigned long long>(ran), variants, took, static_cast<unsigned long long>(failed),
-                unreadable.c_str(), static_cast<unsigned long long>(reach.saveKeptAside),
-                static_cast<unsigned long long>(reach.valueLines));
+    std::printf(
+        "save_fuzz: %llu inputs from %zu seed files in %.1f s, %llu with findings; unreadable: %s; "
+        "saves kept aside whole: %llu; lines about values dropped or changed: %llu; played: %llu taps, "
+        "%llu wins, %llu spins, %llu sign-ins\n",
+        static_cast<unsigned long long>(ran), variants, took, static_cast<unsigned long long>(failed),
+        unreadable.c_str(), static_cast<unsigned long long>(reach.saveKeptAside),
+        static_cast<unsigned long long>(reach.valueLines), static_cast<unsigned long long>(reach.taps),
+        static_cast<unsigned long long>(reach.wins), static_cast<unsigned long long>(reach.spins),
+        static_cast<unsigned long long>(reach.signs));
     if (failed == 0) fs::remove_all(copy);
     return failed == 0 ? 0 : 1;
 }

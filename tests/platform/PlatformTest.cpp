@@ -468,16 +468,19 @@ TEST_F(ClientPlatformTest, RewardedVideoOutcomes) {
         const char* name;
         std::string finish;
         bool rewarded;
+        int watched = 2, watchedAfter = 2; // videos watched today
     };
     const std::vector<Case> cases = {
-        {"watched to the end", R"({"Status":true})", true},
+        {"watched to the end", R"({"Status":true})", true, 2, 3},
         {"closed early", R"({"Status":false})", false},
         {"no Status", R"({"Other":1})", false},
         {"no result", "", false},
+        {"watched to the end, the count read at the end of its range", R"({"Status":true})", true, INT32_MAX,
+         INT32_MAX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PlayerPrefsAES::SetInt("watchAdsTimesToday", 2);
+        PlayerPrefsAES::SetInt("watchAdsTimesToday", c.watched);
         LogCapture log;
         int rewards = 0, starts = 0;
         Utility::Ads_ShowVideo([&] { ++rewards; }, "", [&] { ++starts; });
@@ -495,7 +498,7 @@ TEST_F(ClientPlatformTest, RewardedVideoOutcomes) {
         harness->Frames(1);
         EXPECT_FALSE(Client::Ins->Ads->isPlayedAd);
         EXPECT_EQ(rewards, c.rewarded ? 1 : 0);
-        EXPECT_EQ(AdsModule::WatchAdsTimesToday(), c.rewarded ? 3 : 2);
+        EXPECT_EQ(AdsModule::WatchAdsTimesToday(), c.watchedAfter);
         EXPECT_EQ(log.Contains("[toast] " + LocalizedUtil::T("UTILITY_CHECKUPDATETIMER")), !c.rewarded);
     }
 }

@@ -18,6 +18,7 @@
 #include "storage/CacheFile.h"
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
+#include "tables/JsonLiteDB.h"
 #include "time/Utility.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,7 @@ TEST_F(PlaySessionTest, TheLossCountsTowardsThePiggyBankPrompt) {
         {2, false, show, 0, 1},           // not counting, but already at piggy_show
         {2, false, 1, 1, 2},              // neither
         {0, true, show - 1, show - 1, 0}, // no openings left today
+        {2, true, INT32_MAX, 0, 1},       // a count read at the end of its range: no wrap round
     };
     for (const Case& c : cases) {
         game->TodayOpenPigTimes(c.openTimes);
@@ -291,6 +293,25 @@ TEST_F(PlaySessionTest, TheLossCountsTowardsThePiggyBankPrompt) {
         EXPECT_EQ(game->PigTime(), c.pigTimeAfter) << c.openTimes << c.counting << c.pigTime;
         EXPECT_EQ(game->TodayOpenPigTimes(), c.openTimesAfter);
     }
+}
+
+// A record read at the end of the int range (a damaged or hand-edited save) stays there when an
+// attempt, a prop and a win are counted on it, rather than wrapping round.
+TEST(PlayStatsCountersTest, ARecordAtTheEndOfItsRangeStaysThereWhenPlayCountsOnIt) {
+    PlayStatsModule stats;
+    JsonLiteDB db;
+    stats.Init(db,
+               JObject::Parse(R"({"ModPlayStats":{"1":{"Attempts":2147483647,"Wins":2147483647,)"
+                              R"("BestStars":3,"BestTime":5,"Props":2147483647}}})"),
+               nullptr);
+    stats.LevelStarted(1, PlayType::Normal);
+    stats.PropUsed(1, ::ItemType::PropRevoke);
+    stats.LevelWon(1, PlayType::Normal, 3);
+    const LevelRecord* record = stats.Find(1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Attempts, INT32_MAX);
+    EXPECT_EQ(record->Wins, INT32_MAX);
+    EXPECT_EQ(record->PropsUsed, INT32_MAX);
 }
 
 TEST_F(PlaySessionTest, TheWinRecordsAtOnceAndPromptsThePiggyBankAfterTheCoinEffect) {

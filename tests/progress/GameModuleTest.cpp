@@ -102,6 +102,17 @@ TEST_F(GameModuleTest, ThreeDaysAwayGiveOneResetAtStartUp) {
     EXPECT_TRUE(game.IsCanCountPigTimes());
 }
 
+// Counters read at the end of the int range stay there when a day passes or a win is counted.
+TEST_F(GameModuleTest, CountersReadAtTheEndOfTheirRangeStayThere) {
+    ASSERT_TRUE(StartWithSave(R"({"ModGame":{"PlayedData":2147483647,"QzNewlevelNum":2147483647,)"
+                              R"("TodayTime235959":)" +
+                              std::to_string(At(2024, 3, 9, 23, 59, 59)) + "}}"));
+    GameModule& game = Game();
+    EXPECT_EQ(game.playedDate, INT32_MAX) << "the day change at start-up";
+    game.CountWinScreen(5);
+    EXPECT_EQ(game.QzNewlevelNum, INT32_MAX);
+}
+
 TEST_F(GameModuleTest, PauseAndQuitRunTheDailyCheckAndQuitSaves) {
     h.startAt = At(2024, 3, 10, 23, 59, 59);
     ASSERT_TRUE(h.Start());
