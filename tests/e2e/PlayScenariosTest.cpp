@@ -742,3 +742,33 @@ TEST(PlayScenarios, TwoLevelsPlayedShowOnThePreLevelDialogAndTheStatisticsScreen
     EXPECT_EQ(p.Top(), "UI/Menu/MainBoard");
     EXPECT_EQ(a.Finish(), 0);
 }
+
+TEST(PlayScenarios, TheWonBoardsBarsAndGiftLeaveTheWinScreenAloneAndComeBackWithTheReplay) {
+    TempDir dir;
+    Automation a(dir);
+    Player p(a);
+    StartFromMenu(p);
+    TakeTheFirstLesson(p);
+    p.Wait(48); // the gift flies in after its 45 s of play
+    const std::string gift = "**/GameBoard/Gift";
+    ASSERT_GT(p.Left(gift), 0);
+    ASSERT_LT(p.Left(gift), 1080);
+    p.PlaySolution();
+    p.Wait(2.5);
+    p.CloseWheels();
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
+    // Nothing of the play screen lies under the win screen's coin bar, buttons or banner.
+    EXPECT_LT(p.RectOf("**/GameBoard/TopUI/TxtLevel")->Get(1)->OptDouble(0), -96);
+    EXPECT_LT(p.RectOf("**/GameBoard/TopUI/BtnGuide")->Get(1)->OptDouble(0), -108);
+    EXPECT_GT(p.RectOf("**/GameBoard/BottomUI/Bank")->Get(1)->OptDouble(0), 1920);
+    EXPECT_GE(p.Left(gift), 1080);
+
+    p.Tap("**/GameWinDialog/Content/BtnRePlay", 2.5);
+    ASSERT_EQ(p.Top(), "UI/Menu/GameBoard");
+    JTokenPtr title = p.RectOf("**/GameBoard/TopUI/TxtLevel");
+    EXPECT_GT(title->Get(1)->OptDouble(0), 0);
+    EXPECT_LT(title->Get(1)->OptDouble(0), 300);
+    EXPECT_LT(p.RectOf("**/GameBoard/BottomUI/Bank")->Get(1)->OptDouble(0), 1920);
+    EXPECT_TRUE(Ok(a.Send("tap Menu/ModMenu/Group/GameBoard/TopUI/BtnPause")));
+    EXPECT_EQ(a.Finish(), 0);
+}
