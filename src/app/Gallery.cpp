@@ -206,7 +206,8 @@ bool WinScreen(int level, float secondsLeft, bool supportIAP) {
     Level()->GameWin(PlayType::Normal);
     // Past the rating dialog's own win, so it does not open over the screen.
     Client::Ins->Game->QzNewlevelNum = GameWinDialog::RATING_WIN;
-    GameWinDialog::Show(PlayType::Normal);
+    // Through the play screen, as the won level opens it once its coins have flown.
+    LevelModule::EventOnShowWinDialog.Trigger({PlayType::Normal});
     return static_cast<bool>(GameWinDialog::Ins);
 }
 
@@ -781,7 +782,7 @@ std::vector<Entry> Entries() {
              Engine::RunFrames(60);
              Level()->Play().LeftOverTime = 70;
              Client::Ins->Game->QzNewlevelNum = GameWinDialog::RATING_WIN;
-             GameWinDialog::Show(PlayType::DailyChallenge);
+             LevelModule::EventOnShowWinDialog.Trigger({PlayType::DailyChallenge});
              if (!GameWinDialog::Ins) return false;
              Engine::RunFrames(30);
              GameWinDialog::Ins->OnFreeGiftBtnClick();

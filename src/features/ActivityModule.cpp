@@ -236,7 +236,7 @@ bool ActivityModule::CollectSign(int dayNum, std::function<void()> onCollected) 
         if (onCollected) onCollected();
     };
     if (view.isPast)
-        Utility::Ads_ShowVideo(pay, "ChristmasSign");
+        Utility::Ads_ShowVideo(pay);
     else
         pay();
     return true;

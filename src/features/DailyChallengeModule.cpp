@@ -476,7 +476,7 @@ bool DailyChallengeModule::OpenChest(int k, std::function<void(int)> onOpened) {
         return true;
     }
     StatEvent::AdRewardDailyChallengeGiftClick.Trigger({"level", report, "Num", k});
-    Utility::Ads_ShowVideo(grant, "DailyChallengeGift");
+    Utility::Ads_ShowVideo(grant);
     return true;
 }
 

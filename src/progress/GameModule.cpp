@@ -111,9 +111,7 @@ void ActionList::Remove(const Action& action) {
 }
 
 void ActionList::Invoke() const {
-    const std::vector<Action> snapshot = actions;
-    for (const Action& action : snapshot)
-        if (action) action();
+    CallSnapshot(actions, snapshot);
 }
 
 // ---- Lifecycle ----

@@ -9,6 +9,7 @@
 #include "core/BaseModule.h"
 #include "events/ClientEvent.h"
 #include "events/Delegate.h"
+#include "events/SnapshotBuffer.h"
 #include "progress/ItemType.h"
 #include "progress/PrefMirrors.h"
 #include "progress/WalletEvents.h"
@@ -33,6 +34,7 @@ class ActionList {
 
   private:
     std::vector<Action> actions;
+    mutable SnapshotBuffer<Action> snapshot;
 };
 
 // PROP_COST, EventOnRefreshCoinDiamond and EventOnRefreshPropNum come from WalletEvents.

@@ -108,18 +108,18 @@ void Utility::RunDateTimers() {
 
 void Utility::RunUpdateTimers() {
     const float now = RealTime::time();
-    std::vector<float> intervals;
-    intervals.reserve(listUpdateTimer.size());
+    // The intervals and each timer's callbacks are walked as they stood, as callbacks may add or
+    // remove timers; the copies reuse kept storage, so a steady set of timers ticks without allocating.
+    std::vector<float> intervals = intervalSnapshot.Take();
     for (const auto& [interval, timer] : listUpdateTimer)
         intervals.push_back(interval);
     for (float interval : intervals) {
         auto it = listUpdateTimer.find(interval);
         if (it == listUpdateTimer.end() || !(interval < now - it->second.lastUpdateTime)) continue;
         it->second.lastUpdateTime = now;
-        const std::vector<Action> callbacks = it->second.func;
-        for (const auto& callback : callbacks)
-            if (callback) callback();
+        CallSnapshot(it->second.func, callbackSnapshot);
     }
+    intervalSnapshot.Return(std::move(intervals));
 }
 
 void Utility::RunDelays() {

@@ -5,6 +5,7 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 #include "events/Delegate.h"
+#include "events/SnapshotBuffer.h"
 #include "events/Subscription.h"
 
 #include <cstdint>
@@ -81,4 +82,6 @@ class Utility : public MonoBehaviour {
 
     std::vector<PendingDelay> delays;
     int delayHook = 0;
+    SnapshotBuffer<float> intervalSnapshot;
+    SnapshotBuffer<Action> callbackSnapshot;
 };

@@ -7,9 +7,12 @@
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Transform.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "screens/ballsort/BallControllers.h"
 #include "screens/ballsort/BallEvents.h"
 #include "screens/ballsort/BallGameManager.h"
@@ -24,6 +27,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace testing_support;
@@ -103,6 +107,37 @@ class BallScreensTest : public ::testing::Test {
     TempDir dir;
     std::unique_ptr<ClientHarness> harness;
 };
+
+TEST_F(BallScreensTest, TheTitleReadsAsOneCaptionCentredOnItsRibbonForAnyLevel) {
+    BallGameManager* game = Open(true, false);
+    ASSERT_TRUE(game && game->GameView() && game->GameView()->m_TxtLevel);
+    Text* number = game->GameView()->m_TxtLevel.Get();
+    Transform* ribbon = number->transform()->parent();
+    Transform* title = ribbon->Find("Title");
+    ASSERT_TRUE(title);
+    // The drawn extent of a centred label along x, world units.
+    auto extent = [](Transform* t) {
+        Vector3 corners[4];
+        RectTransform::Of(t->gameObject())->GetWorldCorners(corners);
+        const float centre = (corners[0].x + corners[2].x) / 2;
+        const float half = t->gameObject()->GetComponent<Text>()->preferredWidth() / 2;
+        return std::pair<float, float>{centre - half, centre + half};
+    };
+    for (int level : {1, 88, 1234}) {
+        SCOPED_TRACE(level);
+        game->GameView()->SetLevel(level);
+        DrawList list;
+        Renderer::CollectFrame(list); // the layout pass
+        const auto [titleLeft, titleRight] = extent(title);
+        const auto [numberLeft, numberRight] = extent(number->transform());
+        // About a space between the word and the number, not a column of empty ribbon.
+        EXPECT_GT(numberLeft - titleRight, 8);
+        EXPECT_LT(numberLeft - titleRight, 40);
+        Vector3 corners[4];
+        RectTransform::Of(ribbon->gameObject())->GetWorldCorners(corners);
+        EXPECT_NEAR((titleLeft + numberRight) / 2, (corners[0].x + corners[2].x) / 2, 2);
+    }
+}
 
 TEST_F(BallScreensTest, RingDragsSnapToTheNearerPositionAroundTheHalf) {
     // dy in positions, canvas up positive (the finger going down is negative); the turn forward.

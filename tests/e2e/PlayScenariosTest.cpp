@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -375,6 +376,13 @@ TEST(PlayScenarios, TodaysChallengeFromTheCalendarToItsChestAndTheMonthsRewardOn
     ASSERT_EQ(p.Top(), "UI/Menu/DailyChallengeBoard");
     EXPECT_EQ(p.Label("**/DailyChallengeBoard/Panel/Header/Month"), "March");
     EXPECT_EQ(p.Label("**/DailyChallengeBoard/Panel/BtnPlay/Label"), "Play");
+    // The coins' and the prop's amounts are written alike.
+    for (const char* reward : {"Reward1", "Reward2"}) {
+        const std::string amount =
+            p.Label("**/DailyChallengeBoard/Rewards/" + std::string(reward) + "/Amount");
+        EXPECT_TRUE(std::regex_match(amount, std::regex("X[1-9][0-9]*"))) << reward << ": " << amount;
+    }
+    const std::string coinsShown = p.Label("**/DailyChallengeBoard/Rewards/Reward1/Amount");
     p.Tap("**/DailyChallengeBoard/Panel/BtnPlay", 1);
     ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/CellAddDialog");
     EXPECT_EQ(p.Label("**/CellAddDialog/Panel/Ribbon/Title"), "March 10");
@@ -400,7 +408,7 @@ TEST(PlayScenarios, TodaysChallengeFromTheCalendarToItsChestAndTheMonthsRewardOn
     const int coins = p.Coins();
     p.Tap("**/DailyChallengeBoard/Rewards/Reward1/BtnClaim", 1);
     const int paid = p.Coins() - coins;
-    EXPECT_GT(paid, 0);
+    EXPECT_EQ("X" + std::to_string(paid), coinsShown);
     EXPECT_FALSE(Ok(a.Send("tap Menu/ModMenu/Group/DailyChallengeBoard/Rewards/Reward1/BtnClaim")));
     p.Wait(1);
     EXPECT_EQ(p.Coins(), coins + paid);
@@ -788,5 +796,35 @@ TEST(PlayScenarios, TwoLevelsPlayedShowOnThePreLevelDialogAndTheStatisticsScreen
     EXPECT_EQ(saved["ModPlayStats"]["2"]["Attempts"]->OptInt(0), 2);
     p.Tap("**/PlayStatsDialog/Panel/BtnClose", 1);
     EXPECT_EQ(p.Top(), "UI/Menu/MainBoard");
+    EXPECT_EQ(a.Finish(), 0);
+}
+
+TEST(PlayScenarios, TheWonBoardsBarsAndGiftLeaveTheWinScreenAloneAndComeBackWithTheReplay) {
+    TempDir dir;
+    Automation a(dir);
+    Player p(a);
+    StartFromMenu(p);
+    TakeTheFirstLesson(p);
+    p.Wait(48); // the gift flies in after its 45 s of play
+    const std::string gift = "**/GameBoard/Gift";
+    ASSERT_GT(p.Left(gift), 0);
+    ASSERT_LT(p.Left(gift), 1080);
+    p.PlaySolution();
+    p.Wait(2.5);
+    p.CloseWheels();
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
+    // Nothing of the play screen lies under the win screen's coin bar, buttons or banner.
+    EXPECT_LT(p.RectOf("**/GameBoard/TopUI/TxtLevel")->Get(1)->OptDouble(0), -96);
+    EXPECT_LT(p.RectOf("**/GameBoard/TopUI/BtnGuide")->Get(1)->OptDouble(0), -108);
+    EXPECT_GT(p.RectOf("**/GameBoard/BottomUI/Bank")->Get(1)->OptDouble(0), 1920);
+    EXPECT_GE(p.Left(gift), 1080);
+
+    p.Tap("**/GameWinDialog/Content/BtnRePlay", 2.5);
+    ASSERT_EQ(p.Top(), "UI/Menu/GameBoard");
+    JTokenPtr title = p.RectOf("**/GameBoard/TopUI/TxtLevel");
+    EXPECT_GT(title->Get(1)->OptDouble(0), 0);
+    EXPECT_LT(title->Get(1)->OptDouble(0), 300);
+    EXPECT_LT(p.RectOf("**/GameBoard/BottomUI/Bank")->Get(1)->OptDouble(0), 1920);
+    EXPECT_TRUE(Ok(a.Send("tap Menu/ModMenu/Group/GameBoard/TopUI/BtnPause")));
     EXPECT_EQ(a.Finish(), 0);
 }

@@ -29,6 +29,13 @@ void WriteRewardSave(const TempDir& dir, int unlock, const std::string& game = "
             game + R"(},"ModLevel":{"UnlockMaxLevel":)" + std::to_string(unlock) + "}" + more + "}");
 }
 
+// Plays the level of --level from its pre-level dialog to its win and what the win opens.
+void WinAskedLevel(Player& p) {
+    StartAskedLevel(p);
+    p.PlaySolution();
+    p.Wait(3);
+}
+
 int Count(Automation& a, const std::string& glob) {
     return a.Send("find " + glob)->Get("objects")->Count();
 }
@@ -195,14 +202,43 @@ TEST(RewardScenarios, ThePiggyBankFilledByAWinOpensItselfBreaksOnceAndTheBankBut
     EXPECT_EQ(a.Finish(), 0);
 }
 
+TEST(RewardScenarios, ALowRatingIsSentOnceAndItsFeedbackFormDropsInWithinHalfASecondOfItsTurn) {
+    TempDir dir;
+    WriteRewardSave(dir, 6, R"(,"QzNewlevelNum":3)"); // the fourth win screen asks for a rating
+    Automation a(dir, {"--date", "2024-03-10T10:00", "--level", "6"});
+    Player p(a);
+    WinAskedLevel(p);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GoodReputationDialog");
+    p.Tap("**/GoodReputationDialog/Panel/Stars/Star3", 0);
+    // A double tap on Rate rates once; the dialog shows the lit stars for its second.
+    DoubleTap(a, p.Find("**/GoodReputationDialog/Panel/BtnConfirm"));
+    p.Wait(0.9);
+    EXPECT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GoodReputationDialog");
+    // Then the feedback form: at its place half a second after it opened, not seconds later.
+    p.Wait(0.6);
+    ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/FeedBackDialog");
+    JTokenPtr panel = p.RectOf("**/FeedBackDialog/Panel");
+    ASSERT_TRUE(panel);
+    const double top = panel->Get(1)->OptDouble(-1);
+    p.Wait(2);
+    EXPECT_EQ(top, p.RectOf("**/FeedBackDialog/Panel")->Get(1)->OptDouble(-2));
+    EXPECT_GT(top, 0);
+
+    p.Tap("**/FeedBackDialog/Panel/Reasons/Reason4", 0);
+    DoubleTap(a, p.Find("**/FeedBackDialog/Panel/BtnSubmit"));
+    p.Wait(1);
+    EXPECT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/GameWinDialog");
+    EXPECT_EQ(Reported(dir, "Rate_Game_Bad"), 1);
+    EXPECT_EQ(Reported(dir, "Rate_Game_Feedback"), 1);
+    EXPECT_EQ(a.Finish(), 0);
+}
+
 TEST(RewardScenarios, TheGiftOpensOnTheWinAfterItsLevelAndIsBoughtOnce) {
     TempDir dir;
     WriteRewardSave(dir, 4);
     Automation a(dir, {"--date", "2024-03-10T10:00", "--level", "4"});
     Player p(a);
-    StartAskedLevel(p);
-    p.PlaySolution();
-    p.Wait(3);
+    WinAskedLevel(p);
     ASSERT_EQ(p.Top(), "UI/Menu/AlphaBlock+UI/Menu/TimeLimitGiftDialog");
     p.Wait(2); // it unfolds
     const Wealth before = Owned(p);

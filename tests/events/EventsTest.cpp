@@ -1,6 +1,7 @@
 #include "core/EventModule.h"
 #include "engine/Time.h"
 #include "events/ClientEvent.h"
+#include "events/SnapshotBuffer.h"
 #include "events/Subscription.h"
 #include "support/ClientHarness.h"
 #include "time/SUtility.h"
@@ -191,6 +192,48 @@ TEST_F(UtilityTest, LongerIntervalFiresOnTheFirstCheckAfterItPassed) {
     EXPECT_EQ(Utility::Ins->listUpdateTimer.count(5.0f), 0u);
     harness.Frames(60 * 12);
     EXPECT_EQ(fives, 1);
+}
+
+TEST_F(UtilityTest, IntervalTimersChangedByTheirCallbacksRunAsTheyStoodAtTheCheck) {
+    // Both intervals are under the check's second, so both are due at every check.
+    std::vector<std::string> calls;
+    Action first, second, added, removedTimer;
+    first = [&] {
+        calls.push_back("first");
+        Utility::RemoveUpdateTimer(0.5f, first);
+        Utility::RemoveUpdateTimer(0.5f, second);        // later in the same list: still runs now
+        Utility::AddUpdateTimer(0.5f, added);            // runs from the next check on
+        Utility::RemoveUpdateTimer(0.75f, removedTimer); // a later timer gone before its turn
+    };
+    second = [&] { calls.push_back("second"); };
+    added = [&] { calls.push_back("added"); };
+    removedTimer = [&] { calls.push_back("removed"); };
+    Utility::AddUpdateTimer(0.5f, first);
+    Utility::AddUpdateTimer(0.5f, second);
+    Utility::AddUpdateTimer(0.75f, removedTimer);
+    for (int frame = 0; frame < 120 && calls.empty(); ++frame)
+        harness.Frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+    harness.Frames(70);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "added"}));
+    EXPECT_EQ(Utility::Ins->listUpdateTimer.count(0.75f), 0u);
+}
+
+TEST(SnapshotBufferTest, AWalkInsideAWalkOfTheSameBufferSeesItsOwnSnapshot) {
+    SnapshotBuffer<Action> buffer;
+    std::vector<Action> list;
+    std::vector<std::string> calls;
+    int depth = 0;
+    list.push_back([&] {
+        calls.push_back("outer " + std::to_string(depth));
+        if (depth++ == 0) {
+            list.push_back([&] { calls.push_back("added"); });
+            CallSnapshot(list, buffer); // the inner walk sees the added action, the outer does not
+        }
+    });
+    list.push_back([&] { calls.push_back("last"); });
+    CallSnapshot(list, buffer);
+    EXPECT_EQ(calls, (std::vector<std::string>{"outer 0", "outer 1", "last", "added", "last"}));
 }
 
 TEST_F(UtilityTest, DateTimersFireEarliestFirstOnceTheirStampIsReached) {

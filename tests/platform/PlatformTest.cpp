@@ -744,7 +744,9 @@ TEST_F(DesktopHostTest, AnalyticsEventsAreAppendedAsJsonLines) {
 TEST_F(DesktopHostTest, VideoFinishesAfterTheHostsDelay) {
     EXPECT_TRUE(NativeModule::IsVideoAdsReady(""));
     Received start, finish;
+    LogCapture log;
     NativeModule::ShowVideoAds("", start.Callback(), finish.Callback());
+    EXPECT_TRUE(log.Contains("[DesktopHost] substitute video (no placement) for 2000 ms"));
     Engine::RunFrames(1);
     EXPECT_EQ(start.calls, 1);
     EXPECT_EQ(finish.calls, 0);

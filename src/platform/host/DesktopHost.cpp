@@ -284,14 +284,15 @@ HostValue DesktopHost::ReportEvent(const std::vector<HostValue>& args) {
 HostValue DesktopHost::ShowVideo(const std::vector<HostValue>& args) {
     int startId = Id(args, 1);
     int finishId = Id(args, 2);
+    // The client's videos come with the empty placement; the log says so rather than print "".
+    const std::string placement = Text(args, 0).empty() ? "(no placement)" : "\"" + Text(args, 0) + "\"";
     if (!state->videos.empty()) {
         // One screen, one video: a request while one plays is not watched.
-        Debug::LogWarning("[DesktopHost] a substitute video is already playing: \"" + Text(args, 0) +
-                          "\" refused");
+        Debug::LogWarning("[DesktopHost] a substitute video is already playing: " + placement + " refused");
         Answer(finishId, "{\"Status\":false}");
         return {};
     }
-    Debug::Log("[DesktopHost] substitute video \"" + Text(args, 0) + "\" for " +
+    Debug::Log("[DesktopHost] substitute video " + placement + " for " +
                std::to_string(static_cast<int>(options.videoSeconds * 1000)) + " ms");
     Answer(startId, "{}");
     if (options.videoSeconds <= 0) {

@@ -271,7 +271,8 @@ void GameBoard::Listen() {
     on(GameModule::EventOnRefreshPropNum, member(&GameBoard::RefreshPropState));
     on(GameModule::EventOnRefreshCellState, member(&GameBoard::OnRefreshCellState));
     on(LevelModule::EventOnGameLose, [](const EventArgs&) { GameFailedProDialog::Show(); });
-    on(LevelModule::EventOnShowWinDialog, [](const EventArgs& args) {
+    on(LevelModule::EventOnShowWinDialog, [this](const EventArgs& args) {
+        ClearForTheWin();
         const PlayType* type = Arg<PlayType>(args, 0);
         Navigator::Open(ScreenId::LevelWon, {type ? *type : PlayType::Normal});
     });
@@ -496,6 +497,7 @@ void GameBoard::FloorFly_Out(FlyType type, std::function<void()> action) {
 
 Routine GameBoard::FlyIn(bool isShowGuide, std::function<void()> action) {
     const float h = static_cast<float>(Application::screenHeight());
+    isCleared = false;
     for (size_t i = 0; i < trsFloor.size(); ++i)
         if (trsFloor[i]) trsFloor[i]->SetLocalPosition(OffScreen(static_cast<int>(i)));
     if (trsTopUI) {
@@ -524,7 +526,6 @@ Routine GameBoard::FlyIn(bool isShowGuide, std::function<void()> action) {
 }
 
 Routine GameBoard::FlyOut(FlyType type, std::function<void()> action) {
-    const float h = static_cast<float>(Application::screenHeight());
     if (goMask) goMask->SetActive(true);
     for (int i = static_cast<int>(trsFloor.size()) - 1; i >= 0; --i) {
         if (!trsFloor[i] || trsFloor[i]->childCount() == 0) continue;
@@ -532,9 +533,8 @@ Routine GameBoard::FlyOut(FlyType type, std::function<void()> action) {
         PlaySfx(&AudioManager::Block_Fly);
         co_await WaitForSeconds{0.25f};
     }
-    if (trsTopUI) Tween::MoveLocal(trsTopUI.Get(), {0, 2 * h, 0}, 0.25f);
-    if (trsBottomUI) Tween::MoveLocal(trsBottomUI.Get(), {0, -2 * h, 0}, 0.25f);
-    co_await WaitForSeconds{0.25f};
+    BarsOut();
+    co_await WaitForSeconds{BARS_OUT_SECONDS};
     if (type == FlyType::Shuffling) {
         if (LevelModule* level = Level()) level->Play().Prop_Shuffling();
         for (const Ref<BlockItem>& item : listBlocks)
@@ -545,6 +545,18 @@ Routine GameBoard::FlyOut(FlyType type, std::function<void()> action) {
         InitData();
     }
     RefreshPropState();
+}
+
+void GameBoard::BarsOut() {
+    const float h = static_cast<float>(Application::screenHeight());
+    if (trsTopUI) Tween::MoveLocal(trsTopUI.Get(), {0, 2 * h, 0}, BARS_OUT_SECONDS);
+    if (trsBottomUI) Tween::MoveLocal(trsBottomUI.Get(), {0, -2 * h, 0}, BARS_OUT_SECONDS);
+}
+
+void GameBoard::ClearForTheWin() {
+    isCleared = true;
+    BarsOut();
+    if (gift && giftRowPOS) Tween::Move(gift->transform(), giftRowPOS->position(), BARS_OUT_SECONDS);
 }
 
 // ---- tray ----
@@ -951,7 +963,8 @@ void GameBoard::ChangeWallPaperInGame(int _index, bool reset) {
 Routine GameBoard::GiftTimer() {
     IsGiftFlying = true;
     co_await WaitForSecondsRealtime{static_cast<float>(Config().game_rev_gift)};
-    if (gift && giftPOS) Tween::Move(gift->transform(), giftPOS->position(), 1.5f);
+    // Not onto a won level's win screen; the next board starts the timer again.
+    if (gift && giftPOS && !isCleared) Tween::Move(gift->transform(), giftPOS->position(), 1.5f);
     co_await WaitForSecondsRealtime{1.5f};
     IsGiftFlying = false;
 }

@@ -43,6 +43,7 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     static constexpr const char* PATH = "UI/Menu/GameBoard";
     static constexpr float FLOOR_FLYTIME = 0.3f;
     static constexpr float FLOOR_FLYTIME_OUT = 0.5f;
+    static constexpr float BARS_OUT_SECONDS = 0.25f;
     // Floor holders of the design; enough for the largest level.
     static constexpr int FLOOR_HOLDERS = 8;
     // The tray warns while this many slots or fewer (but not none) are left.
@@ -82,6 +83,7 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     bool isCover = false;
     bool isCanPause = true;
     bool IsGiftFlying = false;
+    bool isCleared = false; // ClearForTheWin ran and no board has flown in since
     Ref<Transform> fingerRowPos;
     // The floors' scale: above 1 with large tiles where the level leaves room (ReadableTiles).
     float boardScale = 1;
@@ -93,6 +95,12 @@ class GameBoard : public SingleUiBehaviour<GameBoard>, public Bindable {
     void ResetData();
     void FloorFly_In(bool isShowGuide, std::function<void()> action);
     void FloorFly_Out(FlyType type, std::function<void()> action);
+    // The top and bottom bars slide off the screen in BARS_OUT_SECONDS; the next fly-in brings
+    // them back.
+    void BarsOut();
+    // The level is won: the bars and the gift leave the screen, where the win screen's coin bar,
+    // buttons and banner would lie over them behind its dim.
+    void ClearForTheWin();
 
     // ---- tray ----
     // (rectStoreLeft.x + storeSizeX * index, rectStoreLeft.y), local to the tray holders; slot i is
