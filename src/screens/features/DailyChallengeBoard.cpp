@@ -33,9 +33,6 @@ using ScreenModules::Daily;
 
 namespace {
 
-// Both month rewards write their amount as their grant's toast does ("X" + amount).
-constexpr const char* REWARD_AMOUNT = "X{0}";
-
 const char* RewardPropIcon(int id) {
     switch (id) {
     case 2:
@@ -208,10 +205,9 @@ void DailyChallengeBoard::FreshBoard() {
                                            std::to_string(daily->currentMonth.Month())));
     if (const MonthRewardInfo* row = daily->TodayMonthReward()) {
         if (rewards[0].amount && !row->Rewad1.empty())
-            rewards[0].amount->SetText(StringFormat(REWARD_AMOUNT, {row->Rewad1[0].RewardAmount}));
+            rewards[0].amount->SetText(StringFormat("X{0}", {row->Rewad1[0].RewardAmount}));
         if (!row->Rewad2.empty()) {
-            if (rewards[1].amount)
-                rewards[1].amount->SetText(StringFormat(REWARD_AMOUNT, {row->Rewad2[0].RewardAmount}));
+            if (rewards[1].amount) rewards[1].amount->SetText(std::to_string(row->Rewad2[0].RewardAmount));
             if (const char* icon = RewardPropIcon(row->Rewad2[0].RewardID); icon && rewards[1].propIcon)
                 rewards[1].propIcon->SetSprite(Resources::LoadSprite(ScreenKit::ICON_ATLAS, icon));
         }
