@@ -695,6 +695,13 @@ JTokenPtr JsonParser::ParseDocument() {
             if (IsCollection(node) && JRepeatedKeyWatch::Current()) node->SetName(key);
         } else {
             node = elements.emplace_back(ReadValue());
+            // A run of scalars stays in this loop (a compact list: a comma right after each value).
+            while (!IsCollection(node) && p < end && *p == ',') {
+                ++p;
+                SkipSpace();
+                if (p >= end) UnexpectedEnd();
+                node = elements.emplace_back(ReadValue());
+            }
         }
         first = false;
         if (IsCollection(node)) {
