@@ -117,6 +117,8 @@ class JsonParser {
     inline void ExpectWord(const char* word);
     // The text of a string token; points into the input or into `scratch` (valid until the next call).
     std::string_view ReadString();
+    // The rest of a string from `q`, its first backslash (`start`: its first byte).
+    std::string_view ReadEscaped(const char* start, const char* q, char quote, bool high);
     std::string_view Valid(std::string_view text);
     // The first quote or backslash at or after `q`, or `end`; notes in `high` a byte of 0x80 or more.
     const char* ScanPlain(const char* q, char quote, bool& high) const;
@@ -352,7 +354,9 @@ inline const char* JsonParser::ScanPlain(const char* q, char quote, bool& high) 
     return q;
 }
 
-std::string_view JsonParser::ReadString() {
+// Most texts have no escape: those are read inline, and only the rest pays for the escape reader's
+// call and the registers it saves.
+inline std::string_view JsonParser::ReadString() {
     const char quote = *p++;
     const char* start = p;
     bool high = false;
@@ -363,6 +367,10 @@ std::string_view JsonParser::ReadString() {
         std::string_view text(start, static_cast<std::size_t>(q - start));
         return high ? Valid(text) : text;
     }
+    return ReadEscaped(start, q, quote, high);
+}
+
+std::string_view JsonParser::ReadEscaped(const char* start, const char* q, char quote, bool high) {
     // Escapes: the text is built in `scratch`, a buffer that only grows, one byte at a time (runs
     // between escapes are short). No escape is shorter than what it stands for.
     std::size_t length = static_cast<std::size_t>(q - start);
