@@ -354,9 +354,8 @@ inline const char* JsonParser::ScanPlain(const char* q, char quote, bool& high) 
     return q;
 }
 
-// Most texts have no escape: those are read inline, and only the rest pays for the escape reader's
-// call and the registers it saves.
-inline std::string_view JsonParser::ReadString() {
+// Most texts have no escape: only the rest pays for the escape reader and the registers it saves.
+std::string_view JsonParser::ReadString() {
     const char quote = *p++;
     const char* start = p;
     bool high = false;
