@@ -955,6 +955,14 @@ TEST(JsonWriter, IntegersAndPlainStringsAtEveryLength) {
                              : JTokenPtr(JLong::New(v));
         EXPECT_EQ(Json(node), "[" + std::to_string(v) + "]");
     }
+    // Every value of up to five digits, each digit at each place.
+    JArrayPtr all = JArray::New();
+    std::string expected = "[";
+    for (int v = 0; v <= 10100; ++v) {
+        all->Add(v);
+        expected += (v ? "," : "") + std::to_string(v);
+    }
+    EXPECT_EQ(all->ToString(), expected + "]");
     // Strings of 0 to 40 bytes, plain and with one byte to escape at each position.
     for (std::size_t size = 0; size <= 40; ++size) {
         std::string plain;
