@@ -215,6 +215,11 @@ JObject::~JObject() {
     delete index;
 }
 
+void JObject::ReleaseIndex() noexcept {
+    delete index;
+    index = nullptr;
+}
+
 int JObject::Find(std::string_view name) const {
     if (!index) {
         if (members.size() <= LINEAR_LIMIT) {
@@ -287,7 +292,10 @@ void JObject::AdoptParsed(ParsedMember* first, std::size_t count) {
             watch->Repeated(*this, member.key, *members[position].value, *later);
         Replace(position, std::move(later));
     };
-    if (members.size() + count > members.capacity()) Grow(members.size() + count);
+    if (members.empty())
+        members.reserve(count); // a new object from the reader: nothing to move
+    else if (members.size() + count > members.capacity())
+        Grow(members.size() + count);
     // The key is written into the member in place (cheaper than building a string and moving it); the
     // list does not move below, so the node can take the key as its name at once.
     auto add = [this](ParsedMember& member) {
