@@ -137,6 +137,74 @@ struct JObject::KeyIndex {
     }
 };
 
+namespace {
+
+// The tables in which AdoptParsed looks for repeated keys: open addressing over member positions
+// (position + 1, low half) stamped with the number of their use (high half), so an entry of an earlier
+// use reads as empty and a table is not cleared between objects. One per thread, kept between uses up
+// to 64 Ki slots; a use that starts while another runs on the thread (a repeated-key watch may read
+// JSON) gets a table of its own.
+struct RepeatTable {
+    std::vector<std::uint64_t> slots;
+    std::uint64_t stamp = 0; // of the last use
+    bool busy = false;
+};
+thread_local RepeatTable repeatTable;
+
+class RepeatLease {
+  public:
+    static constexpr std::uint64_t POSITION = 0xFFFFFFFFull;
+
+    explicit RepeatLease(std::size_t keys) : table(repeatTable.busy ? own : repeatTable) {
+        table.busy = true;
+        std::size_t capacity = 32;
+        while (capacity < keys * 2 + 2)
+            capacity *= 2;
+        if (table.slots.size() < capacity || table.stamp >= POSITION) {
+            table.slots.assign(std::max(capacity, table.slots.size()), 0);
+            table.stamp = 0;
+        }
+        mask = capacity - 1;
+        stamp = ++table.stamp << 32;
+    }
+    ~RepeatLease() {
+        constexpr std::size_t KEPT_SLOTS = 1 << 16;
+        if (table.slots.size() > KEPT_SLOTS) std::vector<std::uint64_t>().swap(table.slots);
+        table.busy = false;
+    }
+    RepeatLease(const RepeatLease&) = delete;
+    RepeatLease& operator=(const RepeatLease&) = delete;
+
+    // The slot of `key`: its entry, or the empty slot where it goes (then 0).
+    std::uint64_t* Probe(std::string_view key, const JMemberList& members) {
+        std::size_t at = HashKey(key) & mask;
+        while (true) {
+            std::uint64_t* slot = &table.slots[at];
+            if ((*slot & ~POSITION) != stamp) {
+                *slot = 0; // of an earlier use: empty
+                return slot;
+            }
+            if (SameKey(members[(*slot & POSITION) - 1].key, key)) return slot;
+            at = (at + 1) & mask;
+        }
+    }
+    void Take(std::uint64_t* slot, std::size_t position) { *slot = stamp | (position + 1); }
+    void Place(std::string_view key, std::size_t position) {
+        std::size_t at = HashKey(key) & mask;
+        while ((table.slots[at] & ~POSITION) == stamp)
+            at = (at + 1) & mask;
+        Take(&table.slots[at], position);
+    }
+
+  private:
+    RepeatTable own;
+    RepeatTable& table;
+    std::size_t mask;
+    std::uint64_t stamp;
+};
+
+} // namespace
+
 // ---- JObject ----
 
 JObjectPtr JObject::New() {
@@ -145,6 +213,11 @@ JObjectPtr JObject::New() {
 
 JObject::~JObject() {
     delete index;
+}
+
+void JObject::ReleaseIndex() noexcept {
+    delete index;
+    index = nullptr;
 }
 
 int JObject::Find(std::string_view name) const {
@@ -219,7 +292,10 @@ void JObject::AdoptParsed(ParsedMember* first, std::size_t count) {
             watch->Repeated(*this, member.key, *members[position].value, *later);
         Replace(position, std::move(later));
     };
-    if (members.size() + count > members.capacity()) Grow(members.size() + count);
+    if (members.empty())
+        members.reserve(count); // a new object from the reader: nothing to move
+    else if (members.size() + count > members.capacity())
+        Grow(members.size() + count);
     // The key is written into the member in place (cheaper than building a string and moving it); the
     // list does not move below, so the node can take the key as its name at once.
     auto add = [this](ParsedMember& member) {
@@ -242,27 +318,45 @@ void JObject::AdoptParsed(ParsedMember* first, std::size_t count) {
         }
         return;
     }
-    if (!index) index = new KeyIndex();
-    // Size the table for the final count once, then place each key while checking for repeats.
-    std::size_t capacity = 32;
-    while (capacity < (members.size() + count) * 2 + 2)
-        capacity *= 2;
-    if (index->slots.size() < capacity) {
-        index->slots.assign(capacity, 0);
-        index->mask = capacity - 1;
-        for (std::size_t i = 0; i < members.size(); ++i)
-            index->Place(members[i].key, i);
+    if (index) {
+        // Members added to an object that has its index keep the index up to date.
+        std::size_t capacity = 32;
+        while (capacity < (members.size() + count) * 2 + 2)
+            capacity *= 2;
+        if (index->slots.size() < capacity) {
+            index->slots.assign(capacity, 0);
+            index->mask = capacity - 1;
+            for (std::size_t i = 0; i < members.size(); ++i)
+                index->Place(members[i].key, i);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            ParsedMember& member = first[i];
+            std::size_t slot = HashKey(member.key) & index->mask;
+            std::uint32_t entry;
+            while ((entry = index->slots[slot]) != 0 && !SameKey(members[entry - 1].key, member.key))
+                slot = (slot + 1) & index->mask;
+            if (entry != 0) {
+                repeat(entry - 1, member);
+            } else {
+                index->slots[slot] = static_cast<std::uint32_t>(members.size() + 1);
+                add(member);
+            }
+        }
+        return;
     }
+    // Without an index, repeats are found in the thread's reused table, and the object builds its own
+    // index on its first lookup: a parse allocates and clears no table per large object, and the
+    // thread's table stays in the cache from object to object.
+    RepeatLease table(members.size() + count);
+    for (std::size_t i = 0; i < members.size(); ++i)
+        table.Place(members[i].key, i);
     for (std::size_t i = 0; i < count; ++i) {
         ParsedMember& member = first[i];
-        std::size_t slot = HashKey(member.key) & index->mask;
-        std::uint32_t entry;
-        while ((entry = index->slots[slot]) != 0 && !SameKey(members[entry - 1].key, member.key))
-            slot = (slot + 1) & index->mask;
-        if (entry != 0) {
-            repeat(entry - 1, member);
+        std::uint64_t* slot = table.Probe(member.key, members);
+        if (*slot != 0) {
+            repeat(static_cast<std::size_t>((*slot & RepeatLease::POSITION) - 1), member);
         } else {
-            index->slots[slot] = static_cast<std::uint32_t>(members.size() + 1);
+            table.Take(slot, members.size());
             add(member);
         }
     }

@@ -31,7 +31,10 @@
 namespace jpool {
 
 inline constexpr std::size_t GRAIN = 8;
-inline constexpr std::size_t MAX_POOLED = 128;
+// Member lists of objects of up to a dozen members (a member is 40 bytes) and element lists of up to
+// 64 stay in the pool: a save has hundreds of such objects per document, and the heap's allocation
+// and release of each cost more than the parse of its members.
+inline constexpr std::size_t MAX_POOLED = 512;
 inline constexpr std::size_t CLASS_COUNT = MAX_POOLED / GRAIN;
 
 struct FreeBlock {

@@ -371,6 +371,32 @@ inline void JToken::DestroyScalar(JToken* node) noexcept {
     jpool::Free(node, size);
 }
 
+// Frees a collection whose children were all released by Destroy (its list holds keys and null
+// handles only): keys, list, index and name go straight back, without the virtual destructor and a
+// second walk over null handles.
+inline void JToken::DestroyCollection(JToken* node) noexcept {
+    std::size_t size;
+    if (node->kind == JKind::Object) {
+        auto* object = static_cast<JObject*>(node);
+        if (object->index) object->ReleaseIndex();
+        JMemberList& members = object->members;
+        for (JMember& member : members)
+            member.key.~basic_string();
+        jpool::FreeBytes(members.data(), members.capacity() * sizeof(JMember));
+        size = sizeof(JObject);
+    } else {
+        JItemList& items = static_cast<JArray*>(node)->items;
+        jpool::FreeBytes(items.data(), items.capacity() * sizeof(JTokenPtr));
+        size = sizeof(JArray);
+    }
+    // The lists' storage is gone, so their destructors must not run: the node's block is freed as is.
+    if (node->name && !node->borrowedName) {
+        node->name->~basic_string();
+        jpool::Free(node->name, sizeof(std::string));
+    }
+    jpool::Free(node, size);
+}
+
 // Frees a node whose count reached zero. Children are released through an explicit stack, so freeing
 // a tree of any depth uses constant call stack. Nodes are freed in exactly the reverse of document
 // order (last child first, a collection after its children): the reader allocates in document order,
@@ -449,7 +475,7 @@ void JToken::Destroy(JToken* node) noexcept {
             continue;
         }
         frames.pop_back();
-        delete current;
+        DestroyCollection(current);
     }
     draining = false;
 }

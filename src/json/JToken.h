@@ -298,6 +298,7 @@ class JToken {
     friend class JsonParser;
     static void Destroy(JToken* node) noexcept;
     static void DestroyScalar(JToken* node) noexcept;
+    static void DestroyCollection(JToken* node) noexcept;
     static const std::string& NoName() {
         static const std::string empty;
         return empty;
@@ -415,6 +416,7 @@ class JObject final : public JCollection {
     struct KeyIndex;
     JObject() : JCollection(JKind::Object) {}
     int Find(std::string_view name) const;
+    void ReleaseIndex() noexcept; // where the index is defined
     // Stores `node` under `name`, replacing in place, and gives the position; the caller converts null.
     std::size_t Store(std::string_view name, JTokenPtr node);
     // Replaces the value of member `position`; a replaced node that lives on keeps its name.

@@ -117,6 +117,8 @@ class JsonParser {
     inline void ExpectWord(const char* word);
     // The text of a string token; points into the input or into `scratch` (valid until the next call).
     std::string_view ReadString();
+    // The rest of a string from `q`, its first backslash (`start`: its first byte).
+    std::string_view ReadEscaped(const char* start, const char* q, char quote, bool high);
     std::string_view Valid(std::string_view text);
     // The first quote or backslash at or after `q`, or `end`; notes in `high` a byte of 0x80 or more.
     const char* ScanPlain(const char* q, char quote, bool& high) const;
@@ -352,6 +354,7 @@ inline const char* JsonParser::ScanPlain(const char* q, char quote, bool& high) 
     return q;
 }
 
+// Most texts have no escape: only the rest pays for the escape reader and the registers it saves.
 std::string_view JsonParser::ReadString() {
     const char quote = *p++;
     const char* start = p;
@@ -363,6 +366,10 @@ std::string_view JsonParser::ReadString() {
         std::string_view text(start, static_cast<std::size_t>(q - start));
         return high ? Valid(text) : text;
     }
+    return ReadEscaped(start, q, quote, high);
+}
+
+std::string_view JsonParser::ReadEscaped(const char* start, const char* q, char quote, bool high) {
     // Escapes: the text is built in `scratch`, a buffer that only grows, one byte at a time (runs
     // between escapes are short). No escape is shorter than what it stands for.
     std::size_t length = static_cast<std::size_t>(q - start);
@@ -695,6 +702,13 @@ JTokenPtr JsonParser::ParseDocument() {
             if (IsCollection(node) && JRepeatedKeyWatch::Current()) node->SetName(key);
         } else {
             node = elements.emplace_back(ReadValue());
+            // A run of scalars stays in this loop (a compact list: a comma right after each value).
+            while (!IsCollection(node) && p < end && *p == ',') {
+                ++p;
+                SkipSpace();
+                if (p >= end) UnexpectedEnd();
+                node = elements.emplace_back(ReadValue());
+            }
         }
         first = false;
         if (IsCollection(node)) {

@@ -725,6 +725,61 @@ TEST(JsonReader, RepeatedKeyWatchSeesNamesAndMayReadJson) {
     EXPECT_EQ(watch.lines[1], ".k: x -> y" + inner);
 }
 
+// Large objects find their repeats in a table the thread reuses from object to object: a key of an
+// earlier object is no repeat, a watch that reads large objects itself does not disturb the object
+// being read, and lookups and changes after the parse find every key.
+TEST(JsonReader, RepeatsInLargeObjectsAreFoundAcrossObjectsAndNestedReads) {
+    auto object = [](int from, int to, const std::string& extra) {
+        std::string text = "{";
+        for (int i = from; i < to; ++i)
+            text += (i > from ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+        return text + extra + "}";
+    };
+    struct Watch : JRepeatedKeyWatch {
+        void Repeated(const JObject&, std::string_view key, const JToken& earlier,
+                      const JToken& later) override {
+            seen.push_back(std::string(key) + ":" + earlier.ToString() + "->" + later.ToString());
+            if (nested) return;
+            nested = true;
+            JObjectPtr inner = JObject::Parse(object(100, 140, ",\"k100\":7"));
+            nested = false;
+            innerText = inner->ToString();
+        }
+        std::function<std::string(int, int, const std::string&)> object;
+        std::vector<std::string> seen;
+        std::string innerText;
+        bool nested = false;
+    } watch;
+    watch.object = object;
+    for (int round = 0; round < 2; ++round) {
+        watch.seen.clear();
+        // Keys k0..k39 of an earlier object, then an object of k40..k79 that repeats k41 and k79 only.
+        JObjectPtr first = JObject::Parse(object(0, 40, ""));
+        ASSERT_EQ(first->Count(), 40);
+        JObjectPtr doc = JObject::Parse(object(40, 80, ",\"k0\":-1,\"k79\":-79,\"k41\":[41]"));
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->Count(), 41) << "k0 is new here; k79 and k41 replace their first";
+        EXPECT_EQ(doc->Members()[1].key, "k41");
+        EXPECT_EQ(doc->Members()[1].value->ToString(), "[41]");
+        EXPECT_EQ(doc->Members()[39].value->AsInt(), -79);
+        EXPECT_EQ(doc->Members()[40].key, "k0");
+        // Each repeat of the outer object reads an object with a repeat of its own in between.
+        EXPECT_EQ(watch.seen,
+                  (std::vector<std::string>{"k79:79->-79", "k100:100->7", "k41:41->[41]", "k100:100->7"}))
+            << round;
+        EXPECT_EQ(watch.innerText.substr(0, 21), "{\"k100\":7,\"k101\":101,");
+        for (int i = 40; i < 80; ++i)
+            EXPECT_TRUE(doc->Has("k" + std::to_string(i))) << i;
+        EXPECT_FALSE(doc->Has("k1"));
+        doc->Set("k60", JInt::New(600));
+        doc->Set("new", JInt::New(1));
+        EXPECT_EQ(doc->Count(), 42);
+        EXPECT_EQ(doc["k60"]->AsInt(), 600);
+        EXPECT_EQ(doc->Members()[20].value->AsInt(), 600);
+        EXPECT_EQ(first["k39"]->AsInt(), 39);
+    }
+}
+
 // Keys that are not in the text as they stand (escaped or repaired) are kept apart while their object
 // is open; nesting, repeats and escaped values in between must not mix them up.
 TEST(JsonReader, EscapedKeysKeepTheirTextAcrossNesting) {
@@ -900,6 +955,14 @@ TEST(JsonWriter, IntegersAndPlainStringsAtEveryLength) {
                              : JTokenPtr(JLong::New(v));
         EXPECT_EQ(Json(node), "[" + std::to_string(v) + "]");
     }
+    // Every value of up to five digits, each digit at each place.
+    JArrayPtr all = JArray::New();
+    std::string expected = "[";
+    for (int v = 0; v <= 10100; ++v) {
+        all->Add(v);
+        expected += (v ? "," : "") + std::to_string(v);
+    }
+    EXPECT_EQ(all->ToString(), expected + "]");
     // Strings of 0 to 40 bytes, plain and with one byte to escape at each position.
     for (std::size_t size = 0; size <= 40; ++size) {
         std::string plain;
