@@ -289,7 +289,11 @@ void NativeModule::InitAds() {
 }
 
 bool NativeModule::IsVideoAdsReady(const std::string& placement) {
-    return BoolAnswer("isVideoAdsReady", CallHost("isVideoAdsReady", {HostValue::String(placement)}));
+    // Asked every few seconds by an idle menu (the free coins' hint): the argument list is kept, so
+    // the question allocates nothing. Main thread only, and the host answers without asking back.
+    static std::vector<HostValue> args(1);
+    args[0] = HostValue::String(placement);
+    return BoolAnswer("isVideoAdsReady", CallHost("isVideoAdsReady", args));
 }
 
 void NativeModule::ShowVideoAds(const std::string& placement, NativeCallback start, NativeCallback finish) {
