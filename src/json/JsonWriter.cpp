@@ -184,7 +184,7 @@ inline void StoreWord(void* out, std::uint64_t word) {
     std::memcpy(out, &word, sizeof word);
 }
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && defined(__x86_64__) // _mm_cvtsi128_si64 is 64-bit only
 // The sixteen digits of a value below 10^16 with leading zeros, as two such words (`first` the
 // leading eight): EightDigits' steps on both halves at once, in the 16-bit lanes of one register.
 inline void SixteenDigits(std::uint64_t value, std::uint64_t& first, std::uint64_t& second) {
@@ -234,7 +234,7 @@ inline char* PutUnsigned(char* out, std::uint64_t value) {
     if (value < E8) {
         leading(value);
     } else if (value < E8 * E8) { // millisecond times, large ids
-#ifdef __SSE2__
+#if defined(__SSE2__) && defined(__x86_64__)
         std::uint64_t first, second;
         SixteenDigits(value, first, second);
         const int lead = LeadingZeroBits(first);
