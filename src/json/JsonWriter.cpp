@@ -184,6 +184,31 @@ inline void StoreWord(void* out, std::uint64_t word) {
     std::memcpy(out, &word, sizeof word);
 }
 
+#if defined(__SSE2__) && defined(__x86_64__) // _mm_cvtsi128_si64 is 64-bit only
+// The sixteen digits of a value below 10^16 with leading zeros, as two such words (`first` the
+// leading eight): EightDigits' steps on both halves at once, in the 16-bit lanes of one register.
+inline void SixteenDigits(std::uint64_t value, std::uint64_t& first, std::uint64_t& second) {
+    constexpr std::uint64_t E8 = 100000000;
+    const __m128i halves =
+        _mm_set_epi64x(static_cast<long long>(value % E8), static_cast<long long>(value / E8));
+    // x / 10^4 as x * ceil(2^45 / 10^4) >> 45, exact below 2^32.
+    const __m128i high4 =
+        _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+    const __m128i low4 = _mm_sub_epi32(halves, _mm_mul_epu32(high4, _mm_set1_epi32(10000)));
+    // Lanes 0-3: the four groups of four digits, in order.
+    const __m128i quads =
+        _mm_shuffle_epi32(_mm_or_si128(high4, _mm_slli_epi64(low4, 16)), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i high2 = _mm_srli_epi16(_mm_mulhi_epu16(quads, _mm_set1_epi16(5243)), 3); // / 100 below 10^4
+    const __m128i low2 = _mm_sub_epi16(quads, _mm_mullo_epi16(high2, _mm_set1_epi16(100)));
+    const __m128i pairs = _mm_unpacklo_epi16(high2, low2);             // the eight pairs of digits, in order
+    const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554)); // / 10 below 100
+    const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+    const __m128i digits = _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
+    first = static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits));
+    second = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(digits, digits)));
+}
+#endif
+
 // Decimal digits written straight to `out`, a whole word of eight digits per store (so `out` needs
 // 8 bytes of room even for one digit, and 24 for the longest values): the leading word without its
 // leading zeros, the others in full.
@@ -209,8 +234,18 @@ inline char* PutUnsigned(char* out, std::uint64_t value) {
     if (value < E8) {
         leading(value);
     } else if (value < E8 * E8) { // millisecond times, large ids
+#if defined(__SSE2__) && defined(__x86_64__)
+        std::uint64_t first, second;
+        SixteenDigits(value, first, second);
+        const int lead = LeadingZeroBits(first);
+        StoreWord(out, first >> lead);
+        out += 8 - (lead >> 3);
+        StoreWord(out, second);
+        out += 8;
+#else
         leading(value / E8);
         full(value % E8);
+#endif
     } else {
         leading(value / (E8 * E8));
         full(value / E8 % E8);

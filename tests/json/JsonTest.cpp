@@ -963,6 +963,21 @@ TEST(JsonWriter, IntegersAndPlainStringsAtEveryLength) {
         expected += (v ? "," : "") + std::to_string(v);
     }
     EXPECT_EQ(all->ToString(), expected + "]");
+    // Every group of four digits at each place of numbers of 9 to 16 digits (millisecond times),
+    // whose halves are converted side by side.
+    JArrayPtr wide = JArray::New();
+    expected = "[";
+    for (std::int64_t place = 1; place <= 1000000000000; place *= 10000) {
+        for (std::int64_t group = 0; group <= 9999; ++group) {
+            for (std::int64_t base :
+                 {std::int64_t{100000000}, std::int64_t{1700000000000}, std::int64_t{9000000000000000}}) {
+                const std::int64_t v = base + group * place;
+                wide->Add(JLong::New(v));
+                expected += (expected.size() > 1 ? "," : "") + std::to_string(v);
+            }
+        }
+    }
+    EXPECT_EQ(wide->ToString(), expected + "]");
     // Strings of 0 to 40 bytes, plain and with one byte to escape at each position.
     for (std::size_t size = 0; size <= 40; ++size) {
         std::string plain;
