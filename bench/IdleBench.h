@@ -17,6 +17,9 @@ template <class Screen> void IdleFrame(benchmark::State& state) {
     Screen screen;
     Engine::RunFrames(120);
     DrawList list;
+    // One collected frame first: the first collection builds what later frames reuse (the canvas
+    // order and its paths, the draw list's slots), once per screen, not per frame.
+    Renderer::CollectFrame(list);
     const uint64_t allocs = alloc_count::Now();
     alloc_count::FrameTally tally;
     for (auto _ : state) {

@@ -213,11 +213,17 @@ void DestroyNow(Object* o) {
 void ProcessDestroyQueue() {
     // OnDestroy may ask for more destroys; they are done in this same pass. The bound only stops a
     // callback that keeps creating and destroying objects forever.
+    // The batch's storage is kept for the next pass (a pass inside an OnDestroy makes its own), so
+    // a frame that destroys an object allocates nothing for the queue.
+    static std::vector<Ref<Object>> spare;
     for (int round = 0; round < 100 && !DestroyQueue().empty(); ++round) {
-        std::vector<Ref<Object>> batch;
+        std::vector<Ref<Object>> batch = std::move(spare);
+        batch.clear();
         batch.swap(DestroyQueue());
         for (auto& r : batch)
             if (Object* o = r.Get()) DestroyNow(o);
+        batch.clear();
+        spare = std::move(batch);
     }
     if (!DestroyQueue().empty())
         Debug::LogError(

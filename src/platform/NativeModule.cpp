@@ -39,13 +39,20 @@ Bridge& B() {
     return bridge;
 }
 
+// The engine's data folder as `DesktopHost::NormalFolder` writes it (no trailing slashes), without
+// a copy: every host call asks.
+std::string_view DataFolderNow() {
+    std::string_view folder = Application::persistentDataPath();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.remove_suffix(1);
+    return folder;
+}
+
 HostBridge& LookedUpHost() {
     Bridge& b = B();
     // A default host made for an earlier engine run (another data folder) is replaced like a newly
     // installed host, so nothing is written into a folder the current run does not use.
-    if (b.host && b.defaultHost &&
-        static_cast<DesktopHost&>(*b.host).DataDir() !=
-            DesktopHost::NormalFolder(Application::persistentDataPath()))
+    if (b.host && b.defaultHost && static_cast<DesktopHost&>(*b.host).DataDir() != DataFolderNow())
         NativeModule::SetHost(nullptr);
     if (!b.host) {
         DesktopHost::Options options;
