@@ -15,6 +15,7 @@
 #include "screens/startup/ModMenu.h"
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
+#include "ui/ScreensFixture.h"
 #include "ui/WaitingDialog.h"
 
 #include <gtest/gtest.h>
@@ -43,16 +44,9 @@ class CloudScreensTest : public ::testing::Test {
 };
 
 TEST_F(CloudScreensTest, EveryTemplateIsBuiltAndBoundWithoutProblems) {
-    for (const char* path : {FacebookSignDialog::PATH, FacebookCloudDialog::PATH,
-                             FacebookDeleteCloudDataDialog::PATH, FacebookLogoutDialog::PATH}) {
-        SCOPED_TRACE(path);
-        std::vector<std::string> problems;
-        auto t = Template::Load(path);
-        ASSERT_TRUE(t);
-        GameObject* g = t->Instantiate(ModMenu::Ins->transform(), &problems);
-        EXPECT_TRUE(problems.empty()) << problems.front();
-        Object::Destroy(g);
-    }
+    screens_test::ExpectTemplatesBind({FacebookSignDialog::PATH, FacebookCloudDialog::PATH,
+                                       FacebookDeleteCloudDataDialog::PATH, FacebookLogoutDialog::PATH},
+                                      ModMenu::Ins->transform());
 }
 
 TEST_F(CloudScreensTest, SignInFromTheMenuUploadsThenTheCloudDialogShowsTheTimesAndDeleteReturns) {

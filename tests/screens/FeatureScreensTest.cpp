@@ -31,6 +31,7 @@
 #include "support/VideoHost.h"
 #include "ui/LocalizedUtil.h"
 #include "ui/ModTip.h"
+#include "ui/ScreensFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,17 +69,10 @@ class FeatureScreensTest : public ::testing::Test {
 };
 
 TEST_F(FeatureScreensTest, EveryTemplateIsBuiltAndBoundWithoutProblems) {
-    for (const char* path :
-         {DailyChallengeBoard::PATH, DailyContainerItem::PATH, DailyGameCell::PATH, DailyTipDialog::PATH,
-          ChristmasBoard::PATH, ChristmasItem::PATH, ChristmasTipsDialog::PATH}) {
-        SCOPED_TRACE(path);
-        std::vector<std::string> problems;
-        auto t = Template::Load(path);
-        ASSERT_TRUE(t);
-        GameObject* g = t->Instantiate(ModMenu::Ins->transform(), &problems);
-        EXPECT_TRUE(problems.empty()) << problems.front();
-        Object::Destroy(g);
-    }
+    screens_test::ExpectTemplatesBind({DailyChallengeBoard::PATH, DailyContainerItem::PATH,
+                                       DailyGameCell::PATH, DailyTipDialog::PATH, ChristmasBoard::PATH,
+                                       ChristmasItem::PATH, ChristmasTipsDialog::PATH},
+                                      ModMenu::Ins->transform());
 }
 
 TEST_F(FeatureScreensTest, TheCalendarShowsTheMonthsDaysAndRewards) {

@@ -25,6 +25,7 @@
 #include "support/ClientHarness.h"
 #include "support/TestSupport.h"
 #include "ui/ModTip.h"
+#include "ui/ScreensFixture.h"
 
 #include "engine/audio/AudioSource.h"
 #include "screens/common/Juice.h"
@@ -102,16 +103,9 @@ class ProgressScreensTest : public ::testing::Test {
 };
 
 TEST_F(ProgressScreensTest, EveryTemplateIsBuiltAndBoundWithoutProblems) {
-    for (const char* path : {GameWinDialog::PATH, GoodReputationDialog::PATH, CoinDiamond::PATH,
-                             AddDiamondDialog::PATH, FeedBackDialog::PATH}) {
-        SCOPED_TRACE(path);
-        std::vector<std::string> problems;
-        auto t = Template::Load(path);
-        ASSERT_TRUE(t);
-        GameObject* g = t->Instantiate(ModMenu::Ins->transform(), &problems);
-        EXPECT_TRUE(problems.empty()) << problems.front();
-        Object::Destroy(g);
-    }
+    screens_test::ExpectTemplatesBind({GameWinDialog::PATH, GoodReputationDialog::PATH, CoinDiamond::PATH,
+                                       AddDiamondDialog::PATH, FeedBackDialog::PATH},
+                                      ModMenu::Ins->transform());
 }
 
 TEST_F(ProgressScreensTest, TheWinScreenPopsTheEarnedStarsAndGrantsNothing) {

@@ -90,17 +90,9 @@ class RewardScreensTest : public MenuSceneTest {
 };
 
 TEST_F(RewardScreensTest, EveryTemplateIsBuiltAndBoundWithoutProblems) {
-    for (const char* path :
-         {TimeLimitGiftDialog::PATH, NewPlayerRewardDialog::PATH, WallpaperDialog::PATH, PaperlItem::PATH}) {
-        SCOPED_TRACE(path);
-        std::vector<std::string> problems;
-        auto t = Template::Load(path);
-        ASSERT_TRUE(t);
-        GameObject* g = t->Instantiate(ModTip::Ins->transform(), &problems);
-        EXPECT_TRUE(problems.empty()) << problems.front();
-        Object::Destroy(g);
-        Frames(1);
-    }
+    screens_test::ExpectTemplatesBind(
+        {TimeLimitGiftDialog::PATH, NewPlayerRewardDialog::PATH, WallpaperDialog::PATH, PaperlItem::PATH},
+        ModTip::Ins->transform(), [this] { Frames(1); });
 }
 
 // The buy button needs more than the half-full mark; pressing it below the limit names the limit.

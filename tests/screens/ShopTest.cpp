@@ -83,16 +83,8 @@ class ShopTest : public MenuSceneTest {
 };
 
 TEST_F(ShopTest, EveryTemplateIsBuiltAndBoundWithoutProblems) {
-    for (const char* path : {ShopDialog::PATH, ShopItem::PATH, SandboxPayDialog::PATH}) {
-        SCOPED_TRACE(path);
-        std::vector<std::string> problems;
-        auto t = ModMenu::Ins->GetTemplate(path);
-        ASSERT_TRUE(t);
-        GameObject* g = t->Instantiate(ModTip::Ins->transform(), &problems);
-        EXPECT_TRUE(problems.empty()) << problems.front();
-        Object::Destroy(g);
-        Frames(1);
-    }
+    screens_test::ExpectTemplatesBind({ShopDialog::PATH, ShopItem::PATH, SandboxPayDialog::PATH},
+                                      ModTip::Ins->transform(), [this] { Frames(1); });
 }
 
 // A pack's goods line names coins and props in the pack's order and leaves out goods another screen

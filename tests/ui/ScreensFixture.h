@@ -14,11 +14,29 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace screens_test {
+
+// Every template of `paths` is built under `parent` and binds without a problem (named when one
+// appears); each instance goes again, and `after` runs (a frame, say) before the next.
+inline void ExpectTemplatesBind(std::initializer_list<const char*> paths, Transform* parent,
+                                const std::function<void()>& after = {}) {
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        std::vector<std::string> problems;
+        auto t = Template::Load(path);
+        ASSERT_TRUE(t);
+        GameObject* g = t->Instantiate(parent, &problems);
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        Object::Destroy(g);
+        if (after) after();
+    }
+}
 
 // Callbacks of every probe, as "Name:Callback".
 inline std::vector<std::string>& Journal() {

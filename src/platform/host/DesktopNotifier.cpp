@@ -99,12 +99,12 @@ void DesktopNotifier::Show(const Note& note) {
         service = 0;
         const NotifyApi* api = bus && *bus ? Notify() : nullptr;
         if (api && api->init("Tiletrio")) {
-            char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
-            if (api->server_info(&name, &vendor, &version, &spec)) service = 1;
+            char *name = nullptr, *vendor = nullptr, *version = nullptr, *protocol = nullptr;
+            if (api->server_info(&name, &vendor, &version, &protocol)) service = 1;
             api->free(name);
             api->free(vendor);
             api->free(version);
-            api->free(spec);
+            api->free(protocol);
             if (service == 0) api->uninit();
         }
         if (service == 0) Debug::Log("[DesktopHost] no notification service: notifications are logged");
